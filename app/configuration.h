@@ -1,0 +1,53 @@
+// The configuration document and its presets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace n_pov {
+
+struct Preset {
+  std::wstring name;
+  std::wstring suffix;
+  std::wstring audioCmd;
+  std::wstring videoCmd;
+  std::wstring muxCmd;
+  std::uint32_t maxWidth = 0;
+  std::uint32_t maxHeight = 0;
+  std::uint32_t baseBitrate = 0;
+  std::uint32_t maxBitrate = 0;
+  std::uint8_t passCount = 0;
+  std::uint8_t bitDepth = 0;
+  std::uint8_t colorSpace = 1;   // 0 RGB, 1 YCbCr
+  std::uint8_t subsampling = 2;  // 0 4:4:4, 1 4:2:2, 2 4:2:0
+  std::int8_t standard = -1;     // -1 automatic, 0 bt601, 1 bt709
+  std::uint8_t inputRange = 0;   // 0 TV, 1 PC
+  std::uint8_t outputRange = 0;  // 0 TV, 1 PC
+  std::uint8_t resizeMethod = 6;
+  bool on = false;
+  std::uint8_t encoderTool = 255;  // tool-table row 0..3
+  std::uint8_t muxerTool = 255;    // 5 MP4, 255 raw streams
+  std::uint8_t quality = 0;
+  std::uint8_t compression = 0;
+  std::uint8_t speed = 0;
+  bool streaming = false;
+};
+
+struct Configuration {
+  std::vector<Preset> presets;  // never resized after loading: tasks point into it
+  bool logging = false;
+};
+
+// Names of the value codes, as the task log prints them.
+const wchar_t* ColorSpaceName(unsigned code);   // "RGB", "YCbCr"
+const wchar_t* SubsamplingName(unsigned code);  // "4:4:4", "4:2:2", "4:2:0"
+const wchar_t* StandardName(int code);          // "bt601", "bt709", else "auto"
+const wchar_t* RangeName(unsigned code);        // "TV", "PC"
+const wchar_t* ResizeMethodName(unsigned code); // "point" .. "spline", else "unknown"
+
+// The three sources in order: ".xml" command-line arguments last-first, the file
+// "Kivo Encoder.config.xml" beside the program, the embedded resource 105.
+bool LoadConfiguration(Configuration& configuration);
+
+}  // namespace n_pov

@@ -1,0 +1,78 @@
+// A launched tool with its pipes, polled without blocking; the per-drive temp folder.
+// One interface; engine/win32 and engine/posix implement it.
+//
+// Win32: CreateProcessW hidden at IDLE_PRIORITY_CLASS, inheritable anonymous pipes,
+// toolhelp thread snapshots for suspend/resume, a kill-on-close job object.
+// POSIX: the argument string is split by the Windows command-line rules and the tool
+// started without a shell at nice 19; SIGSTOP/SIGCONT for suspend/resume; the child
+// dies with the program (parent-death signal).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace n_pov {
+
+using PipeHandle = std::intptr_t;  // HANDLE on Win32, descriptor on POSIX
+constexpr PipeHandle kNoPipe = -1;
+
+enum class WaitResult : std::uint8_t { Failed = 0, Succeeded = 1, Running = 2 };
+
+struct LaunchOptions {
+  PipeHandle inputHandle = kNoPipe;  // readable end that becomes the child's stdin
+  std::uint32_t inputPipeSize = 0;   // 0 = no pipe for that stream
+  std::uint32_t outputPipeSize = 0;
+  std::uint32_t errorPipeSize = 0;
+};
+
+constexpr std::uint32_t kPipeSize = 0x40000;
+constexpr std::uint32_t kWaitInfinite = 0xFFFFFFFFu;
+
+class ChildProcess {
+ public:
+  // Always returns a record; HasProcess() false means the launch failed (see lastError).
+  // `currentFolder` null: the program's own current folder.
+  static std::unique_ptr<ChildProcess> Launch(const std::wstring& toolPath, const std::wstring& arguments,
+                                              const std::wstring* currentFolder, const LaunchOptions& options);
+  ~ChildProcess();  // Release()
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool HasProcess() const;
+  WaitResult Wait(std::uint32_t timeoutMs);  // reaps on any result but Running
+  void SuspendAll();
+  void ResumeAll();
+  void Release();  // kill if still running, reap, close every pipe; idempotent
+
+  // Writes all bytes to stdinWrite; false when there is no pipe or the reader is gone
+  // (never raises SIGPIPE).
+  bool WriteInput(const void* data, std::size_t length);
+
+  PipeHandle stdinWrite = kNoPipe;
+  PipeHandle stdoutRead = kNoPipe;
+  PipeHandle stderrRead = kNoPipe;
+  std::uint32_t lastError = 0;
+  std::uint32_t exitCode = 0;
+  std::uint32_t processId = 0;
+
+  struct Backend;
+
+ private:
+  ChildProcess();
+  std::unique_ptr<Backend> backend_;
+};
+
+// Bytes readable from the pipe now without blocking; 0 when none or on failure.
+std::uint32_t BytesWaiting(PipeHandle pipe);
+// Reads n bytes (which BytesWaiting reported) and widens each byte to one unit.
+std::wstring ReadWaiting(PipeHandle pipe, std::uint32_t n);
+// Reads n bytes as they are.
+std::string ReadWaitingBytes(PipeHandle pipe, std::uint32_t n);
+
+// The folder "TEMP Kivo Encoder" for a source, ending in the path separator.
+std::wstring TempFolderFor(const std::wstring& sourcePath);
+// 0 when the folder is gone (or never was); else the last failure code, after retries.
+std::uint32_t DeleteFolder(const std::wstring& folder);
+
+}  // namespace n_pov

@@ -1,0 +1,40 @@
+// The media proxy's stream records, byte for byte as they travel over its pipes.
+// Shared by the engine and the proxy itself (bundle/zizivav).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace n_pov {
+
+struct VideoStreamInfo {
+  std::uint32_t fpsDenominator;
+  std::uint32_t fpsNumerator;
+  std::uint32_t width;
+  std::uint32_t height;
+  std::uint8_t bitsPerSample;  // 8 or 16
+  std::uint8_t colorSpace;     // 0 RGB, 1 YCbCr
+  std::uint8_t subsampling;    // 0 4:4:4, 1 4:2:2, 2 4:2:0
+  std::uint8_t reserved;
+  std::uint32_t streamNumber;
+  std::uint64_t frameCount;
+};
+
+struct AudioStreamInfo {
+  std::uint32_t sampleRate;
+  std::uint32_t reserved0;  // passed back unchanged in the transfer request
+  std::uint8_t channels;
+  std::uint8_t sampleKind;  // 1 integer, 2 floating point
+  std::uint8_t bitsPerSample;
+  std::uint8_t reserved1;
+  std::uint32_t streamNumber;
+  std::uint64_t sampleCount;  // per channel
+};
+
+static_assert(sizeof(VideoStreamInfo) == 32 && offsetof(VideoStreamInfo, frameCount) == 24);
+static_assert(sizeof(AudioStreamInfo) == 24 && offsetof(AudioStreamInfo, sampleCount) == 16);
+
+enum ProxyRequest : std::uint8_t { kProbe = 0, kTransferAudio = 1, kTransferVideo = 2 };
+constexpr std::uint8_t kProgressMarker = 0xFF;
+
+}  // namespace n_pov

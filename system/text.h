@@ -1,0 +1,14 @@
+// Text conversions at the edges: wide strings inside, UTF-8 or UTF-16 outside.
+// Portable code; a wide string is UTF-16 on Windows and UTF-32 on Linux.
+#pragma once
+
+#include <string>
+
+namespace n_pov::n_system {
+
+std::string ToUtf8(const std::wstring& text);
+std::wstring FromUtf8(const std::string& text);      // invalid bytes become U+FFFD
+std::u16string ToUtf16(const std::wstring& text);    // surrogate pairs where needed
+std::wstring FromUtf16(const std::u16string& text);  // lone surrogates become U+FFFD
+
+}  // namespace n_pov::n_system
