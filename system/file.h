@@ -31,7 +31,7 @@ class t_File {
  public:
   class t_BadOperation {
    public:
-    std::uint32_t operation;    // 1..9, see the table in file.cpp of each backend
+    std::uint32_t operation;    // 1..9, see the table in system/file.cpp
     std::uint32_t systemError;  // GetLastError() / errno when the exception was made
     std::wstring fileName;
   };
@@ -53,10 +53,17 @@ class t_File {
   std::wstring name;  // full path; set before Open
 
  private:
-  void ApplyLength();
+  // Portable parts (system/file.cpp).
+  void ApplyLength();  // closes the file when the length cannot be applied
   void RangeTest(std::uint64_t offset, std::uint64_t length) const;
   void MapView(std::uint64_t length, std::uint64_t offset);
+  void MoveTail(std::uint64_t from, std::uint64_t to, std::uint64_t length);
   [[noreturn]] void Throw(std::uint32_t operation, std::uint32_t systemError) const;
+
+  // Backend parts (system/<platform>/file.cpp).
+  void SetSystemLength();  // codes 8, 9, 3
+  void* SystemMapView(std::uint64_t start, std::uint64_t length, bool writable);  // code 4
+  static std::uint64_t AllocationGranularity();
 
   std::intptr_t file_;     // backend handle or descriptor; -1 when closed
   std::intptr_t mapping_;  // backend mapping handle; 0 when none

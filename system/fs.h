@@ -3,8 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+// <windows.h> maps CreateHardLink to CreateHardLinkW; Win32 files include it before this
+// header so the name below stays ours.
+#ifdef CreateHardLink
+#undef CreateHardLink
+#endif
 
 namespace n_pov::n_system {
 
@@ -17,6 +24,11 @@ bool CreateHardLink(const std::wstring& link, const std::wstring& existing);
 bool RemoveFile(const std::wstring& path);  // a file, never a folder
 bool IsFolder(const std::wstring& path);
 void SleepMilliseconds(std::uint32_t ms);
+
+// Creates or empties `path` for reading and writing in binary mode. Other programs may
+// read it but not write it while it is open (Win32); the handle is not inherited by
+// child processes. nullptr when it cannot be opened.
+std::FILE* OpenExclusiveForWrite(const std::wstring& path);
 std::int64_t CurrentTime();  // seconds since the Unix epoch
 
 // The program's command line split into arguments, the program's name first.

@@ -1,0 +1,67 @@
+// File-system and process facts through POSIX calls; paths become UTF-8 here.
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "system/fs.h"
+#include "system/text.h"
+
+namespace n_pov::n_system {
+namespace {
+
+std::vector<std::wstring> g_arguments;
+
+}  // namespace
+
+const wchar_t kPathSeparator = L'/';
+const wchar_t* const kNullDevice = L"/dev/null";
+
+std::uint32_t LastSystemError() { return static_cast<std::uint32_t>(errno); }
+
+bool CreateFolder(const std::wstring& path) { return mkdir(ToUtf8(path).c_str(), 0777) == 0; }
+
+bool CreateHardLink(const std::wstring& link, const std::wstring& existing) {
+  return ::link(ToUtf8(existing).c_str(), ToUtf8(link).c_str()) == 0;
+}
+
+bool RemoveFile(const std::wstring& path) {
+  const std::string bytes = ToUtf8(path);
+  struct stat status;
+  // unlink would not remove a folder either, but say so the way Windows does.
+  if (lstat(bytes.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  return unlink(bytes.c_str()) == 0;
+}
+
+bool IsFolder(const std::wstring& path) {
+  struct stat status;
+  return stat(ToUtf8(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void SleepMilliseconds(std::uint32_t ms) {
+  timespec wait{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
+std::FILE* OpenExclusiveForWrite(const std::wstring& path) {
+  // POSIX has no share modes; close-on-exec keeps the file out of child processes.
+  const int descriptor = ::open(ToUtf8(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) return nullptr;
+  std::FILE* stream = fdopen(descriptor, "w+b");
+  if (!stream) ::close(descriptor);
+  return stream;
+}
+
+std::vector<std::wstring> CommandLineArguments() { return g_arguments; }
+
+void SetCommandLineArguments(int argc, char** argv) {
+  g_arguments.clear();
+  for (int i = 0; i < argc; ++i) g_arguments.push_back(FromUtf8(argv[i] ? argv[i] : ""));
+}
+
+}  // namespace n_pov::n_system
