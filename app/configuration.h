@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
+
 namespace n_pov {
 
 struct Preset {
@@ -49,5 +54,22 @@ const wchar_t* ResizeMethodName(unsigned code); // "point" .. "spline", else "un
 // The three sources in order: ".xml" command-line arguments last-first, the file
 // "Kivo Encoder.config.xml" beside the program, the embedded resource 105.
 bool LoadConfiguration(Configuration& configuration);
+
+// One parsed document: the logging flag and every valid preset, in document order.
+// True when at least one preset is valid.
+bool ReadConfiguration(const pugi::xml_document& document, Configuration& configuration);
+// Fills one record that holds the defaults; false drops the preset.
+bool ReadPreset(const pugi::xml_node& element, Preset& preset);
+
+// Runs of spaces become one space, and the text gets a leading space, so that every
+// option, the first included, can be found with a space on both sides.
+void NormaliseCommand(std::wstring& command);
+// The value after the last occurrence of `option` (e.g. L" --range "), up to the next
+// space. False (and an empty value) when the option text does not occur.
+bool FindOptionValue(const std::wstring& command, const wchar_t* option, std::wstring& value);
+// Cuts the last " --input-range <value>" out of the command; the pipeline adds its own.
+void RemoveInputRange(std::wstring& command);
+// Normalises videoCmd and sets the colour fields from its options; false drops the preset.
+bool ReadColourOptions(Preset& preset);
 
 }  // namespace n_pov

@@ -1,0 +1,180 @@
+// One preset element into one Preset record. The rules run in a fixed order and the first
+// one broken names the fault, so the console program can say why a preset is missing.
+#include <pugixml.hpp>
+
+#include "app/attribute_values.h"
+#include "app/configuration.h"
+#include "app/configuration_report.h"
+
+namespace n_pov {
+
+namespace {
+
+const wchar_t* const kResizeMethods[] = {L"point", L"linear", L"bicubic", L"gauss",
+                                         L"sinc",  L"lanczos", L"spline"};
+
+const wchar_t* Text(const pugi::xml_node& element, const wchar_t* attribute) {
+  return element.attribute(attribute).value();  // "" when the element or attribute is missing
+}
+
+bool ReadFlag(const pugi::xml_node& element, const wchar_t* attribute, bool& value) {
+  return ParseFlag(Text(element, attribute), value);
+}
+
+bool ReadUnsigned(const pugi::xml_node& element, const wchar_t* attribute, std::uint32_t& value) {
+  return ParseUnsigned(Text(element, attribute), value);
+}
+
+bool ReadByte(const pugi::xml_node& element, const wchar_t* attribute, std::uint8_t& value) {
+  std::uint32_t wide = 0;
+  if (!ReadUnsigned(element, attribute, wide) || wide > 255) return false;
+  value = static_cast<std::uint8_t>(wide);
+  return true;
+}
+
+PresetFault ReadHint(const pugi::xml_node& hint, Preset& preset) {
+  if (!hint) return PresetFault::kHintMissing;
+  if (!ReadByte(hint, L"quality", preset.quality)) return PresetFault::kQuality;
+  if (!ReadByte(hint, L"compression", preset.compression)) return PresetFault::kCompression;
+  if (!ReadByte(hint, L"speed", preset.speed)) return PresetFault::kSpeed;
+  if (!ReadFlag(hint, L"streaming", preset.streaming)) return PresetFault::kStreaming;
+  // The tooltip draws rating bars of 16 steps.
+  if (preset.quality > 16) return PresetFault::kQualityAbove16;
+  if (preset.compression > 16) return PresetFault::kCompressionAbove16;
+  if (preset.speed > 16) return PresetFault::kSpeedAbove16;
+  return PresetFault::kNone;
+}
+
+// bit_depth wins when it is a byte-sized number; older documents carry use_10bit instead.
+PresetFault ReadBitDepth(const pugi::xml_node& video, Preset& preset) {
+  std::uint32_t depth = 0;
+  if (ReadUnsigned(video, L"bit_depth", depth) && depth <= 255) {
+    if (depth != 8 && depth != 10) return PresetFault::kBitDepth;
+    preset.bitDepth = static_cast<std::uint8_t>(depth);
+    return PresetFault::kNone;
+  }
+  bool tenBits = false;
+  if (!ReadFlag(video, L"use_10bit", tenBits)) return PresetFault::kNoBitDepth;
+  preset.bitDepth = tenBits ? 10 : 8;
+  return PresetFault::kNone;
+}
+
+PresetFault ReadEncoderTool(const pugi::xml_node& video, Preset& preset) {
+  const wchar_t* tool = Text(video, L"tool");
+  const std::uint8_t tenBits = preset.bitDepth == 10 ? 1 : 0;
+  if (*tool == 0 || EqualsIgnoringCase(tool, L"x264")) {
+    preset.encoderTool = 0 + tenBits;
+  } else if (EqualsIgnoringCase(tool, L"x265")) {
+    preset.encoderTool = 2 + tenBits;
+  } else {
+    return PresetFault::kTool;
+  }
+  return PresetFault::kNone;
+}
+
+PresetFault ReadLimits(const pugi::xml_node& video, Preset& preset) {
+  if (!ReadByte(video, L"pass_count", preset.passCount)) return PresetFault::kPassCount;
+  if (!ReadUnsigned(video, L"base_bitrate", preset.baseBitrate)) return PresetFault::kBaseBitrate;
+  if (!ReadUnsigned(video, L"max_bitrate", preset.maxBitrate)) return PresetFault::kMaxBitrate;
+  if (!ReadUnsigned(video, L"max_width", preset.maxWidth)) return PresetFault::kMaxWidth;
+  if (!ReadUnsigned(video, L"max_height", preset.maxHeight)) return PresetFault::kMaxHeight;
+  if (preset.maxWidth == 0 && preset.maxHeight == 0) return PresetFault::kNone;  // nothing is resized
+  const wchar_t* method = Text(video, L"resize_method");
+  for (std::uint8_t i = 0; i < sizeof kResizeMethods / sizeof kResizeMethods[0]; ++i) {
+    if (EqualsIgnoringCase(method, kResizeMethods[i])) {
+      preset.resizeMethod = i;
+      return PresetFault::kNone;
+    }
+  }
+  return PresetFault::kResizeMethod;
+}
+
+PresetFault ReadMuxing(const pugi::xml_node& muxing, Preset& preset) {
+  const std::wstring container = Text(muxing, L"container");
+  if (container.empty() || container == L"mp4") {
+    preset.muxerTool = 5;
+    preset.muxCmd = Text(muxing, L"cmd");
+    if (!preset.muxCmd.empty()) NormaliseCommand(preset.muxCmd);
+  } else if (container == L"none") {
+    preset.muxerTool = 255;
+    preset.muxCmd.clear();
+  } else {
+    return PresetFault::kContainer;
+  }
+  return PresetFault::kNone;
+}
+
+}  // namespace
+
+PresetFault ReadPresetChecked(const pugi::xml_node& element, Preset& preset) {
+  preset.name = Text(element, L"name");
+  if (preset.name.empty()) return PresetFault::kName;
+  preset.suffix = Text(element, L"suffix");
+  if (preset.suffix.empty()) return PresetFault::kSuffix;
+  if (!ReadFlag(element, L"on", preset.on)) return PresetFault::kOn;
+
+  PresetFault fault = ReadHint(element.child(L"hint"), preset);
+  if (fault != PresetFault::kNone) return fault;
+
+  preset.audioCmd = Text(element.child(L"audio"), L"cmd");
+  if (!preset.audioCmd.empty()) NormaliseCommand(preset.audioCmd);
+
+  const pugi::xml_node video = element.child(L"video");
+  if ((fault = ReadBitDepth(video, preset)) != PresetFault::kNone) return fault;
+  if ((fault = ReadEncoderTool(video, preset)) != PresetFault::kNone) return fault;
+  if ((fault = ReadLimits(video, preset)) != PresetFault::kNone) return fault;
+
+  preset.videoCmd = Text(video, L"cmd");
+  if (preset.videoCmd.empty()) return PresetFault::kVideoCmd;
+  if ((fault = ReadColourOptionsChecked(preset)) != PresetFault::kNone) return fault;
+
+  return ReadMuxing(element.child(L"muxing"), preset);
+}
+
+bool ReadPreset(const pugi::xml_node& element, Preset& preset) {
+  return ReadPresetChecked(element, preset) == PresetFault::kNone;
+}
+
+const wchar_t* PresetFaultText(PresetFault fault) {
+  switch (fault) {
+    case PresetFault::kNone: return L"no fault";
+    case PresetFault::kName: return L"the name is missing or empty";
+    case PresetFault::kSuffix: return L"the suffix is missing or empty";
+    case PresetFault::kOn: return L"\"on\" is missing or not 0 or 1";
+    case PresetFault::kHintMissing: return L"the hint element is missing";
+    case PresetFault::kQuality: return L"hint quality is missing or not a number from 0 to 255";
+    case PresetFault::kCompression: return L"hint compression is missing or not a number from 0 to 255";
+    case PresetFault::kSpeed: return L"hint speed is missing or not a number from 0 to 255";
+    case PresetFault::kStreaming: return L"hint streaming is missing or not 0 or 1";
+    case PresetFault::kQualityAbove16: return L"hint quality is above 16";
+    case PresetFault::kCompressionAbove16: return L"hint compression is above 16";
+    case PresetFault::kSpeedAbove16: return L"hint speed is above 16";
+    case PresetFault::kBitDepth: return L"video bit_depth is neither 8 nor 10";
+    case PresetFault::kNoBitDepth:
+      return L"video has neither a bit_depth from 0 to 255 nor a use_10bit of 0 or 1";
+    case PresetFault::kTool: return L"video tool is neither x264 nor x265";
+    case PresetFault::kPassCount: return L"video pass_count is missing or not a number from 0 to 255";
+    case PresetFault::kBaseBitrate: return L"video base_bitrate is missing or not a 32-bit unsigned number";
+    case PresetFault::kMaxBitrate: return L"video max_bitrate is missing or not a 32-bit unsigned number";
+    case PresetFault::kMaxWidth: return L"video max_width is missing or not a 32-bit unsigned number";
+    case PresetFault::kMaxHeight: return L"video max_height is missing or not a 32-bit unsigned number";
+    case PresetFault::kResizeMethod:
+      return L"a size limit is set but video resize_method is not point, linear, bicubic, gauss, "
+             L"sinc, lanczos or spline";
+    case PresetFault::kVideoCmd: return L"video cmd is missing or empty";
+    case PresetFault::kOutputCsp: return L"--output-csp in the video cmd is not rgb, i420, i422 or i444";
+    case PresetFault::kInputRange: return L"--input-range in the video cmd is not auto, tv or pc";
+    case PresetFault::kRange: return L"--range in the video cmd is not auto, tv or pc";
+    case PresetFault::kColorMatrix:
+      return L"--colormatrix in the video cmd is not undef, bt709, bt470bg or smpte170m";
+    case PresetFault::kColorPrim:
+      return L"--colorprim in the video cmd is not undef, bt709, bt470bg or smpte170m";
+    case PresetFault::kOddWidth422: return L"max_width must be even for 4:2:2 output";
+    case PresetFault::kOddSize420: return L"max_width and max_height must be even for 4:2:0 output";
+    case PresetFault::kNarrowWidth: return L"max_width must be 0 or at least 128";
+    case PresetFault::kContainer: return L"muxing container is neither mp4 nor none";
+  }
+  return L"unknown fault";
+}
+
+}  // namespace n_pov
