@@ -1,0 +1,39 @@
+// The console program's commands. Each command lives in its own file and gets one row in
+// the table of main.cpp; it receives the arguments after its own name and writes through
+// a CliOutput, so tests can run it in-process and read what it printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace n_pov {
+
+// The console program's exit statuses (the window program has its own codes).
+enum CliExitStatus : int {
+  kExitSuccess = 0,
+  kExitTaskFailed = 1,
+  kExitUsage = 2,
+  kExitNoConfiguration = 3,
+};
+
+// UTF-8 text to standard output and standard error.
+class CliOutput {
+ public:
+  virtual ~CliOutput() = default;
+  virtual void Out(const std::string& text) = 0;
+  virtual void Err(const std::string& text) = 0;
+};
+
+struct CliCommand {
+  const wchar_t* name;
+  const char* summary;  // one line for the program's --help
+  int (*run)(const std::vector<std::wstring>& arguments, CliOutput& output);
+};
+
+// The whole command line, program name first; returns the exit status.
+int RunCommandLine(const std::vector<std::wstring>& commandLine, CliOutput& output);
+
+// The commands (one file each).
+int RunPresetsCommand(const std::vector<std::wstring>& arguments, CliOutput& output);
+
+}  // namespace n_pov
