@@ -1,0 +1,24 @@
+// The proxy's three jobs. Each returns the process exit code and logs its own errors.
+#pragma once
+
+#include <string>
+
+#include "request.h"
+
+namespace n_pov::n_proxy {
+
+enum t_ExitCode : int {
+  kExitOk = 0,
+  kExitBadRequest = 1,
+  kExitBadSource = 2,
+  kExitBadStream = 3,
+  kExitOutputClosed = 4,
+  kExitNoData = 5,
+};
+
+int RunProbe(const std::string& path);
+int RunAudioTransfer(const std::string& path, const AudioStreamInfo& stream);
+int RunVideoTransfer(const std::string& path, const VideoStreamInfo& stream,
+                     const t_VideoSettingsBlock& settings);
+
+}  // namespace n_pov::n_proxy

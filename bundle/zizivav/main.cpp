@@ -1,0 +1,97 @@
+// The media proxy: one request on standard input, the answer on standard output, log
+// text and progress markers on standard error. Exit codes are in jobs.h.
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "jobs.h"
+#include "proxy_log.h"
+#include "request.h"
+#include "stdio_channel.h"
+
+namespace n_pov::n_proxy {
+
+namespace {
+
+// The program writes the whole request right after the launch and keeps the pipe open,
+// so a request that stops half-way would otherwise block the proxy for ever.
+constexpr auto kRequestDeadline = std::chrono::seconds(20);
+
+std::size_t ReadExactly(void* buffer, std::size_t size) {
+  auto bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    std::size_t got = ReadInput(bytes + done, size - done);
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+class t_RequestWatchdog {
+ public:
+  t_RequestWatchdog()
+      : m_thread([this] {
+          std::unique_lock<std::mutex> lock(m_mutex);
+          if (!m_done.wait_for(lock, kRequestDeadline, [this] { return m_finished; })) {
+            LogLine("incomplete request: nothing more arrived on standard input");
+            std::_Exit(kExitBadRequest);
+          }
+        }) {}
+  ~t_RequestWatchdog() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_finished = true;
+    }
+    m_done.notify_all();
+    m_thread.join();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_done;
+  bool m_finished = false;
+  std::thread m_thread;
+};
+
+int Run() {
+  PrepareStdio();
+  InstallLibraryLog();
+  t_Request request;
+  std::string error;
+  bool ok;
+  {
+    t_RequestWatchdog watchdog;
+    ok = ReadRequest(ReadExactly, request, error);
+  }
+  if (!ok) {
+    LogLine(error);
+    return kExitBadRequest;
+  }
+  const std::string path = Utf16ToUtf8(request.path);
+  switch (request.kind) {
+    case kProbe:
+      return RunProbe(path);
+    case kTransferAudio: {
+      AudioStreamInfo stream;
+      if (!DecodeAudioPayload(request.payload, stream, error)) break;
+      return RunAudioTransfer(path, stream);
+    }
+    case kTransferVideo: {
+      VideoStreamInfo stream;
+      t_VideoSettingsBlock settings;
+      if (!DecodeVideoPayload(request.payload, stream, settings, error)) break;
+      return RunVideoTransfer(path, stream, settings);
+    }
+  }
+  LogLine(error);
+  return kExitBadRequest;
+}
+
+}  // namespace
+
+}  // namespace n_pov::n_proxy
+
+int main() { return n_pov::n_proxy::Run(); }

@@ -1,0 +1,199 @@
+// Request 0: the media info. Frame and sample counts are counted, not taken from the
+// header, except where an AVI index and its header agree (a full read of a large
+// uncompressed AVI would cost more than the probe is worth).
+#include <cstring>
+#include <vector>
+
+#include "jobs.h"
+#include "media_formats.h"
+#include "media_source.h"
+#include "proxy_log.h"
+#include "stdio_channel.h"
+
+namespace n_pov::n_proxy {
+
+namespace {
+
+struct t_VideoEntry {
+  AVStream* stream;
+  VideoStreamInfo info;
+  bool needsCount;
+};
+
+struct t_AudioEntry {
+  AVStream* stream;
+  AudioStreamInfo info;
+  bool needsCount;
+  int bytesPerFrame;  // PCM: bytes of one sample in every channel; 0 = decode to count
+  t_Decoder decoder;
+};
+
+AVRational StoredFrameRate(const AVStream* stream) {
+  if (stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0) return stream->r_frame_rate;
+  if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) return stream->avg_frame_rate;
+  return AVRational{stream->time_base.den, stream->time_base.num};
+}
+
+bool IsAvi(const AVFormatContext* input) { return std::strcmp(input->iformat->name, "avi") == 0; }
+
+// The AVI index has one entry per chunk; when it agrees with the header, both are right.
+bool CountFromAviIndex(AVFormatContext* input, AVStream* stream, std::uint64_t& count) {
+  if (!IsAvi(input)) return false;
+  int entries = avformat_index_get_entries_count(stream);
+  if (entries <= 0 || stream->nb_frames != entries) return false;
+  count = std::uint64_t(entries);
+  return true;
+}
+
+bool CountPcmFromAviIndex(AVFormatContext* input, AVStream* stream, int bytesPerFrame,
+                          std::uint64_t& count) {
+  if (!IsAvi(input) || bytesPerFrame <= 0) return false;
+  int entries = avformat_index_get_entries_count(stream);
+  if (entries <= 0) return false;
+  std::uint64_t bytes = 0;
+  for (int i = 0; i < entries; ++i) {
+    const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+    if (entry == nullptr) return false;
+    bytes += std::uint64_t(entry->size);
+  }
+  // The header's length is in the same units when the time base is one sample.
+  if (stream->duration <= 0 || stream->time_base.num != 1 ||
+      stream->time_base.den != stream->codecpar->sample_rate)
+    return false;
+  std::uint64_t fromIndex = bytes / std::uint64_t(bytesPerFrame);
+  if (fromIndex != std::uint64_t(stream->duration)) return false;
+  count = fromIndex;
+  return true;
+}
+
+void CountDecodedSamples(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame,
+                         std::uint64_t& count) {
+  if (avcodec_send_packet(decoder, packet) < 0 && packet != nullptr) return;
+  while (avcodec_receive_frame(decoder, frame) >= 0) {
+    count += std::uint64_t(frame->nb_samples);
+    av_frame_unref(frame);
+  }
+}
+
+}  // namespace
+
+int RunProbe(const std::string& path) {
+  t_Input input;
+  std::string error;
+  if (!OpenSource(path, input, error)) {
+    LogLine(error);
+    return kExitBadSource;
+  }
+  AVFormatContext* context = input.get();
+  std::vector<t_VideoEntry> videos;
+  std::vector<t_AudioEntry> audios;
+  for (unsigned i = 0; i < context->nb_streams; ++i) {
+    AVStream* stream = context->streams[i];
+    const AVCodecParameters* par = stream->codecpar;
+    stream->discard = AVDISCARD_ALL;
+    if (avcodec_find_decoder(par->codec_id) == nullptr) {
+      if (par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO)
+        LogLine("stream #" + std::to_string(i) + ": no decoder for " + avcodec_get_name(par->codec_id));
+      continue;
+    }
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+      t_PictureClass picture;
+      if (!ClassifyPixelFormat(AVPixelFormat(par->format), picture)) {
+        LogLine("stream #" + std::to_string(i) + ": unknown picture format");
+        continue;
+      }
+      AVRational rate = StoredFrameRate(stream);
+      VideoStreamInfo info{};
+      info.fpsNumerator = std::uint32_t(rate.num);
+      info.fpsDenominator = std::uint32_t(rate.den);
+      info.width = std::uint32_t(par->width);
+      info.height = std::uint32_t(par->height);
+      info.bitsPerSample = picture.bitsPerSample;
+      info.colorSpace = picture.colorSpace;
+      info.subsampling = picture.subsampling;
+      info.streamNumber = i;
+      bool counted = CountFromAviIndex(context, stream, info.frameCount);
+      videos.push_back({stream, info, !counted});
+    } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+      t_SampleLayout layout =
+          SampleLayoutFor(AVSampleFormat(par->format), par->bits_per_raw_sample);
+      int channels = par->ch_layout.nb_channels;
+      if (layout.bitsPerSample == 0 || channels <= 0 || channels > 255 || par->sample_rate <= 0) {
+        LogLine("stream #" + std::to_string(i) + ": unknown sample format");
+        continue;
+      }
+      AudioStreamInfo info{};
+      info.sampleRate = std::uint32_t(par->sample_rate);
+      info.channels = std::uint8_t(channels);
+      info.sampleKind = layout.sampleKind;
+      info.bitsPerSample = layout.bitsPerSample;
+      info.streamNumber = i;
+      int pcmBits = av_get_exact_bits_per_sample(par->codec_id);
+      int bytesPerFrame = pcmBits > 0 && pcmBits % 8 == 0 &&
+                                  par->block_align == channels * pcmBits / 8
+                              ? par->block_align
+                              : 0;
+      bool counted = CountPcmFromAviIndex(context, stream, bytesPerFrame, info.sampleCount);
+      audios.push_back({stream, info, !counted, bytesPerFrame, nullptr});
+    }
+  }
+
+  bool anyToCount = false;
+  for (auto& v : videos)
+    if (v.needsCount) v.stream->discard = AVDISCARD_DEFAULT, anyToCount = true;
+  for (auto& a : audios) {
+    if (!a.needsCount) continue;
+    if (a.bytesPerFrame == 0 && !OpenDecoder(a.stream, a.decoder, error)) {
+      LogLine(error);
+      a.needsCount = false;
+      continue;
+    }
+    a.stream->discard = AVDISCARD_DEFAULT;
+    anyToCount = true;
+  }
+  if (anyToCount) {
+    t_Packet packet(av_packet_alloc());
+    t_Frame frame(av_frame_alloc());
+    std::vector<std::uint64_t> packets(context->nb_streams, 0);
+    while (av_read_frame(context, packet.get()) >= 0) {
+      unsigned index = unsigned(packet->stream_index);
+      if (index < packets.size()) ++packets[index];
+      for (auto& a : audios) {
+        if (!a.needsCount || a.stream->index != packet->stream_index) continue;
+        if (a.bytesPerFrame > 0)
+          a.info.sampleCount += std::uint64_t(packet->size) / std::uint64_t(a.bytesPerFrame);
+        else
+          CountDecodedSamples(a.decoder.get(), packet.get(), frame.get(), a.info.sampleCount);
+      }
+      av_packet_unref(packet.get());
+    }
+    for (auto& a : audios)
+      if (a.needsCount && a.decoder) CountDecodedSamples(a.decoder.get(), nullptr, frame.get(), a.info.sampleCount);
+    for (auto& v : videos)
+      if (v.needsCount) v.info.frameCount = packets[unsigned(v.stream->index)];
+  }
+
+  std::vector<std::uint8_t> reply(8);
+  std::uint32_t counts[2] = {std::uint32_t(videos.size()), std::uint32_t(audios.size())};
+  std::memcpy(reply.data(), counts, 8);
+  for (const auto& v : videos) {
+    auto bytes = reinterpret_cast<const std::uint8_t*>(&v.info);
+    reply.insert(reply.end(), bytes, bytes + sizeof v.info);
+  }
+  for (const auto& a : audios) {
+    auto bytes = reinterpret_cast<const std::uint8_t*>(&a.info);
+    reply.insert(reply.end(), bytes, bytes + sizeof a.info);
+  }
+  for (const auto& v : videos)
+    LogLine("video stream #" + std::to_string(v.info.streamNumber) + ": " +
+            std::to_string(v.info.width) + "x" + std::to_string(v.info.height) + ", " +
+            std::to_string(v.info.fpsNumerator) + "/" + std::to_string(v.info.fpsDenominator) +
+            " fps, " + std::to_string(v.info.frameCount) + " frames");
+  for (const auto& a : audios)
+    LogLine("audio stream #" + std::to_string(a.info.streamNumber) + ": " +
+            std::to_string(a.info.channels) + " channels, " + std::to_string(a.info.sampleRate) +
+            " Hz, " + std::to_string(a.info.sampleCount) + " samples");
+  return WriteOutput(reply.data(), reply.size()) ? kExitOk : kExitOutputClosed;
+}
+
+}  // namespace n_pov::n_proxy

@@ -1,0 +1,151 @@
+#include "request.h"
+
+#include <cstring>
+
+namespace n_pov::n_proxy {
+
+namespace {
+
+bool ReadU32(const t_ReadExactly& read, std::uint32_t& value) {
+  std::uint8_t bytes[4];
+  if (read(bytes, 4) != 4) return false;
+  value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t(bytes[3]) << 24);
+  return true;
+}
+
+std::uint32_t PayloadLengthFor(std::uint8_t kind) {
+  switch (kind) {
+    case kTransferAudio: return sizeof(AudioStreamInfo);
+    case kTransferVideo: return sizeof(VideoStreamInfo) + sizeof(t_VideoSettingsBlock);
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool ReadRequest(const t_ReadExactly& read, t_Request& request, std::string& error) {
+  if (read(&request.kind, 1) != 1) {
+    error = "no request on standard input";
+    return false;
+  }
+  if (request.kind > kTransferVideo) {
+    error = "unknown request " + std::to_string(request.kind);
+    return false;
+  }
+  std::uint32_t units = 0;
+  if (!ReadU32(read, units)) {
+    error = "truncated request: no path length";
+    return false;
+  }
+  if (units == 0 || units > kMaxPathUnits) {
+    error = "malformed request: path length " + std::to_string(units);
+    return false;
+  }
+  std::vector<std::uint8_t> raw(std::size_t(units) * 2);
+  if (read(raw.data(), raw.size()) != raw.size()) {
+    error = "truncated request: path";
+    return false;
+  }
+  request.path.resize(units);
+  for (std::uint32_t i = 0; i < units; ++i)
+    request.path[i] = char16_t(raw[2 * i] | (raw[2 * i + 1] << 8));
+  std::uint32_t length = 0;
+  if (!ReadU32(read, length)) {
+    error = "truncated request: no payload length";
+    return false;
+  }
+  if (length != PayloadLengthFor(request.kind)) {
+    error = "malformed request: payload of " + std::to_string(length) + " bytes for request " +
+            std::to_string(request.kind);
+    return false;
+  }
+  request.payload.resize(length);
+  if (length != 0 && read(request.payload.data(), length) != length) {
+    error = "truncated request: payload";
+    return false;
+  }
+  return true;
+}
+
+bool DecodeAudioPayload(const std::vector<std::uint8_t>& payload, AudioStreamInfo& stream,
+                        std::string& error) {
+  if (payload.size() != sizeof stream) {
+    error = "malformed audio request";
+    return false;
+  }
+  std::memcpy(&stream, payload.data(), sizeof stream);
+  return true;
+}
+
+bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInfo& stream,
+                        t_VideoSettingsBlock& settings, std::string& error) {
+  if (payload.size() != sizeof stream + sizeof settings) {
+    error = "malformed video request";
+    return false;
+  }
+  std::memcpy(&stream, payload.data(), sizeof stream);
+  std::memcpy(&settings, payload.data() + sizeof stream, sizeof settings);
+  const auto& s = settings;
+  if (s.outputWidth == 0 || s.outputHeight == 0 || s.outputWidth > 16384 || s.outputHeight > 16384) {
+    error = "video settings: output size " + std::to_string(s.outputWidth) + "x" +
+            std::to_string(s.outputHeight) + " is out of range";
+    return false;
+  }
+  if ((s.bitDepth != 8 && s.bitDepth != 10) || s.colorSpace > 1 || s.subsampling > 2 ||
+      s.standard > 1 || s.inputRange > 1 || s.outputRange > 1 || s.resizeMethod > 6) {
+    error = "video settings: unknown depth, colour format, standard, range or resize method";
+    return false;
+  }
+  // The encoders size chroma planes as width / 2 (and height / 2): odd sizes cannot match.
+  bool rgb = s.colorSpace == 0;
+  if (!rgb && s.subsampling >= 1 && s.outputWidth % 2 != 0) {
+    error = "video settings: subsampled output needs an even width";
+    return false;
+  }
+  if (!rgb && s.subsampling == 2 && s.outputHeight % 2 != 0) {
+    error = "video settings: 4:2:0 output needs an even height";
+    return false;
+  }
+  if (stream.fpsNumerator == 0 || stream.fpsDenominator == 0) {
+    error = "video request: frame rate is zero";
+    return false;
+  }
+  if (stream.frameCount == 0) {
+    error = "video request: frame count is zero";
+    return false;
+  }
+  return true;
+}
+
+std::string Utf16ToUtf8(const std::u16string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // a lone surrogate names no file
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace n_pov::n_proxy

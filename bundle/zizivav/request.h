@@ -1,0 +1,54 @@
+// The request record the program writes to the proxy's standard input, and the video
+// settings block at the end of a video transfer request. Parsing is kept apart from the
+// streams so that it can be tested with canned bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/media_info.h"
+
+namespace n_pov::n_proxy {
+
+struct t_Request {
+  std::uint8_t kind = 0;  // ProxyRequest
+  std::u16string path;
+  std::vector<std::uint8_t> payload;
+};
+
+// The first 16 bytes of the program's VideoSettings, as they travel.
+struct t_VideoSettingsBlock {
+  std::uint32_t outputWidth;
+  std::uint32_t outputHeight;
+  std::uint8_t bitDepth;     // 8 or 10
+  std::uint8_t colorSpace;   // 0 RGB, 1 YCbCr
+  std::uint8_t subsampling;  // 0 4:4:4, 1 4:2:2, 2 4:2:0
+  std::uint8_t standard;     // 0 bt601, 1 bt709
+  std::uint8_t inputRange;   // 0 TV, 1 PC
+  std::uint8_t outputRange;  // 0 TV, 1 PC
+  std::uint8_t resizeMethod; // point, linear, bicubic, gauss, sinc, lanczos, spline
+  std::uint8_t padding;
+};
+static_assert(sizeof(t_VideoSettingsBlock) == 16);
+
+// Reads exactly `size` bytes or fewer at end of input; returns the count read.
+using t_ReadExactly = std::function<std::size_t(void* buffer, std::size_t size)>;
+
+// Longest path accepted; longer ones are treated as a malformed request.
+constexpr std::uint32_t kMaxPathUnits = 32767;
+
+// Reads and checks one request. On failure `error` says why and false is returned.
+bool ReadRequest(const t_ReadExactly& read, t_Request& request, std::string& error);
+
+// Payload decoders; they check the values the proxy relies on.
+bool DecodeAudioPayload(const std::vector<std::uint8_t>& payload, AudioStreamInfo& stream,
+                        std::string& error);
+bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInfo& stream,
+                        t_VideoSettingsBlock& settings, std::string& error);
+
+std::string Utf16ToUtf8(const std::u16string& text);
+
+}  // namespace n_pov::n_proxy

@@ -1,0 +1,260 @@
+// Request 2: one video stream, decoded, converted to the task's size and colour format
+// and written as exactly frameCount raw frames. Frames are placed on the stream's
+// constant-rate grid by their time stamps: a gap repeats the previous picture, a
+// picture that lands on an already written slot is dropped, and the end is padded with
+// the last picture, so the encoder always gets the number of frames it was promised.
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavutil/mem.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include "jobs.h"
+#include "media_formats.h"
+#include "media_source.h"
+#include "proxy_log.h"
+#include "stdio_channel.h"
+
+namespace n_pov::n_proxy {
+
+namespace {
+
+int ScaleFlagsFor(std::uint8_t method) {
+  static const int flags[7] = {SWS_POINT, SWS_BILINEAR, SWS_BICUBIC, SWS_GAUSS,
+                               SWS_SINC,  SWS_LANCZOS,  SWS_SPLINE};
+  return flags[method];
+}
+
+struct t_AlignedFree {
+  void operator()(std::uint8_t* p) const { av_free(p); }
+};
+struct t_ScalerFree {
+  void operator()(SwsContext* c) const { sws_freeContext(c); }
+};
+
+class t_FrameConverter {
+ public:
+  explicit t_FrameConverter(const t_VideoSettingsBlock& settings)
+      : m_settings(settings), m_layout(FrameLayoutFor(settings)) {
+    m_output.reset(static_cast<std::uint8_t*>(av_malloc(m_layout.frameSize + 64)));
+    std::size_t offset = 0;
+    m_direct = !m_layout.packRgb16;
+    for (int p = 0; p < m_layout.planeCount; ++p) {
+      m_planes[p] = m_output.get() + offset;
+      m_strides[p] = m_layout.planeWidthBytes[p];
+      // swscale's vector code wants 16-byte rows; other sizes go through a padded frame.
+      if (offset % 16 != 0 || m_strides[p] % 16 != 0) m_direct = false;
+      offset += std::size_t(m_layout.planeWidthBytes[p]) * std::size_t(m_layout.planeHeight[p]);
+    }
+  }
+
+  bool Ready() const { return m_output != nullptr; }
+  std::size_t FrameSize() const { return m_layout.frameSize; }
+  const std::uint8_t* Output() const { return m_output.get(); }
+
+  bool Convert(const AVFrame* frame, std::string& error) {
+    bool fullRange = false;
+    AVPixelFormat source = PlainPixelFormat(AVPixelFormat(frame->format), fullRange);
+    fullRange = fullRange || frame->color_range == AVCOL_RANGE_JPEG;
+    if (!PrepareScaler(frame, source, fullRange, error)) return false;
+    const int width = int(m_settings.outputWidth), height = int(m_settings.outputHeight);
+    if (m_direct) {
+      sws_scale(m_scaler.get(), frame->data, frame->linesize, 0, frame->height, m_planes, m_strides);
+      return true;
+    }
+    if (!m_padded) {
+      m_padded.reset(av_frame_alloc());
+      if (!m_padded) {
+        error = "out of memory";
+        return false;
+      }
+      m_padded->format = m_layout.scaleFormat;
+      m_padded->width = width;
+      m_padded->height = height;
+      if (av_frame_get_buffer(m_padded.get(), 64) < 0) {
+        m_padded.reset();
+        error = "out of memory";
+        return false;
+      }
+    }
+    sws_scale(m_scaler.get(), frame->data, frame->linesize, 0, frame->height, m_padded->data,
+              m_padded->linesize);
+    if (m_layout.packRgb16) {
+      PackRgb16(m_padded->data, m_padded->linesize, width, height, m_output.get());
+      return true;
+    }
+    for (int p = 0; p < m_layout.planeCount; ++p)
+      for (int y = 0; y < m_layout.planeHeight[p]; ++y)
+        std::memcpy(m_planes[p] + std::size_t(y) * m_strides[p],
+                    m_padded->data[p] + std::size_t(y) * m_padded->linesize[p],
+                    std::size_t(m_layout.planeWidthBytes[p]));
+    return true;
+  }
+
+ private:
+  bool PrepareScaler(const AVFrame* frame, AVPixelFormat source, bool fullRange, std::string& error) {
+    if (m_scaler && frame->width == m_sourceWidth && frame->height == m_sourceHeight &&
+        source == m_sourceFormat && fullRange == m_sourceFullRange)
+      return true;
+    m_scaler.reset(sws_getContext(frame->width, frame->height, source, int(m_settings.outputWidth),
+                                  int(m_settings.outputHeight), m_layout.scaleFormat,
+                                  ScaleFlagsFor(m_settings.resizeMethod), nullptr, nullptr, nullptr));
+    if (!m_scaler) {
+      error = std::string("cannot convert ") + (av_get_pix_fmt_name(source) ? av_get_pix_fmt_name(source) : "?") +
+              " pictures";
+      return false;
+    }
+    const int* table = sws_getCoefficients(m_settings.standard == 1 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+    // A source the decoder marks as full range is read as such; otherwise the preset says.
+    int sourceRange = (fullRange || m_settings.inputRange != 0) ? 1 : 0;
+    sws_setColorspaceDetails(m_scaler.get(), table, sourceRange, table, m_settings.outputRange != 0,
+                             0, 1 << 16, 1 << 16);
+    m_sourceWidth = frame->width;
+    m_sourceHeight = frame->height;
+    m_sourceFormat = source;
+    m_sourceFullRange = fullRange;
+    return true;
+  }
+
+  t_VideoSettingsBlock m_settings;
+  t_FrameLayout m_layout;
+  std::unique_ptr<std::uint8_t, t_AlignedFree> m_output;
+  std::uint8_t* m_planes[4] = {};
+  int m_strides[4] = {};
+  bool m_direct = false;
+  t_Frame m_padded;
+  std::unique_ptr<SwsContext, t_ScalerFree> m_scaler;
+  int m_sourceWidth = 0, m_sourceHeight = 0;
+  AVPixelFormat m_sourceFormat = AV_PIX_FMT_NONE;
+  bool m_sourceFullRange = false;
+};
+
+class t_FramePlacer {
+ public:
+  t_FramePlacer(t_FrameConverter& converter, const AVStream* stream, const VideoStreamInfo& info)
+      : m_converter(converter),
+        m_timeBase(stream->time_base),
+        m_slot{int(info.fpsDenominator), int(info.fpsNumerator)},
+        m_total(info.frameCount) {}
+
+  bool Done() const { return m_written >= m_total; }
+  std::uint64_t Written() const { return m_written; }
+  int ExitCode() const { return m_exit; }
+
+  // False ends the transfer (an error, or all frames written: see Done()).
+  bool Place(const AVFrame* frame) {
+    if (Done()) return false;
+    std::uint64_t slot = m_written;
+    std::int64_t stamp = frame->best_effort_timestamp;
+    if (stamp != AV_NOPTS_VALUE) {
+      if (!m_haveOrigin) m_origin = stamp, m_haveOrigin = true;
+      std::int64_t at = av_rescale_q(stamp - m_origin, m_timeBase, m_slot);
+      if (at < std::int64_t(m_written)) return true;  // its slot is already filled
+      slot = std::uint64_t(at);
+    }
+    if (m_written > 0)
+      while (m_written < slot && !Done())
+        if (!Emit()) return false;
+    if (Done()) return false;
+    std::string error;
+    if (!m_converter.Convert(frame, error)) {
+      LogLine(error);
+      m_exit = kExitBadStream;
+      return false;
+    }
+    return Emit();
+  }
+
+  // Pads the end with the last picture.
+  bool Finish() {
+    if (m_written == 0) {
+      LogLine("no picture could be decoded");
+      m_exit = kExitNoData;
+      return false;
+    }
+    while (!Done())
+      if (!Emit()) return false;
+    return true;
+  }
+
+ private:
+  bool Emit() {
+    if (!WriteOutput(m_converter.Output(), m_converter.FrameSize())) {
+      LogLine("the reader of the video stream has gone away");
+      m_exit = kExitOutputClosed;
+      return false;
+    }
+    ++m_written;
+    ReportProgress(m_written, m_total);
+    return true;
+  }
+
+  t_FrameConverter& m_converter;
+  AVRational m_timeBase;
+  AVRational m_slot;
+  std::uint64_t m_total;
+  std::uint64_t m_written = 0;
+  bool m_haveOrigin = false;
+  std::int64_t m_origin = 0;
+  int m_exit = kExitOk;
+};
+
+bool DecodeAndPlace(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame,
+                    t_FramePlacer& placer) {
+  int sent = avcodec_send_packet(decoder, packet);
+  if (sent < 0 && sent != AVERROR(EAGAIN) && packet != nullptr) return true;  // damaged packet: skip
+  while (avcodec_receive_frame(decoder, frame) >= 0) {
+    bool ok = placer.Place(frame);
+    av_frame_unref(frame);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunVideoTransfer(const std::string& path, const VideoStreamInfo& info,
+                     const t_VideoSettingsBlock& settings) {
+  t_Input input;
+  std::string error;
+  if (!OpenSource(path, input, error)) {
+    LogLine(error);
+    return kExitBadSource;
+  }
+  AVStream* stream = FindStream(input.get(), info.streamNumber, AVMEDIA_TYPE_VIDEO, error);
+  t_Decoder decoder;
+  if (stream == nullptr || !OpenDecoder(stream, decoder, error)) {
+    LogLine(error);
+    return kExitBadStream;
+  }
+  DiscardAllBut(input.get(), stream);
+  t_FrameConverter converter(settings);
+  if (!converter.Ready()) {
+    LogLine("out of memory");
+    return kExitBadStream;
+  }
+  LogLine("transferring video stream #" + std::to_string(info.streamNumber) + " as " +
+          std::to_string(info.frameCount) + " frames of " + std::to_string(settings.outputWidth) +
+          "x" + std::to_string(settings.outputHeight) + ", " +
+          av_get_pix_fmt_name(FrameLayoutFor(settings).scaleFormat));
+  t_FramePlacer placer(converter, stream, info);
+  ReportProgress(0, info.frameCount);
+  t_Packet packet(av_packet_alloc());
+  t_Frame frame(av_frame_alloc());
+  bool going = true;
+  while (going && av_read_frame(input.get(), packet.get()) >= 0) {
+    if (packet->stream_index == stream->index)
+      going = DecodeAndPlace(decoder.get(), packet.get(), frame.get(), placer);
+    av_packet_unref(packet.get());
+  }
+  if (going) going = DecodeAndPlace(decoder.get(), nullptr, frame.get(), placer);
+  if (placer.ExitCode() != kExitOk) return placer.ExitCode();
+  if (!placer.Done() && !placer.Finish()) return placer.ExitCode();
+  LogLine("video transfer done: " + std::to_string(placer.Written()) + " frames");
+  return kExitOk;
+}
+
+}  // namespace n_pov::n_proxy
