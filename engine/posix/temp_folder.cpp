@@ -1,0 +1,153 @@
+// TempFolderFor and DeleteFolder on POSIX.
+//
+// DeleteFolder removes the tree through descriptors (openat/unlinkat) and opens every folder
+// with O_NOFOLLOW: a symbolic link inside is removed as a link, never followed, and a
+// folder of another file system mounted inside is left alone. Read-only entries go too:
+// each folder is made writable for its owner before its entries are removed.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/child_process.h"
+#include "engine/posix/temp_folder_place.h"
+#include "system/fs.h"
+#include "system/text.h"
+
+namespace n_pov {
+
+namespace {
+
+constexpr char kTempFolderName[] = "TEMP Kivo Encoder";
+constexpr int kDeleteAttempts = 60;
+constexpr std::uint32_t kDeletePauseMs = 200;
+
+t_FolderFacts RealFolderFacts() {
+  t_FolderFacts facts;
+  facts.deviceOf = [](const std::string& folder, std::uint64_t* device) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0) return false;
+    *device = static_cast<std::uint64_t>(info.st_dev);
+    return true;
+  };
+  facts.mayCreateIn = [](const std::string& folder) {
+    return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  };
+  return facts;
+}
+
+// Removes everything inside the open folder `dir`; 0 or the first error met.
+int RemoveEntries(int dir) {
+  struct stat self {};
+  if (fstat(dir, &self) != 0) return errno;
+  fchmod(dir, (self.st_mode & 07777) | S_IRWXU);
+
+  std::vector<std::string> names;
+  {
+    const int listing = dup(dir);
+    if (listing < 0) return errno;
+    DIR* stream = fdopendir(listing);
+    if (!stream) {
+      const int error = errno;
+      close(listing);
+      return error;
+    }
+    while (dirent* entry = readdir(stream)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(stream);
+  }
+
+  int firstError = 0;
+  auto note = [&firstError](int error) {
+    if (firstError == 0) firstError = error;
+  };
+  for (const std::string& name : names) {
+    struct stat info {};
+    if (fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) note(errno);
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      if (info.st_dev != self.st_dev) {
+        note(EBUSY);  // a mount point: its contents are not ours
+        continue;
+      }
+      const int sub = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub < 0) {
+        note(errno);
+        continue;
+      }
+      const int error = RemoveEntries(sub);
+      close(sub);
+      if (error != 0) note(error);
+      if (unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) note(errno);
+    } else if (unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
+      note(errno);
+    }
+  }
+  return firstError;
+}
+
+// One attempt at removing `path` (no trailing slash) and everything below it.
+int RemoveTree(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+  if (!S_ISDIR(info.st_mode)) return unlink(path.c_str()) == 0 ? 0 : errno;
+  const int dir = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return errno;
+  const int error = RemoveEntries(dir);
+  close(dir);
+  if (rmdir(path.c_str()) != 0 && errno != ENOENT) return error != 0 ? error : errno;
+  return 0;
+}
+
+bool Present(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+std::wstring TempFolderFor(const std::wstring& sourcePath) {
+  const std::string source = n_system::ToUtf8(sourcePath);
+  const std::string name = std::string(kTempFolderName) + "/";
+  const std::size_t slash = source.rfind('/');
+  if (slash == std::string::npos) return n_system::FromUtf8(name);  // beside a relative source
+
+  const std::string folder = slash == 0 ? std::string("/") : source.substr(0, slash);
+  char canonical[PATH_MAX];
+  std::string parent;
+  if (realpath(folder.c_str(), canonical)) {
+    parent = TempFolderParent(canonical, RealFolderFacts());
+  } else {
+    parent = folder;  // the task will fail on the missing folder with its own error
+  }
+  if (parent.back() != '/') parent += '/';
+  return n_system::FromUtf8(parent + name);
+}
+
+std::uint32_t DeleteFolder(const std::wstring& folder) {
+  std::string path = n_system::ToUtf8(folder);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path.empty() || path == "/") return EINVAL;
+  if (!Present(path)) return 0;
+
+  // A tool that was just killed may still be closing its files: retry for about 12 s.
+  int result = 0;
+  for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
+    result = RemoveTree(path);
+    if (!Present(path)) return 0;
+    if (result == 0) result = ENOTEMPTY;
+    if (attempt < kDeleteAttempts) n_system::SleepMilliseconds(kDeletePauseMs);
+  }
+  return static_cast<std::uint32_t>(result);
+}
+
+}  // namespace n_pov
