@@ -1,0 +1,224 @@
+// The AAC encoder of the tool archive: a WAV stream in, AAC LC in ADTS out, on FFmpeg's
+// own AAC encoder. The output is written under a temporary name beside the target and
+// renamed at the end, so a failed run leaves no partial file under the requested name.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "aac_options.h"
+#include "tool_platform.h"
+#include "wav_reader.h"
+
+namespace n_pov::n_aac {
+
+namespace {
+
+struct t_EncoderFree {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct t_MuxerFree {
+  void operator()(AVFormatContext* c) const {
+    if (c->pb) avio_closep(&c->pb);
+    avformat_free_context(c);
+  }
+};
+struct t_FrameFree {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct t_PacketFree {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+
+std::string LibraryError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "neroAAC: %s\n", message.c_str());
+  return 1;
+}
+
+class t_AacJob {
+ public:
+  explicit t_AacJob(const t_AacOptions& options) : m_options(options) {}
+
+  bool Run(std::FILE* input, std::string& error) {
+    t_WavReader reader([input](void* buffer, std::size_t size) {
+      return std::fread(buffer, 1, size, input);
+    });
+    if (!reader.ReadHeader(m_options.ignoreLength, error)) return false;
+    const t_WavFormat& format = reader.Format();
+    if (!OpenEncoder(format, error) || !OpenOutput(error)) return false;
+    std::fprintf(stderr, "encoding %d channels at %d Hz, %d bits%s, to AAC LC at %lld bit/s\n",
+                 format.channels, format.sampleRate, format.bitsPerSample,
+                 format.isFloat ? " float" : "", static_cast<long long>(m_encoder->bit_rate));
+    std::vector<std::vector<float>> planes;
+    const int frameSize = m_encoder->frame_size;
+    for (;;) {
+      std::size_t count = reader.ReadFloat(std::size_t(frameSize), planes);
+      if (count == 0) break;
+      if (!EncodeFrame(planes, int(count), error)) return false;
+      if (count < std::size_t(frameSize)) break;  // the encoder takes one short frame, the last
+    }
+    if (!Drain(nullptr, error)) return false;
+    int result = av_write_trailer(m_muxer.get());
+    if (result < 0) {
+      error = "cannot finish the output: " + LibraryError(result);
+      return false;
+    }
+    avio_closep(&m_muxer->pb);
+    std::fprintf(stderr, "encoded %lld samples per channel\n", static_cast<long long>(m_samples));
+    return true;
+  }
+
+  void SetOutputPath(const std::string& path) { m_path = path; }
+
+ private:
+  bool OpenEncoder(const t_WavFormat& format, std::string& error) {
+    const AVCodec* codec = avcodec_find_encoder_by_name("aac");
+    if (codec == nullptr) {
+      error = "FFmpeg has no AAC encoder";
+      return false;
+    }
+    m_encoder.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* e = m_encoder.get();
+    e->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    e->sample_rate = format.sampleRate;
+    av_channel_layout_default(&e->ch_layout, format.channels);
+    e->time_base = AVRational{1, format.sampleRate};
+    e->profile = FF_PROFILE_AAC_LOW;
+    e->bit_rate = m_options.rate == t_AacOptions::t_Rate::kQuality
+                      ? QualityBitrate(m_options.quality, format.channels)
+                      : m_options.bitrate;
+    if (m_options.rate == t_AacOptions::t_Rate::kConstant) {
+      e->rc_min_rate = e->rc_max_rate = e->bit_rate;
+    }
+    int result = avcodec_open2(e, codec, nullptr);
+    if (result < 0) {
+      error = "the AAC encoder refuses " + std::to_string(format.channels) + " channels at " +
+              std::to_string(format.sampleRate) + " Hz: " + LibraryError(result);
+      return false;
+    }
+    m_frame.reset(av_frame_alloc());
+    m_packet.reset(av_packet_alloc());
+    return true;
+  }
+
+  bool OpenOutput(std::string& error) {
+    AVFormatContext* muxer = nullptr;
+    int result = avformat_alloc_output_context2(&muxer, nullptr, "adts", m_path.c_str());
+    if (result < 0) {
+      error = "cannot set up ADTS output: " + LibraryError(result);
+      return false;
+    }
+    m_muxer.reset(muxer);
+    AVStream* stream = avformat_new_stream(muxer, nullptr);
+    if (stream == nullptr) {
+      error = "out of memory";
+      return false;
+    }
+    avcodec_parameters_from_context(stream->codecpar, m_encoder.get());
+    stream->time_base = m_encoder->time_base;
+    result = avio_open(&muxer->pb, m_path.c_str(), AVIO_FLAG_WRITE);
+    if (result >= 0) result = avformat_write_header(muxer, nullptr);
+    if (result < 0) {
+      error = "cannot write \"" + m_path + "\": " + LibraryError(result);
+      return false;
+    }
+    return true;
+  }
+
+  bool EncodeFrame(const std::vector<std::vector<float>>& planes, int count, std::string& error) {
+    AVFrame* f = m_frame.get();
+    av_frame_unref(f);
+    f->format = AV_SAMPLE_FMT_FLTP;
+    f->sample_rate = m_encoder->sample_rate;
+    av_channel_layout_copy(&f->ch_layout, &m_encoder->ch_layout);
+    f->nb_samples = count;
+    if (av_frame_get_buffer(f, 0) < 0) {
+      error = "out of memory";
+      return false;
+    }
+    for (std::size_t c = 0; c < planes.size(); ++c)
+      std::memcpy(f->extended_data[c], planes[c].data(), std::size_t(count) * sizeof(float));
+    f->pts = m_samples;
+    m_samples += count;
+    return Drain(f, error);
+  }
+
+  bool Drain(const AVFrame* frame, std::string& error) {
+    int result = avcodec_send_frame(m_encoder.get(), frame);
+    if (result < 0) {
+      error = "the AAC encoder failed: " + LibraryError(result);
+      return false;
+    }
+    while ((result = avcodec_receive_packet(m_encoder.get(), m_packet.get())) >= 0) {
+      m_packet->stream_index = 0;
+      av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_muxer->streams[0]->time_base);
+      result = av_interleaved_write_frame(m_muxer.get(), m_packet.get());
+      if (result < 0) {
+        error = "cannot write the output: " + LibraryError(result);
+        return false;
+      }
+    }
+    if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) {
+      error = "the AAC encoder failed: " + LibraryError(result);
+      return false;
+    }
+    return true;
+  }
+
+  const t_AacOptions& m_options;
+  std::string m_path;
+  std::unique_ptr<AVCodecContext, t_EncoderFree> m_encoder;
+  std::unique_ptr<AVFormatContext, t_MuxerFree> m_muxer;
+  std::unique_ptr<AVFrame, t_FrameFree> m_frame;
+  std::unique_ptr<AVPacket, t_PacketFree> m_packet;
+  std::int64_t m_samples = 0;
+};
+
+int Run(int argc, char** argv) {
+  t_AacOptions options;
+  std::string error;
+  if (!ParseAacOptions(n_tools::Utf8Arguments(argc, argv), options, error)) {
+    std::fprintf(stderr, "neroAAC: %s\n%s", error.c_str(), kAacUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kAacUsage, stdout);
+    return 0;
+  }
+  av_log_set_level(AV_LOG_ERROR);
+  std::FILE* input = n_tools::OpenInput(options.input);
+  if (input == nullptr) return Fail("cannot open \"" + options.input + "\"");
+  const std::string partial = options.output + ".partial";
+  bool ok;
+  {
+    t_AacJob job(options);
+    job.SetOutputPath(partial);
+    ok = job.Run(input, error);
+  }
+  if (input != stdin) std::fclose(input);
+  if (ok && !n_tools::ReplaceFile(partial, options.output)) {
+    ok = false;
+    error = "cannot rename the output to \"" + options.output + "\"";
+  }
+  if (!ok) {
+    n_tools::RemoveFile(partial);
+    return Fail(error);
+  }
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace n_pov::n_aac
+
+int main(int argc, char** argv) { return n_pov::n_aac::Run(argc, argv); }

@@ -1,0 +1,145 @@
+#include "wav_reader.h"
+
+#include <cstring>
+
+namespace n_pov::n_aac {
+
+namespace {
+
+std::uint32_t U32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
+unsigned U16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+
+constexpr unsigned kFormatPcm = 1, kFormatFloat = 3, kFormatExtensible = 0xFFFE;
+
+}  // namespace
+
+std::size_t t_WavReader::ReadFully(void* buffer, std::size_t size) {
+  auto bytes = static_cast<std::uint8_t*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    std::size_t got = m_source(bytes + done, size - done);
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+bool t_WavReader::Skip(std::uint64_t size) {
+  std::uint8_t scratch[4096];
+  while (size > 0) {
+    std::size_t step = size < sizeof scratch ? std::size_t(size) : sizeof scratch;
+    if (ReadFully(scratch, step) != step) return false;
+    size -= step;
+  }
+  return true;
+}
+
+bool t_WavReader::ReadHeader(bool ignoreLength, std::string& error) {
+  std::uint8_t head[12];
+  if (ReadFully(head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "WAVE", 4) != 0) {
+    error = "the input is not a WAV stream";
+    return false;
+  }
+  bool haveFormat = false;
+  for (;;) {
+    std::uint8_t chunk[8];
+    if (ReadFully(chunk, 8) != 8) {
+      error = "the WAV stream ends before its data";
+      return false;
+    }
+    std::uint32_t size = U32(chunk + 4);
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      if (size < 16 || size > 1024) {
+        error = "malformed WAV format chunk";
+        return false;
+      }
+      std::vector<std::uint8_t> fmt(size + (size & 1));
+      if (ReadFully(fmt.data(), fmt.size()) != fmt.size()) {
+        error = "the WAV stream ends inside its format chunk";
+        return false;
+      }
+      unsigned tag = U16(&fmt[0]);
+      if (tag == kFormatExtensible && size >= 40) tag = U16(&fmt[24]);
+      m_format.channels = int(U16(&fmt[2]));
+      m_format.sampleRate = int(U32(&fmt[4]));
+      m_format.bitsPerSample = int(U16(&fmt[14]));
+      m_format.isFloat = tag == kFormatFloat;
+      unsigned blockAlign = U16(&fmt[12]);
+      bool pcmOk = tag == kFormatPcm && (m_format.bitsPerSample == 8 || m_format.bitsPerSample == 16 ||
+                                         m_format.bitsPerSample == 24 || m_format.bitsPerSample == 32);
+      bool floatOk = tag == kFormatFloat && (m_format.bitsPerSample == 32 || m_format.bitsPerSample == 64);
+      if (!pcmOk && !floatOk) {
+        error = "unsupported WAV sample format (tag " + std::to_string(tag) + ", " +
+                std::to_string(m_format.bitsPerSample) + " bits)";
+        return false;
+      }
+      if (m_format.channels < 1 || m_format.channels > 8 || m_format.sampleRate <= 0 ||
+          blockAlign != unsigned(m_format.channels * m_format.bitsPerSample / 8)) {
+        error = "unsupported WAV layout (" + std::to_string(m_format.channels) + " channels, " +
+                std::to_string(m_format.sampleRate) + " Hz)";
+        return false;
+      }
+      haveFormat = true;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (!haveFormat) {
+        error = "the WAV data comes before its format";
+        return false;
+      }
+      m_untilEnd = ignoreLength || size == 0 || size == 0xFFFFFFFF;
+      m_remaining = size;
+      return true;
+    } else if (!Skip(std::uint64_t(size) + (size & 1))) {
+      error = "the WAV stream ends inside a chunk";
+      return false;
+    }
+  }
+}
+
+std::size_t t_WavReader::ReadFloat(std::size_t frames, std::vector<std::vector<float>>& planes) {
+  const int channels = m_format.channels;
+  const std::size_t sampleBytes = std::size_t(m_format.bitsPerSample / 8);
+  const std::size_t frameBytes = sampleBytes * std::size_t(channels);
+  std::size_t wanted = frames * frameBytes;
+  if (!m_untilEnd && wanted > m_remaining) wanted = std::size_t(m_remaining / frameBytes * frameBytes);
+  m_raw.resize(wanted);
+  std::size_t got = ReadFully(m_raw.data(), wanted);
+  if (!m_untilEnd) m_remaining -= got;
+  std::size_t count = got / frameBytes;  // a trailing partial sample is dropped
+  planes.resize(std::size_t(channels));
+  for (auto& plane : planes) plane.resize(count);
+  const std::uint8_t* p = m_raw.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    for (int c = 0; c < channels; ++c, p += sampleBytes) {
+      float v;
+      switch (m_format.bitsPerSample) {
+        case 8: v = (float(*p) - 128.0f) / 128.0f; break;
+        case 16: v = float(std::int16_t(U16(p))) / 32768.0f; break;
+        case 24: {
+          std::uint32_t bits = (std::uint32_t(p[0]) << 8) | (std::uint32_t(p[1]) << 16) |
+                               (std::uint32_t(p[2]) << 24);
+          v = float(std::int32_t(bits) >> 8) / 8388608.0f;
+          break;
+        }
+        case 32:
+          if (m_format.isFloat) {
+            std::memcpy(&v, p, 4);
+          } else {
+            v = float(double(std::int32_t(U32(p))) / 2147483648.0);
+          }
+          break;
+        default: {
+          double d;
+          std::memcpy(&d, p, 8);
+          v = float(d);
+        }
+      }
+      planes[std::size_t(c)][i] = v;
+    }
+  }
+  return count;
+}
+
+}  // namespace n_pov::n_aac
