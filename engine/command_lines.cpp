@@ -1,0 +1,94 @@
+#include "engine/command_lines.h"
+
+namespace n_pov {
+
+namespace {
+std::wstring Number(std::uint64_t value) { return std::to_wstring(value); }
+}  // namespace
+
+std::wstring QuotedPath(const std::wstring& path) {
+  // CommandLineToArgvW rules: inside quotes, 2n backslashes before a quote give n backslashes
+  // and end the quoting, 2n+1 give n backslashes and a literal quote; backslashes elsewhere
+  // are literal. So only runs of backslashes that precede a quote (ours or the closing one)
+  // are doubled, and an inner quote gets one more backslash.
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : path) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') {
+      quoted.append(backslashes * 2 + 1, L'\\');
+    } else {
+      quoted.append(backslashes, L'\\');
+    }
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, L'\\');
+  quoted += L'"';
+  return quoted;
+}
+
+bool IsX264Tool(std::uint8_t encoderTool) { return encoderTool <= 1; }
+
+std::wstring AudioCommandLine(const Preset& preset, const std::wstring& audioFile) {
+  return preset.audioCmd + L" -if - -of " + QuotedPath(audioFile);
+}
+
+std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& settings, const VideoStreamInfo& stream,
+                              const VideoPass& pass) {
+  const bool x264 = IsX264Tool(preset.encoderTool);
+  const unsigned passCount = preset.passCount;
+  const bool firstOfMany = passCount > 1 && pass.pass == 1;
+  std::wstring line = preset.videoCmd;
+  if (settings.bitrate != 0) line += L" --bitrate " + Number(settings.bitrate);
+  if (passCount > 1) {
+    // x264/x265 pass 3 reads and rewrites the statistics: the middle passes of three or more.
+    line += L" --pass ";
+    line += pass.pass == 1 ? L"1" : (pass.pass >= passCount ? L"2" : L"3");
+  }
+  line += L" --sar 1:1";
+  line += L" --fps " + Number(stream.fpsNumerator) + L"/" + Number(stream.fpsDenominator);
+  line += L" --input-res " + Number(settings.outputWidth) + L"x" + Number(settings.outputHeight);
+  line += preset.bitDepth == 10 ? L" --input-depth 10" : L" --input-depth 8";
+  if (x264) line += preset.outputRange != 0 ? L" --input-range pc" : L" --input-range tv";
+  line += L" --input-csp ";
+  if (settings.colorSpace == 0) {
+    line += L"rgb";
+  } else if (settings.subsampling == 2) {
+    line += L"i420";
+  } else if (settings.subsampling == 1) {
+    line += L"i422";
+  } else {
+    line += L"i444";
+  }
+  if (passCount > 1) line += L" --stats " + QuotedPath(pass.statsFile);
+  line += pass.logging ? L" --log-level debug" : L" --log-level none";
+  if (x264 && !pass.logging) line += L" --quiet";
+  if (firstOfMany) {
+    line += L" -o " + pass.nullDevice;
+  } else {
+    line += L" -o " + QuotedPath(pass.videoFile);
+  }
+  line += L" -";
+  return line;
+}
+
+std::wstring MuxCommandLine(const Preset& preset, const std::vector<std::wstring>& videoFiles,
+                            const std::vector<VideoStreamInfo>& videoStreams,
+                            const std::vector<std::wstring>& audioFiles, const std::wstring& muxOutput) {
+  std::wstring line = preset.muxCmd;
+  for (std::size_t i = 0; i < videoFiles.size(); ++i) {
+    line += L" -i " + QuotedPath(videoFiles[i]);
+    if (i < videoStreams.size()) {
+      line += L"?fps=" + Number(videoStreams[i].fpsNumerator) + L"/" + Number(videoStreams[i].fpsDenominator);
+    }
+  }
+  for (const std::wstring& file : audioFiles) line += L" -i " + QuotedPath(file);
+  line += L" -o " + QuotedPath(muxOutput);
+  return line;
+}
+
+}  // namespace n_pov

@@ -1,0 +1,44 @@
+// The argument strings given to the audio encoder, the video encoders and the muxer.
+// Each starts with the preset's own command text (which, when not empty, begins with one
+// blank); every piece appended here begins with a blank too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/configuration.h"
+#include "app/video_settings.h"
+#include "engine/media_info.h"
+
+namespace n_pov {
+
+// A path as one argument between double quotes, for the Windows command-line rules that the
+// tools' argument splitter follows on both platforms. Ordinary paths come out as "path"
+// unchanged; a double quote inside (possible in POSIX names) or backslashes before one or
+// before the closing quote are escaped so the path can never split into extra arguments.
+std::wstring QuotedPath(const std::wstring& path);
+
+// x264 for encoder rows 0 and 1, x265 for the others.
+bool IsX264Tool(std::uint8_t encoderTool);
+
+// " -if - -of \"F\"" after the preset's audio command.
+std::wstring AudioCommandLine(const Preset& preset, const std::wstring& audioFile);
+
+struct VideoPass {
+  std::uint8_t pass;         // passes started for this stream, this one included (1 on the first)
+  bool logging;              // a log file is written for the task
+  std::wstring statsFile;    // the encoder's multi-pass statistics file
+  std::wstring videoFile;    // where this stream's encoded file goes
+  std::wstring nullDevice;   // "NUL" / "/dev/null": the first pass's discarded output
+};
+
+std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& settings, const VideoStreamInfo& stream,
+                              const VideoPass& pass);
+
+// Video files pair with the kept video streams at the same position (their frame rates).
+std::wstring MuxCommandLine(const Preset& preset, const std::vector<std::wstring>& videoFiles,
+                            const std::vector<VideoStreamInfo>& videoStreams,
+                            const std::vector<std::wstring>& audioFiles, const std::wstring& muxOutput);
+
+}  // namespace n_pov

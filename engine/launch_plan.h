@@ -1,0 +1,37 @@
+// Every tool launch a task makes, worked out from the probed streams without running
+// anything: what the console program's dry run prints. The stage machine builds the same
+// argument strings with the same functions as it goes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/configuration.h"
+#include "app/video_settings.h"
+#include "engine/media_probe.h"
+
+namespace n_pov {
+
+struct PlannedLaunch {
+  std::size_t tool;  // tool-table row
+  std::wstring arguments;
+};
+
+// `kept` holds the streams left after the checks. The proxy's launches (empty argument
+// string) are listed too, the probe first, each before the encoder it feeds.
+std::vector<PlannedLaunch> PlanLaunches(const Preset& preset, const std::wstring& tempFolder, const MediaInfo& kept,
+                                        bool logging, const std::wstring& nullDevice);
+
+// What a probe-only run of one task found.
+struct TaskPlan {
+  bool probed = false;        // the proxy answered the probe
+  MediaInfo reported;         // the streams as the proxy reported them
+  bool accepted = false;      // the checks passed
+  MediaInfo kept;             // the streams the task would encode
+  VideoSettings videoSettings;  // of the first kept video stream
+  std::vector<PlannedLaunch> launches;
+  std::vector<std::wstring> outputFiles;
+};
+
+}  // namespace n_pov

@@ -1,0 +1,351 @@
+// The stage machine that turns the cursor's task into results beside its source:
+// prepare and probe, encode audio, encode video pass by pass, mux, place the results,
+// clean up. Every failure goes through FailTask, which ends the stage that called it.
+#include <cstring>
+
+#include "engine/command_lines.h"
+#include "engine/error_code.h"
+#include "engine/output_names.h"
+#include "engine/progress.h"
+#include "engine/task_queue.h"
+#include "system/file.h"
+#include "system/fs.h"
+
+namespace n_pov {
+
+using n_system::CurrentTime;
+using n_system::FileExists;
+using n_system::LastSystemError;
+
+void TaskQueue::StartTask() {
+  Task& t = Current();
+  const Preset& r = *t.preset;
+  plan_ = TaskPlan();
+  markerPending_ = false;
+  t.startTime = CurrentTime();
+  t.state = kProcessing;
+  t.statusText = texts_.preparing;
+  taskLogging_ = logging_;
+  if (taskLogging_) {
+    OpenLog(log_, t.logPath);
+    t.logRequested = 1;
+  }
+  log_.Stamp();
+  log_.Write(
+      L"starting new task\r\nusing \"%s\" preset:\r\n\taudio cmd \"%s\"\r\n\tvideo cmd \"%s\"\r\n\tbit depth %u\r\n"
+      L"\tpass count %u\r\n\tcolorspace \"%s\"\r\n\tsubsampling \"%s\"\r\n\tcolorspace conversion standard \"%s\"\r\n"
+      L"\tcolorspace range \"%s\"\r\n",
+      r.name, r.audioCmd, r.videoCmd, r.bitDepth, r.passCount, ColorSpaceName(r.colorSpace),
+      SubsamplingName(r.subsampling), StandardName(r.standard), RangeName(r.outputRange));
+  if (r.maxWidth + r.maxHeight == 0) {
+    log_.Write(L"\tresolution is not capped\r\n");
+  } else {
+    log_.Write(L"\tresolution cap %ux%u\r\n\tresize method \"%s\"\r\n", r.maxWidth, r.maxHeight,
+               ResizeMethodName(r.resizeMethod));
+  }
+  if (r.baseBitrate != 0) {
+    log_.Write(L"\tbase bitrate %u\r\n", r.baseBitrate);
+    if (r.maxBitrate != 0) log_.Write(L"\tbitrate cap %u\r\n", r.maxBitrate);
+  }
+  log_.Write(L"using \"%s\" source file\r\n", t.sourcePath);
+
+  if (t.sourceKind == kSourceKindUnset) return FailTask(4, 0);
+  if (t.pathInvalid) return FailTask(2, 0);
+  if (!t.sourceExists) return FailTask(3, 0);
+
+  tempFolder_ = TempFolderFor(t.sourcePath);
+  log_.Write(L"using \"%s\" as temp folder\r\n", tempFolder_);
+  if (FileExists(tempFolder_)) {
+    const std::uint32_t result = DeleteFolder(tempFolder_);
+    if (result != 0) return FailTask(12, result);
+  }
+  if (!n_system::CreateFolder(tempFolder_)) return FailTask(13, LastSystemError());
+  if (!UnpackTools(tools_, tempFolder_)) return FailTask(1, LastSystemError());
+
+  if (t.sourceKind == kSourceAvi) {
+    sourceLink_ = tempFolder_ + kSourceLinkName;
+  } else {
+    sourceLink_ = t.sourceFolder + kScriptLinkName;
+    if (FileExists(sourceLink_)) {
+      n_system::RemoveFile(sourceLink_);
+      if (FileExists(sourceLink_)) return FailTask(10, LastSystemError());
+    }
+  }
+  if (!n_system::CreateHardLink(sourceLink_, t.sourcePath)) return FailTask(10, LastSystemError());
+
+  statsFile_ = tempFolder_ + kStatsFileName;
+  if (r.muxerTool != kNoMuxer) muxOutput_ = tempFolder_ + kMuxOutputName;
+  log_.Stamp();
+  log_.Write(L"retrieving media info...\r\n");
+  stage_ = &TaskQueue::AwaitMediaInfo;
+  SendRequest(kProbe, nullptr, 0);
+}
+
+void TaskQueue::AwaitMediaInfo() {
+  Task& t = Current();
+  const Preset& r = *t.preset;
+  const WaitResult w = proxy_->Wait(0);
+  if (log_.IsOpen()) {
+    const std::uint32_t waiting = BytesWaiting(proxy_->stderrRead);
+    if (waiting) log_.Write(L"[avproxy] %s\r\n", ReadWaiting(proxy_->stderrRead, waiting));
+  }
+  if (w == WaitResult::Running) return;
+  if (w == WaitResult::Failed) return FailTask(23, proxy_->exitCode);
+
+  ReadMediaInfo();
+  proxy_.reset();
+  LogMediaInfo();
+  plan_.probed = true;
+  plan_.reported = media_;
+  if (const std::uint32_t code = CheckMediaInfo(media_, r)) return FailTask(code, 0);
+
+  outputFiles_ = MakeOutputNames(t.sourceFolder + t.outputName, r, media_.video.size(), media_.audio.size());
+  t.progress += 1;
+  if (probeOnly_) {
+    RecordPlan();
+    return CleanUp();
+  }
+  if (!media_.audio.empty() && !r.audioCmd.empty()) return StartAudioStream();
+  t.progress += 8;
+  StartVideoPass();
+}
+
+void TaskQueue::RecordPlan() {
+  const Preset& r = *Current().preset;
+  plan_.accepted = true;
+  plan_.kept = media_;
+  plan_.videoSettings = DeriveVideoSettings(media_.video.front(), r);
+  plan_.launches = PlanLaunches(r, tempFolder_, media_, taskLogging_, n_system::kNullDevice);
+  plan_.outputFiles = outputFiles_;
+}
+
+bool TaskQueue::LaunchTool(std::size_t tool, PipeHandle input, std::uint32_t pipeSize, std::uint32_t failureCode) {
+  log_.Write(L"launching \"%s\" with \"%s\" arguments\r\n", tools_[tool], toolArguments_);
+  LaunchOptions options;
+  options.inputHandle = input;
+  options.outputPipeSize = pipeSize;
+  options.errorPipeSize = pipeSize;
+  tool_ = ChildProcess::Launch(tools_[tool], toolArguments_, nullptr, options);
+  if (tool_->HasProcess()) return true;
+  FailTask(failureCode, tool_->lastError);
+  return false;
+}
+
+void TaskQueue::LogWaiting(PipeHandle pipe) {
+  const std::uint32_t waiting = BytesWaiting(pipe);
+  if (waiting) log_.Write(L"%s", ReadWaiting(pipe, waiting));
+}
+
+void TaskQueue::StartAudioStream() {
+  Task& t = Current();
+  t.statusText = texts_.encodingAudio;
+  const std::size_t k = audioFiles_.size();
+  log_.Stamp();
+  log_.Write(L"encoding audio stream #%u...\r\n", k);
+  audioFiles_.push_back(AudioFileName(tempFolder_, k));
+  stage_ = &TaskQueue::AwaitAudio;
+  if (!SendRequest(kTransferAudio, &media_.audio[k], sizeof(AudioStreamInfo))) return;
+  toolArguments_ = AudioCommandLine(*t.preset, audioFiles_.back());
+  LaunchTool(kToolAudioEncoder, proxy_->stdoutRead, taskLogging_ ? kPipeSize : 0, 18);
+}
+
+void TaskQueue::AwaitAudio() {
+  Task& t = Current();
+  if (proxy_ && proxy_->HasProcess()) {
+    const WaitResult w = proxy_->Wait(0);
+    const std::uint8_t p = ReadProxyProgress();
+    if (p <= 100) t.progress = AudioProgress(static_cast<unsigned>(audioFiles_.size()), static_cast<unsigned>(media_.audio.size()), p);
+    if (w == WaitResult::Failed) return FailTask(24, proxy_->exitCode);
+  }
+  if (tool_ && tool_->HasProcess()) {
+    const WaitResult w2 = tool_->Wait(0);
+    if (taskLogging_) {
+      LogWaiting(tool_->stdoutRead);
+      LogWaiting(tool_->stderrRead);
+    }
+    if (w2 == WaitResult::Failed) return FailTask(19, tool_->exitCode);
+    if (w2 == WaitResult::Running) return;
+  }
+  proxy_.reset();
+  tool_.reset();
+  if (audioFiles_.size() < media_.audio.size()) return StartAudioStream();
+  log_.Write(L"done encoding audio stream\r\n");
+  t.progress = kAudioDoneProgress;
+  StartVideoPass();
+}
+
+void TaskQueue::StartVideoPass() {
+  Task& t = Current();
+  const Preset& r = *t.preset;
+  const bool first = pass_ == 0;
+  const std::size_t i = first ? videoFiles_.size() : videoFiles_.size() - 1;
+  const VideoStreamInfo& s = media_.video[i];
+  log_.Stamp();
+  log_.Write(L"encoding video stream #%u, pass #%u...\r\n", i, pass_ + 1u);
+  t.statusText = texts_.encodingVideo;
+  stage_ = &TaskQueue::AwaitVideoPass;
+  const bool x264 = IsX264Tool(r.encoderTool);
+  if (first) {
+    videoSettings_ = DeriveVideoSettings(s, r);
+    log_.Write(L"using %s standard \r\n", StandardName(videoSettings_.standard));
+    videoFiles_.push_back(VideoFileName(tempFolder_, s, r.encoderTool));
+  }
+  // The stream record, then the first 16 bytes of the settings: size, depth, colour, resize.
+  std::uint8_t payload[sizeof(VideoStreamInfo) + 16];
+  std::memcpy(payload, &s, sizeof(VideoStreamInfo));
+  std::memcpy(payload + sizeof(VideoStreamInfo), &videoSettings_, 16);
+  if (!SendRequest(kTransferVideo, payload, sizeof payload)) return;
+  ++pass_;
+  toolArguments_ = VideoCommandLine(r, videoSettings_, s, {pass_, taskLogging_, statsFile_, videoFiles_.back(), n_system::kNullDevice});
+  LaunchTool(r.encoderTool, proxy_->stdoutRead, kPipeSize, x264 ? 14 : 16);
+}
+
+void TaskQueue::AwaitVideoPass() {
+  Task& t = Current();
+  const Preset& r = *t.preset;
+  const unsigned videoCount = static_cast<unsigned>(media_.video.size());
+  const unsigned filesMade = static_cast<unsigned>(videoFiles_.size());
+  if (proxy_ && proxy_->HasProcess()) {
+    const WaitResult w = proxy_->Wait(0);
+    const std::uint8_t p = ReadProxyProgress();
+    if (p <= 100) t.progress = VideoPassProgress(filesMade, pass_, videoCount, r.passCount, p);
+    if (w == WaitResult::Failed) return FailTask(25, proxy_->exitCode);
+  }
+  if (tool_ && tool_->HasProcess()) {
+    const WaitResult w2 = tool_->Wait(0);
+    LogWaiting(tool_->stdoutRead);
+    const std::uint32_t waiting = BytesWaiting(tool_->stderrRead);
+    if (waiting) {
+      const std::wstring chunk = ReadWaiting(tool_->stderrRead, waiting);
+      log_.Write(L"%s", chunk);
+      const std::wstring line = LastLine(chunk);
+      // A chunk of bare line ends says nothing new; keep the line shown before.
+      if (t.state != kPaused && !line.empty()) {
+        t.statusText = std::wstring(texts_.encodingVideo) + L", " + texts_.pass + L" " + std::to_wstring(pass_) + L"/" +
+                       std::to_wstring(r.passCount) + L"\n" + line;
+      }
+    }
+    if (w2 == WaitResult::Failed) return FailTask(IsX264Tool(r.encoderTool) ? 15 : 17, tool_->exitCode);
+    if (w2 == WaitResult::Running) return;
+  }
+  proxy_.reset();
+  tool_.reset();
+  if (filesMade >= videoCount && pass_ >= r.passCount) {
+    log_.Write(L"\r\ndone encoding video stream\r\n");
+    if (r.muxerTool == kNoMuxer) return FinishTask();
+    return StartMux();
+  }
+  t.progress = VideoPassDoneProgress(filesMade, pass_, videoCount, r.passCount);
+  if (pass_ >= r.passCount) pass_ = 0;
+  StartVideoPass();
+}
+
+void TaskQueue::StartMux() {
+  Task& t = Current();
+  log_.Stamp();
+  log_.Write(L"muxing...\r\n");
+  t.statusText = texts_.muxing;
+  stage_ = &TaskQueue::AwaitMux;
+  toolArguments_ = MuxCommandLine(*t.preset, videoFiles_, media_.video, audioFiles_, muxOutput_);
+  LaunchTool(kToolMuxer, kNoPipe, taskLogging_ ? kPipeSize : 0, 20);
+}
+
+void TaskQueue::AwaitMux() {
+  const WaitResult w = tool_->Wait(0);
+  if (taskLogging_) {
+    LogWaiting(tool_->stdoutRead);
+    LogWaiting(tool_->stderrRead);
+  }
+  if (w == WaitResult::Failed) return FailTask(21, tool_->exitCode);
+  if (w == WaitResult::Running) return;
+  tool_.reset();
+  log_.Write(L"done muxing\r\n");
+  FinishTask();
+}
+
+void TaskQueue::FinishTask() {
+  Task& t = Current();
+  log_.Stamp();
+  log_.Write(L"moving result...\r\n");
+  if (muxOutput_.empty()) {
+    const std::size_t videoCount = videoFiles_.size();
+    for (std::size_t i = 0; i < videoCount; ++i) {
+      if (!PlaceResult(videoFiles_[i], outputFiles_[i])) return;
+    }
+    for (std::size_t j = 0; j < audioFiles_.size(); ++j) {
+      if (!PlaceResult(audioFiles_[j], outputFiles_[videoCount + j])) return;
+    }
+  } else if (!PlaceResult(muxOutput_, outputFiles_[0])) {
+    return;
+  }
+  t.progress += 1;
+  log_.Write(L"done moving result\r\n");
+  t.progress = 100;
+  t.state = kDone;
+  t.finishTime = CurrentTime();
+  t.resultPath = outputFiles_[0];
+  log_.Stamp();
+  log_.Write(L"task finished, thank you for using Kivo Encoder ^_^\r\n");
+  CleanUp();
+}
+
+bool TaskQueue::PlaceResult(const std::wstring& from, const std::wstring& to) {
+  if (FileExists(to)) {
+    log_.Write(L"output file %s already exists\r\n", to);
+    if (!n_system::RemoveFile(to)) {
+      FailTask(11, LastSystemError());
+      return false;
+    }
+    log_.Write(L"existing output file successfully deleted\r\n");
+  }
+  // A second name for the finished temporary file: the result appears whole or not at all.
+  if (!n_system::CreateHardLink(to, from)) {
+    FailTask(10, LastSystemError());
+    return false;
+  }
+  return true;
+}
+
+void TaskQueue::FailTask(std::uint32_t code, std::uint32_t detail) {
+  Task& t = Current();
+  t.state = kError;
+  t.finishTime = CurrentTime();
+  t.errorCode = code;
+  t.errorDetail = detail;
+  t.statusText = FailureStatusText(code, detail);
+  log_.Stamp();
+  log_.Write(L"task failed: %s, error #%u\r\n", ErrorMessage(code), detail);
+  CleanUp();
+}
+
+void TaskQueue::CleanUp() {
+  log_.Stamp();
+  log_.Write(L"performing cleanup...\r\n");
+  proxy_.reset();
+  tool_.reset();
+  if (!sourceLink_.empty()) {
+    // Retried: on Windows a tool that was just killed may still hold the link open.
+    for (int attempt = 0; attempt < 60 && FileExists(sourceLink_) && !n_system::IsFolder(sourceLink_); ++attempt) {
+      if (n_system::RemoveFile(sourceLink_)) break;
+      n_system::SleepMilliseconds(200);
+    }
+    sourceLink_.clear();
+  }
+  tools_.clear();
+  audioFiles_.clear();
+  videoFiles_.clear();
+  outputFiles_.clear();
+  statsFile_.clear();
+  muxOutput_.clear();
+  if (cursor_ < tasks_.size()) ++cursor_;
+  stage_ = &TaskQueue::StartTask;
+  pass_ = 0;
+  if (!tempFolder_.empty()) {
+    DeleteFolder(tempFolder_);
+    tempFolder_.clear();
+  }
+  log_.Write(L"done with cleanup\r\n");
+  CloseLog(log_);
+}
+
+}  // namespace n_pov

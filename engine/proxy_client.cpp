@@ -1,0 +1,53 @@
+// The queue's side of the media proxy: launching it with a request, reading its media-info
+// reply and its progress markers. The byte formats are in media_probe.cpp.
+#include "engine/output_names.h"
+#include "engine/task_queue.h"
+
+namespace n_pov {
+
+bool TaskQueue::SendRequest(std::uint8_t request, const void* payload, std::uint32_t payloadLength) {
+  Task& t = Current();
+  toolArguments_.clear();
+  LaunchOptions options;
+  options.inputPipeSize = kPipeSize;
+  options.outputPipeSize = kPipeSize;
+  options.errorPipeSize = kPipeSize;
+  proxy_ = ChildProcess::Launch(tools_[kToolProxy], toolArguments_, &t.sourceFolder, options);
+  if (!proxy_->HasProcess()) {
+    FailTask(22, proxy_->lastError);
+    return false;
+  }
+  // An AviSynth script is linked beside itself (its relative paths must keep working) and
+  // named to the proxy relative to its current folder, the source's folder.
+  const std::wstring path = t.sourceKind == kSourceAvi ? sourceLink_ : std::wstring(kScriptLinkName);
+  const std::string record = BuildProxyRequest(request, path, payload, payloadLength);
+  // A proxy that died at once shows up in the next Wait; the write's result adds nothing.
+  proxy_->WriteInput(record.data(), record.size());
+  return true;
+}
+
+void TaskQueue::ReadMediaInfo() {
+  // The proxy has exited, so its whole reply waits in the pipe.
+  const std::uint32_t waiting = BytesWaiting(proxy_->stdoutRead);
+  const std::string reply = waiting ? ReadWaitingBytes(proxy_->stdoutRead, waiting) : std::string();
+  ParseMediaInfo(reply, media_);
+}
+
+void TaskQueue::LogMediaInfo() {
+  if (log_.IsOpen()) log_.WriteText(MediaInfoLogText(media_));
+}
+
+std::uint8_t TaskQueue::ReadProxyProgress() {
+  const std::uint32_t waiting = BytesWaiting(proxy_->stderrRead);
+  if (waiting == 0) return 255;
+  std::string chunk = ReadWaitingBytes(proxy_->stderrRead, waiting);
+  // A marker split between two reads: its value byte opens this chunk, not log text.
+  if (markerPending_) chunk.insert(chunk.begin(), static_cast<char>(kProgressMarker));
+  markerPending_ = EndsInsideMarker(chunk);
+  std::wstring text;
+  const std::uint8_t progress = ParseProxyProgress(chunk, text);
+  if (log_.IsOpen() && !text.empty()) log_.Write(L"[avproxy] %s\r\n", text);
+  return progress;
+}
+
+}  // namespace n_pov

@@ -1,0 +1,57 @@
+// One queue entry and its state code, and how a task is made from a preset and a path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/configuration.h"
+
+namespace n_pov {
+
+// Stored as one byte; the window shows state names by this code (string ids 104 + code).
+enum TaskState : std::uint8_t {
+  kPending = 0,
+  kPaused = 1,
+  kProcessing = 2,
+  kDone = 3,
+  kError = 4,
+};
+
+enum SourceKind : std::uint8_t { kSourceKindUnset = 0, kSourceAvi = 1, kSourceAviSynth = 2 };
+
+struct Task {
+  const Preset* preset = nullptr;  // not owned; the configuration outlives the queue
+  std::wstring sourcePath;
+  std::wstring sourceFolder;  // up to and including the last path separator
+  std::wstring outputName;    // source stem + preset suffix
+  std::wstring logPath;
+  std::wstring statusText;  // stage text while running, error message after a failure
+  std::wstring resultPath;  // first output file after success
+  std::uint8_t sourceKind = kSourceKindUnset;
+  std::uint8_t state = kPending;
+  std::uint8_t progress = 0;  // 0..100
+  std::uint8_t pathInvalid = 0;
+  std::uint8_t sourceExists = 0;
+  std::uint8_t logRequested = 0;
+  std::int64_t startTime = 0;   // seconds since the Unix epoch, 0 = never started
+  std::int64_t finishTime = 0;  // set when the task ends done or failed
+  // Why it failed (state error): the ErrorCode and its detail, as the status text shows them.
+  std::uint32_t errorCode = 0;
+  std::uint32_t errorDetail = 0;
+};
+
+// Where a source path's file name starts, by the platform's rule for a usable folder part:
+// Windows wants a backslash that is not the last character and stands at index 2 or later
+// (so "C:\" is the shortest folder); POSIX wants an absolute path whose last '/' is not its
+// last character. Returns the index just after the separator, or npos when unusable.
+std::size_t FolderPartEnd(const std::wstring& path, wchar_t separator);
+
+// A pending task for `sourcePath` under `preset`; reads the file system once (does the source exist).
+Task MakeTask(const Preset* preset, const std::wstring& sourcePath);
+// The same, with the existence already known; no file-system access (for tests and callers that know).
+Task MakeTask(const Preset* preset, const std::wstring& sourcePath, bool sourceExists, wchar_t separator);
+
+// A fresh pending copy for running the same job again.
+Task RequeuedCopy(const Task& task);
+
+}  // namespace n_pov

@@ -1,0 +1,85 @@
+// The queue's list operations, cursor rules, pause/resume/abort. The stages are in
+// pipeline_stages.cpp, the media proxy client in proxy_client.cpp.
+#include "engine/task_queue.h"
+
+#include <algorithm>
+
+namespace n_pov {
+
+TaskQueue::TaskQueue(bool logging, const DisplayTexts& texts) : logging_(logging), texts_(texts) {
+  tools_.reserve(kToolCount);
+}
+
+TaskQueue::~TaskQueue() {
+  if (IsActive()) CleanUp();
+  CloseLog(log_);
+  proxy_.reset();
+  tool_.reset();
+}
+
+int TaskQueue::CursorIndex() const { return cursor_ < tasks_.size() ? static_cast<int>(cursor_) : -1; }
+
+bool TaskQueue::IsActive() const { return cursor_ < tasks_.size() && tasks_[cursor_].state != kPending; }
+
+std::uint32_t TaskQueue::ProxyProcessId() const { return proxy_ && proxy_->HasProcess() ? proxy_->processId : 0; }
+
+std::uint32_t TaskQueue::ToolProcessId() const { return tool_ && tool_->HasProcess() ? tool_->processId : 0; }
+
+void TaskQueue::Tick() {
+  if (cursor_ < tasks_.size()) (this->*stage_)();
+}
+
+// The cursor is an index, and "past the end" is the count itself: appending to an idle
+// queue therefore leaves it on the new task, and a busy cursor keeps its index.
+void TaskQueue::AddTask(const Preset* preset, const std::wstring& sourcePath) {
+  tasks_.push_back(MakeTask(preset, sourcePath));
+}
+
+void TaskQueue::Requeue(int i) { tasks_.push_back(RequeuedCopy(tasks_[static_cast<std::size_t>(i)])); }
+
+void TaskQueue::Move(int from, int to) {
+  const auto begin = tasks_.begin();
+  Task moved = std::move(tasks_[static_cast<std::size_t>(from)]);
+  tasks_.erase(begin + from);
+  tasks_.push_back(std::move(moved));
+  std::rotate(tasks_.begin() + to, tasks_.end() - 1, tasks_.end());
+}
+
+void TaskQueue::RemoveRange(int first, int last) {
+  const int cursor = CursorIndex();
+  const int count = TaskCount();
+  if (first == 0 && last == count) {
+    tasks_.clear();
+  } else if (first != last) {
+    tasks_.erase(tasks_.begin() + first, tasks_.begin() + last);
+  }
+  if (cursor == -1) {
+    cursor_ = tasks_.size();
+  } else if (cursor > first) {
+    cursor_ = static_cast<std::size_t>(cursor - (std::min(last, cursor) - first));
+  }
+}
+
+void TaskQueue::Pause() {
+  paused_ = true;
+  if (IsActive()) (this->*stage_)();
+  if (!IsActive()) return;
+  if (proxy_) proxy_->SuspendAll();
+  if (tool_) tool_->SuspendAll();
+  Current().state = kPaused;
+}
+
+void TaskQueue::Resume() {
+  paused_ = false;
+  if (!IsActive()) return;
+  Current().state = kProcessing;
+  if (proxy_) proxy_->ResumeAll();
+  if (tool_) tool_->ResumeAll();
+  (this->*stage_)();
+}
+
+void TaskQueue::Abort() {
+  if (IsActive()) CleanUp();
+}
+
+}  // namespace n_pov

@@ -1,0 +1,140 @@
+// The engine object: the ordered tasks, the cursor on the task being worked on (or next in
+// line), and the stage machine that turns that task into results beside its source.
+//
+// Driving it: call Tick() about every 200 ms while the cursor is on a task (CursorIndex() is
+// not -1) and IsPaused() is false. Each Tick runs the current stage once; a stage never
+// blocks: it launches the task's tools or polls them, and installs the next stage when its
+// step is done. Pause/Resume run the stage once themselves. Everything runs on one thread.
+//
+// Cursor rules: appending (AddTask, Requeue) to an idle queue puts the cursor on the new
+// task; otherwise the cursor keeps its index. The clean-up after every finished, failed or
+// aborted task moves it forward by one. Tasks before the cursor are finished, failed or
+// aborted; the cursor's task is pending or active; the tasks after it are pending.
+//
+// Indices are plain ints, as list views use them; operations trust the caller to pass valid
+// indices (check with IsValidIndex).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/configuration.h"
+#include "app/video_settings.h"
+#include "engine/child_process.h"
+#include "engine/display_texts.h"
+#include "engine/launch_plan.h"
+#include "engine/log_sink.h"
+#include "engine/media_probe.h"
+#include "engine/task.h"
+#include "tools/tool_archive.h"
+
+namespace n_pov {
+
+class TaskQueue {
+ public:
+  using Stage = void (TaskQueue::*)();
+
+  // `logging`: write a log beside each task's source (read when a task starts).
+  // `texts` must outlive the queue; the window passes its string table's texts.
+  explicit TaskQueue(bool logging, const DisplayTexts& texts = EnglishDisplayTexts());
+  ~TaskQueue();  // aborts an active task (its tools are killed), closes the log
+  TaskQueue(const TaskQueue&) = delete;
+  TaskQueue& operator=(const TaskQueue&) = delete;
+
+  // --- Queries: cheap, no side effects.
+  int TaskCount() const { return static_cast<int>(tasks_.size()); }
+  const Task& TaskAt(int i) const { return tasks_[static_cast<std::size_t>(i)]; }
+  bool IsValidIndex(int i) const { return i >= 0 && i < TaskCount(); }
+  int CursorIndex() const;  // -1 when the cursor is past the last task
+  bool IsActive() const;    // the cursor's task has started (its state is not pending)
+  bool IsIdle() const { return !IsActive(); }
+  int ActiveIndex() const { return IsActive() ? CursorIndex() : -1; }
+  bool IsPaused() const { return paused_; }
+  bool Logging() const { return logging_; }
+  void SetLogging(bool logging) { logging_ = logging; }  // takes effect at the next task's start
+  const DisplayTexts& Texts() const { return texts_; }
+  // The active task's working state, for display and tests.
+  const std::wstring& TempFolder() const { return tempFolder_; }
+  const MediaInfo& CurrentMediaInfo() const { return media_; }
+  const VideoSettings& CurrentVideoSettings() const { return videoSettings_; }
+  const std::wstring& ToolArguments() const { return toolArguments_; }
+  // Process ids of the media proxy and of the tool it feeds; 0 when none runs.
+  std::uint32_t ProxyProcessId() const;
+  std::uint32_t ToolProcessId() const;
+
+  // --- Operations.
+  void Tick();  // runs the current stage once (nothing when the cursor is past the end)
+  void AddTask(const Preset* preset, const std::wstring& sourcePath);
+  void Requeue(int i);                   // appends a pending copy of task i
+  void Move(int from, int to);           // task `from` ends at index `to`; the cursor keeps its index
+  void RemoveRange(int first, int last);  // [first, last); never stops a process: Abort first
+  void Pause();
+  void Resume();
+  void Abort();  // ends the active task at once; it keeps its state (processing or paused)
+
+  // Probe-only runs (the console program's dry run): each task stops once its media info has
+  // been checked, records what it would launch in LastPlan(), and is cleaned up. The task
+  // keeps the state processing unless the probe or the checks failed it.
+  void SetProbeOnly(bool probeOnly) { probeOnly_ = probeOnly; }
+  const TaskPlan& LastPlan() const { return plan_; }
+
+  // For tests: a task record may be edited only while it is pending.
+  Task& MutableTaskAt(int i) { return tasks_[static_cast<std::size_t>(i)]; }
+
+ private:
+  // Stages: what the next Tick runs.
+  void StartTask();
+  void AwaitMediaInfo();
+  void AwaitAudio();
+  void AwaitVideoPass();
+  void AwaitMux();
+  // Steps called by the stages.
+  void StartAudioStream();
+  void StartVideoPass();
+  void StartMux();
+  void FinishTask();
+  bool PlaceResult(const std::wstring& from, const std::wstring& to);
+  void FailTask(std::uint32_t code, std::uint32_t detail);
+  void CleanUp();
+  // The media proxy.
+  bool SendRequest(std::uint8_t request, const void* payload, std::uint32_t payloadLength);
+  void ReadMediaInfo();
+  void LogMediaInfo();
+  std::uint8_t ReadProxyProgress();
+  // Helpers.
+  bool LaunchTool(std::size_t tool, PipeHandle input, std::uint32_t pipeSize, std::uint32_t failureCode);
+  void LogWaiting(PipeHandle pipe);
+  void RecordPlan();
+  Task& Current() { return tasks_[cursor_]; }
+
+  std::vector<Task> tasks_;
+  ToolSet tools_;
+  std::vector<std::wstring> audioFiles_;
+  std::vector<std::wstring> videoFiles_;
+  std::vector<std::wstring> outputFiles_;
+  std::wstring tempFolder_;
+  std::wstring sourceLink_;
+  std::wstring muxOutput_;
+  std::wstring statsFile_;
+  std::wstring toolArguments_;
+  std::size_t cursor_ = 0;  // == tasks_.size() when past the end: an index survives reallocation
+  Stage stage_ = &TaskQueue::StartTask;
+  MediaInfo media_;
+  VideoSettings videoSettings_;
+  bool logging_;
+  bool paused_ = false;
+  std::uint8_t pass_ = 0;
+  std::unique_ptr<ChildProcess> proxy_;
+  std::unique_ptr<ChildProcess> tool_;
+  LogSink log_;
+
+  const DisplayTexts& texts_;
+  bool taskLogging_ = false;    // the logging flag as the current task started with it
+  bool markerPending_ = false;  // the proxy's last chunk ended inside a progress marker
+  bool probeOnly_ = false;
+  TaskPlan plan_;
+};
+
+}  // namespace n_pov
