@@ -1,0 +1,317 @@
+// The MP4 muxer of the tool archive, on avformat. Raw H.264/HEVC streams are decoded
+// once to learn the display order of their pictures (they carry no time stamps), then
+// copied with time stamps on the given frame-rate grid; AAC in ADTS is copied as it is.
+// The file is written under a temporary name beside the target and renamed at the end.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "mux_options.h"
+#include "picture_order.h"
+#include "tool_platform.h"
+
+namespace n_pov::n_mux {
+
+namespace {
+
+struct t_InputCloser {
+  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct t_OutputFree {
+  void operator()(AVFormatContext* c) const {
+    if (c->pb) avio_closep(&c->pb);
+    avformat_free_context(c);
+  }
+};
+struct t_DecoderFree {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct t_PacketFree {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct t_FrameFree {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using t_Input = std::unique_ptr<AVFormatContext, t_InputCloser>;
+using t_Packet = std::unique_ptr<AVPacket, t_PacketFree>;
+
+std::string LibraryError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+const char* FormatByExtension(const std::string& path) {
+  std::size_t dot = path.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+  for (char& c : ext) c = char(c | 0x20);
+  if (ext == "264" || ext == "h264" || ext == "avc") return "h264";
+  if (ext == "hevc" || ext == "265" || ext == "h265") return "hevc";
+  if (ext == "aac" || ext == "adts") return "aac";
+  return nullptr;
+}
+
+bool OpenInput(const t_MuxInput& spec, t_Input& input, std::string& error) {
+  const char* name = FormatByExtension(spec.path);
+  const AVInputFormat* format = name ? av_find_input_format(name) : nullptr;
+  AVDictionary* options = nullptr;
+  if (spec.fpsNumerator != 0)
+    av_dict_set(&options, "framerate",
+                (std::to_string(spec.fpsNumerator) + "/" + std::to_string(spec.fpsDenominator)).c_str(), 0);
+  AVFormatContext* context = nullptr;
+  int result = avformat_open_input(&context, spec.path.c_str(), format, &options);
+  av_dict_free(&options);
+  if (result < 0) {
+    error = "cannot open \"" + spec.path + "\": " + LibraryError(result);
+    return false;
+  }
+  input.reset(context);
+  result = avformat_find_stream_info(context, nullptr);
+  if (result < 0 || context->nb_streams != 1) {
+    error = "\"" + spec.path + "\" is not a single raw stream";
+    return false;
+  }
+  AVCodecID codec = context->streams[0]->codecpar->codec_id;
+  if (codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC && codec != AV_CODEC_ID_AAC) {
+    error = "\"" + spec.path + "\" holds " + avcodec_get_name(codec) +
+            ", not H.264, HEVC or AAC";
+    return false;
+  }
+  return true;
+}
+
+// One input while muxing: its demuxer, the packet waiting to be written, and for raw
+// video the time stamps worked out beforehand.
+struct t_Track {
+  t_MuxInput spec;
+  t_Input input;
+  AVStream* output = nullptr;
+  bool video = false;
+  AVRational grid{};  // one frame (video) or one sample (audio)
+  t_PictureTimes times;
+  std::int64_t index = 0;       // packets read so far
+  std::int64_t audioClock = 0;  // samples so far
+  t_Packet pending;
+  bool ended = false;
+};
+
+// Decodes the stream once; each packet carries its decoding position through the
+// decoder as its pts, so the frames come out telling where each picture is displayed.
+bool FindDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displayIndex, std::string& error) {
+  t_Input input;
+  if (!OpenInput(spec, input, error)) return false;
+  const AVStream* stream = input->streams[0];
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  std::unique_ptr<AVCodecContext, t_DecoderFree> decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+  if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
+    error = "no decoder for \"" + spec.path + "\"";
+    return false;
+  }
+  decoder->thread_count = 0;
+  decoder->skip_loop_filter = AVDISCARD_ALL;  // the pictures are not looked at, only counted
+  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
+    error = "cannot decode \"" + spec.path + "\"";
+    return false;
+  }
+  t_Packet packet(av_packet_alloc());
+  std::unique_ptr<AVFrame, t_FrameFree> frame(av_frame_alloc());
+  std::int64_t decoded = 0, shown = 0;
+  displayIndex.clear();
+  auto drain = [&] {
+    while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+      std::int64_t at = frame->pts;
+      if (at >= 0 && at < std::int64_t(displayIndex.size()) && displayIndex[std::size_t(at)] < 0)
+        displayIndex[std::size_t(at)] = shown;
+      ++shown;
+      av_frame_unref(frame.get());
+    }
+  };
+  while (av_read_frame(input.get(), packet.get()) >= 0) {
+    packet->pts = decoded++;
+    packet->dts = AV_NOPTS_VALUE;
+    displayIndex.push_back(-1);
+    avcodec_send_packet(decoder.get(), packet.get());
+    av_packet_unref(packet.get());
+    drain();
+  }
+  avcodec_send_packet(decoder.get(), nullptr);
+  drain();
+  if (decoded == 0) {
+    error = "\"" + spec.path + "\" holds no pictures";
+    return false;
+  }
+  if (shown != decoded) {
+    error = "\"" + spec.path + "\": " + std::to_string(decoded) + " pictures but " +
+            std::to_string(shown) + " could be decoded";
+    return false;
+  }
+  return true;
+}
+
+class t_Muxer {
+ public:
+  bool Run(const t_MuxOptions& options, const std::string& path, std::string& error) {
+    AVFormatContext* output = nullptr;
+    int result = avformat_alloc_output_context2(&output, nullptr, "mp4", path.c_str());
+    if (result < 0) {
+      error = "cannot set up MP4 output: " + LibraryError(result);
+      return false;
+    }
+    m_output.reset(output);
+    for (const auto& spec : options.inputs)
+      if (!AddTrack(spec, error)) return false;
+    AVDictionary* muxOptions = nullptr;
+    if (options.indexFirst) av_dict_set(&muxOptions, "movflags", "faststart", 0);
+    result = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE);
+    if (result >= 0) result = avformat_write_header(output, &muxOptions);
+    av_dict_free(&muxOptions);
+    if (result < 0) {
+      error = "cannot write \"" + path + "\": " + LibraryError(result);
+      return false;
+    }
+    for (auto& track : m_tracks)
+      if (!Advance(*track, error)) return false;
+    for (;;) {
+      t_Track* next = nullptr;
+      for (auto& track : m_tracks) {
+        if (track->ended) continue;
+        if (next == nullptr || av_compare_ts(track->pending->dts, track->output->time_base,
+                                             next->pending->dts, next->output->time_base) < 0)
+          next = track.get();
+      }
+      if (next == nullptr) break;
+      result = av_interleaved_write_frame(output, next->pending.get());
+      if (result < 0) {
+        error = "cannot write \"" + path + "\": " + LibraryError(result);
+        return false;
+      }
+      if (!Advance(*next, error)) return false;
+    }
+    result = av_write_trailer(output);
+    if (result < 0) {
+      error = "cannot finish \"" + path + "\": " + LibraryError(result);
+      return false;
+    }
+    avio_closep(&output->pb);
+    return true;
+  }
+
+ private:
+  bool AddTrack(const t_MuxInput& spec, std::string& error) {
+    auto track = std::make_unique<t_Track>();
+    track->spec = spec;
+    if (!OpenInput(spec, track->input, error)) return false;
+    const AVStream* in = track->input->streams[0];
+    track->video = in->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    if (track->video) {
+      std::vector<std::int64_t> displayIndex;
+      if (!FindDisplayOrder(spec, displayIndex, error)) return false;
+      if (!PictureTimesFromDisplayOrder(displayIndex, track->times)) {
+        error = "\"" + spec.path + "\": the picture order is inconsistent";
+        return false;
+      }
+      AVRational rate = spec.fpsNumerator != 0
+                            ? AVRational{int(spec.fpsNumerator), int(spec.fpsDenominator)}
+                            : in->r_frame_rate;
+      if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
+      track->grid = AVRational{rate.den, rate.num};
+    } else {
+      track->grid = AVRational{1, in->codecpar->sample_rate > 0 ? in->codecpar->sample_rate : 48000};
+    }
+    AVStream* out = avformat_new_stream(m_output.get(), nullptr);
+    if (out == nullptr || avcodec_parameters_copy(out->codecpar, in->codecpar) < 0) {
+      error = "out of memory";
+      return false;
+    }
+    out->codecpar->codec_tag = 0;
+    if (out->codecpar->codec_id == AV_CODEC_ID_HEVC)
+      out->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');  // parameter sets in the sample entry
+    out->time_base = track->video ? AVRational{1, track->grid.den} : track->grid;
+    if (track->video) out->avg_frame_rate = out->r_frame_rate = AVRational{track->grid.den, track->grid.num};
+    track->output = out;
+    track->pending.reset(av_packet_alloc());
+    m_tracks.push_back(std::move(track));
+    return true;
+  }
+
+  // Loads the track's next packet with output time stamps, or marks the track ended.
+  bool Advance(t_Track& track, std::string& error) {
+    AVPacket* packet = track.pending.get();
+    av_packet_unref(packet);
+    if (av_read_frame(track.input.get(), packet) < 0) {
+      track.ended = true;
+      if (track.video && track.index != std::int64_t(track.times.pts.size())) {
+        error = "\"" + track.spec.path + "\" changed while it was muxed";
+        return false;
+      }
+      return true;
+    }
+    const AVRational outBase = track.output->time_base;
+    if (track.video) {
+      if (track.index >= std::int64_t(track.times.pts.size())) {
+        error = "\"" + track.spec.path + "\" changed while it was muxed";
+        return false;
+      }
+      std::size_t i = std::size_t(track.index);
+      packet->pts = av_rescale_q(track.times.pts[i], track.grid, outBase);
+      packet->dts = av_rescale_q(track.times.dts[i], track.grid, outBase);
+      packet->duration = av_rescale_q(1, track.grid, outBase);
+    } else {
+      std::int64_t samples = packet->duration > 0
+                                 ? av_rescale_q(packet->duration, track.input->streams[0]->time_base, track.grid)
+                                 : 1024;
+      packet->pts = packet->dts = av_rescale_q(track.audioClock, track.grid, outBase);
+      packet->duration = av_rescale_q(samples, track.grid, outBase);
+      track.audioClock += samples;
+    }
+    packet->stream_index = track.output->index;
+    packet->pos = -1;
+    ++track.index;
+    return true;
+  }
+
+  std::unique_ptr<AVFormatContext, t_OutputFree> m_output;
+  std::vector<std::unique_ptr<t_Track>> m_tracks;
+};
+
+int Run(int argc, char** argv) {
+  t_MuxOptions options;
+  std::string error;
+  if (!ParseMuxOptions(n_tools::Utf8Arguments(argc, argv), options, error)) {
+    std::fprintf(stderr, "lsmash: %s\n%s", error.c_str(), kMuxUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kMuxUsage, stdout);
+    return 0;
+  }
+  av_log_set_level(AV_LOG_ERROR);
+  const std::string partial = options.output + ".partial";
+  bool ok;
+  {
+    t_Muxer muxer;
+    ok = muxer.Run(options, partial, error);
+  }
+  if (ok && !n_tools::ReplaceFile(partial, options.output)) {
+    ok = false;
+    error = "cannot rename the output to \"" + options.output + "\"";
+  }
+  if (!ok) {
+    n_tools::RemoveFile(partial);
+    std::fprintf(stderr, "lsmash: %s\n", error.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "lsmash: wrote \"%s\"\n", options.output.c_str());
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace n_pov::n_mux
+
+int main(int argc, char** argv) { return n_pov::n_mux::Run(argc, argv); }
