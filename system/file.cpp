@@ -12,6 +12,7 @@
 #include <new>
 
 #include "system/file.h"
+#include "system/folder_of.h"
 #include "system/fs.h"
 #include "system/pages.h"
 #include "system/tail_move.h"
@@ -184,11 +185,12 @@ bool HasExtension(const wchar_t* path, std::size_t length, const wchar_t* ext) {
   return true;
 }
 
-std::wstring ModuleFolder() {
-  const std::wstring path = ModulePath();
+std::wstring FolderOf(const std::wstring& path) {
   const std::size_t cut = path.rfind(kPathSeparator);
   if (cut == std::wstring::npos) return std::wstring(1, kPathSeparator);
   return path.substr(0, cut + 1);
 }
+
+std::wstring ModuleFolder() { return FolderOf(ModulePath()); }
 
 }  // namespace n_pov::n_system

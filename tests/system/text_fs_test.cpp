@@ -1,0 +1,93 @@
+// Text conversions at the edges, and the file-system helpers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <string>
+
+#include "system/fs.h"
+#include "system/text.h"
+#include "tests/system/temp_folder.h"
+
+namespace n_pov::n_system {
+namespace {
+
+// U+00E9, U+20AC, U+1F600 as one wide string on either width of wchar_t.
+std::wstring Mixed() { return L"e\u00e9\u20ac" + FromUtf16(u"\U0001F600") + L"!"; }
+
+TEST(TextTest, RoundTripsThroughUtf8AndUtf16) {
+  const std::wstring text = Mixed();
+  EXPECT_EQ(ToUtf8(text), "e\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80!");
+  EXPECT_EQ(ToUtf16(text), u"e\u00e9\u20ac\U0001F600!");
+  EXPECT_EQ(ToUtf16(text).size(), 6u);  // one surrogate pair
+  EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
+  EXPECT_EQ(FromUtf16(ToUtf16(text)), text);
+}
+
+TEST(TextTest, InvalidInputBecomesReplacementCharacters) {
+  const std::wstring r(1, static_cast<wchar_t>(0xFFFD));
+  const std::pair<std::string, std::wstring> utf8[] = {
+      {"a\xFF" "b", L"a" + r + L"b"},                 // never a lead byte
+      {"a\xC3", L"a" + r},                            // cut at the end
+      {"\xC0\xAF", r + r},                            // overlong
+      {"\xE2\x82" "A", r + L"A"},                     // truncated sequence keeps the next byte
+      {"\xED\xA0\x80", r + r + r},                    // encoded surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},            // beyond U+10FFFF
+      {"\x80\x80", r + r},                            // stray continuation bytes
+  };
+  for (const auto& [bytes, expected] : utf8) EXPECT_EQ(FromUtf8(bytes), expected) << testing::PrintToString(bytes);
+  EXPECT_EQ(FromUtf16(std::u16string(u"x") + char16_t(0xD800) + u"y"), L"x" + r + L"y");
+  EXPECT_EQ(FromUtf16(std::u16string(1, char16_t(0xDC00))), r);
+}
+
+TEST(FsTest, FoldersLinksAndRemoval) {
+  n_test::TempFolder temp;
+  const std::wstring folder = temp.File(L"sub");
+  EXPECT_FALSE(IsFolder(folder));
+  EXPECT_TRUE(CreateFolder(folder));
+  EXPECT_FALSE(CreateFolder(folder));
+  EXPECT_TRUE(IsFolder(folder));
+
+  const std::wstring file = folder + kPathSeparator + L"a \u00e9.txt";
+  n_test::WriteBytes(file, "content");
+  EXPECT_FALSE(IsFolder(file));
+  const std::wstring link = temp.File(L"link.txt");
+  ASSERT_TRUE(CreateHardLink(link, file));
+  EXPECT_FALSE(CreateHardLink(link, file));  // the link's name is taken
+  EXPECT_EQ(n_test::ReadBytes(link), "content");
+
+  EXPECT_FALSE(RemoveFile(folder));
+  EXPECT_TRUE(IsFolder(folder));
+  EXPECT_TRUE(RemoveFile(link));
+  EXPECT_FALSE(RemoveFile(link));
+  EXPECT_NE(LastSystemError(), 0u);
+  EXPECT_EQ(n_test::ReadBytes(file), "content");
+}
+
+TEST(FsTest, ClockAndSleep) {
+  const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
+  const auto start = std::chrono::steady_clock::now();
+  SleepMilliseconds(50);
+  const auto slept = std::chrono::steady_clock::now() - start;
+  const std::int64_t now = CurrentTime();
+  EXPECT_GE(slept, std::chrono::milliseconds(45));
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, before + 5);
+}
+
+TEST(FsTest, OpenExclusiveForWriteEmptiesTheFile) {
+  n_test::TempFolder temp;
+  const std::wstring path = temp.File(L"log.txt");
+  n_test::WriteBytes(path, "old contents");
+  std::FILE* stream = OpenExclusiveForWrite(path);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(n_test::ReadBytes(path), "");
+  std::fputs("a\nb", stream);
+  std::fclose(stream);
+  EXPECT_EQ(n_test::ReadBytes(path), "a\nb");  // binary: no newline conversion
+  EXPECT_EQ(OpenExclusiveForWrite(L""), nullptr);
+  EXPECT_EQ(OpenExclusiveForWrite(temp.File(L"missing") + kPathSeparator + L"x"), nullptr);
+}
+
+}  // namespace
+}  // namespace n_pov::n_system
