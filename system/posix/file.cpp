@@ -26,7 +26,8 @@ std::uint64_t t_File::AllocationGranularity() {
 void t_File::Open() {
   Close();
   const std::string path = ToUtf8(name);
-  const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // O_NONBLOCK: a FIFO under this name must fail below, not hang the open.
+  const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (descriptor < 0) Throw(1, Errno());
   struct stat status;
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -44,6 +44,7 @@ struct ChunkScope {
 };
 
 static_assert(!std::is_base_of_v<t_File::t_BadOperation, t_OverflowError>);
+static_assert(kTailMoveChunk == 33554432, "region moves use 32 MiB scratch blocks");
 
 TEST(FileTest, OpenCreatesAnEmptyFileAndCloseResets) {
   TempFolder folder;

@@ -1,7 +1,12 @@
 // What only POSIX shows: the command line is what main() handed over, in UTF-8.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "system/file.h"
 #include "system/fs.h"
+#include "system/text.h"
+#include "tests/system/temp_folder.h"
 
 namespace n_pov::n_system {
 namespace {
@@ -23,6 +28,25 @@ TEST(PosixPathTest, SeparatorAndNullDevice) {
   EXPECT_EQ(kPathSeparator, L'/');
   EXPECT_STREQ(kNullDevice, L"/dev/null");
   EXPECT_TRUE(IsFolder(L"/"));
+}
+
+// Only regular files can be mapped; anything else fails in Open, without blocking.
+TEST(PosixFileTest, OpenRefusesWhatCannotBeMapped) {
+  n_test::TempFolder temp;
+  const std::wstring fifo = temp.File(L"pipe");
+  ASSERT_EQ(mkfifo(ToUtf8(fifo).c_str(), 0600), 0);
+  for (const std::wstring& name : {fifo, std::wstring(kNullDevice)}) {
+    t_File file;
+    file.name = name;
+    try {
+      file.Open();
+      ADD_FAILURE() << "opened " << ToUtf8(name);
+    } catch (const t_File::t_BadOperation& failure) {
+      EXPECT_EQ(failure.operation, 2u);
+      EXPECT_EQ(failure.fileName, name);
+    }
+    EXPECT_EQ(file.Mode(), 0u);
+  }
 }
 
 }  // namespace
