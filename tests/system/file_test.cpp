@@ -176,6 +176,25 @@ TEST(FileTest, MapWriteMovesTheTail) {
   }
 }
 
+// With the production scratch size a tail longer than 32 MiB moves in two chunks.
+TEST(FileTest, MapWriteMovesATailLongerThanOneScratchBlock) {
+  TempFolder folder;
+  const std::wstring path = folder.File(L"big.bin");
+  const std::string before = Pattern(static_cast<std::size_t>(kTailMoveChunk) + 4097);
+  WriteBytes(path, before);
+  for (const auto& [oldLength, newLength] : {std::pair<std::size_t, std::size_t>{2, 9}, {9, 2}}) {
+    {
+      t_File file;
+      file.name = path;
+      file.Open();
+      const t_MutableRange region = file.MapWrite(newLength, oldLength, 5);
+      for (std::uint8_t* p = region.begin; p != region.end; ++p) *p = 0xEE;
+    }
+    const std::string expected = before.substr(0, 5) + std::string(newLength, '\xEE') + before.substr(7);
+    EXPECT_TRUE(ReadBytes(path) == expected) << "replacing " << oldLength << " by " << newLength;
+  }
+}
+
 TEST(FileTest, WholeFileReplacementSetsTheExactLength) {
   TempFolder folder;
   const std::wstring path = folder.File(L"len.bin");
