@@ -17,7 +17,7 @@ namespace {
 
 // The program writes the whole request right after the launch and keeps the pipe open,
 // so a request that stops half-way would otherwise block the proxy for ever.
-constexpr auto kRequestDeadline = std::chrono::seconds(20);
+constexpr auto kRequestDeadline = std::chrono::seconds(10);
 
 std::size_t ReadExactly(void* buffer, std::size_t size) {
   auto bytes = static_cast<char*>(buffer);

@@ -1,6 +1,9 @@
-// Request 0: the media info. Frame and sample counts are counted, not taken from the
-// header, except where an AVI index and its header agree (a full read of a large
-// uncompressed AVI would cost more than the probe is worth).
+// Request 0: the media info. A video stream's frame count is the number of frame slots
+// its time stamps span at its frame rate, which is also what a transfer delivers: an AVI
+// marks a repeated picture by an empty chunk that carries no packet, so counting packets
+// would come up short. Counts are worked out from the packets, not taken from a header,
+// except where an AVI index and its header agree (a full read of a large uncompressed AVI
+// would cost more than the probe is worth).
 #include <cstring>
 #include <vector>
 
@@ -18,6 +21,25 @@ struct t_VideoEntry {
   AVStream* stream;
   VideoStreamInfo info;
   bool needsCount;
+  std::uint64_t packets = 0;
+  bool stamped = false;
+  std::int64_t firstStamp = 0, lastStamp = 0;
+
+  void Count(const AVPacket* packet) {
+    ++packets;
+    std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (stamp == AV_NOPTS_VALUE) return;
+    if (!stamped || stamp < firstStamp) firstStamp = stamp;
+    if (!stamped || stamp > lastStamp) lastStamp = stamp;
+    stamped = true;
+  }
+
+  std::uint64_t Slots() const {
+    if (!stamped) return packets;
+    AVRational frame{int(info.fpsDenominator), int(info.fpsNumerator)};
+    std::int64_t span = av_rescale_q(lastStamp - firstStamp, stream->time_base, frame);
+    return std::uint64_t(span) + 1;
+  }
 };
 
 struct t_AudioEntry {
@@ -36,12 +58,17 @@ AVRational StoredFrameRate(const AVStream* stream) {
 
 bool IsAvi(const AVFormatContext* input) { return std::strcmp(input->iformat->name, "avi") == 0; }
 
-// The AVI index has one entry per chunk; when it agrees with the header, both are right.
+// AVI index entries are stamped in frames; when the span they cover agrees with the
+// header's length, both are right.
 bool CountFromAviIndex(AVFormatContext* input, AVStream* stream, std::uint64_t& count) {
   if (!IsAvi(input)) return false;
   int entries = avformat_index_get_entries_count(stream);
-  if (entries <= 0 || stream->nb_frames != entries) return false;
-  count = std::uint64_t(entries);
+  if (entries <= 0 || stream->nb_frames <= 0) return false;
+  const AVIndexEntry* first = avformat_index_get_entry(stream, 0);
+  const AVIndexEntry* last = avformat_index_get_entry(stream, entries - 1);
+  if (first == nullptr || last == nullptr || first->timestamp != 0) return false;
+  if (last->timestamp + 1 != stream->nb_frames) return false;
+  count = std::uint64_t(stream->nb_frames);
   return true;
 }
 
@@ -154,10 +181,9 @@ int RunProbe(const std::string& path) {
   if (anyToCount) {
     t_Packet packet(av_packet_alloc());
     t_Frame frame(av_frame_alloc());
-    std::vector<std::uint64_t> packets(context->nb_streams, 0);
     while (av_read_frame(context, packet.get()) >= 0) {
-      unsigned index = unsigned(packet->stream_index);
-      if (index < packets.size()) ++packets[index];
+      for (auto& v : videos)
+        if (v.needsCount && v.stream->index == packet->stream_index) v.Count(packet.get());
       for (auto& a : audios) {
         if (!a.needsCount || a.stream->index != packet->stream_index) continue;
         if (a.bytesPerFrame > 0)
@@ -170,9 +196,13 @@ int RunProbe(const std::string& path) {
     for (auto& a : audios)
       if (a.needsCount && a.decoder) CountDecodedSamples(a.decoder.get(), nullptr, frame.get(), a.info.sampleCount);
     for (auto& v : videos)
-      if (v.needsCount) v.info.frameCount = packets[unsigned(v.stream->index)];
+      if (v.needsCount) v.info.frameCount = v.Slots();
   }
 
+  if (videos.empty() && audios.empty()) {
+    LogLine("\"" + path + "\" holds no video or audio stream that can be decoded");
+    return kExitBadSource;
+  }
   std::vector<std::uint8_t> reply(8);
   std::uint32_t counts[2] = {std::uint32_t(videos.size()), std::uint32_t(audios.size())};
   std::memcpy(reply.data(), counts, 8);

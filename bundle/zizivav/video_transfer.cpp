@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -99,19 +100,31 @@ class t_FrameConverter {
     if (m_scaler && frame->width == m_sourceWidth && frame->height == m_sourceHeight &&
         source == m_sourceFormat && fullRange == m_sourceFullRange)
       return true;
-    m_scaler.reset(sws_getContext(frame->width, frame->height, source, int(m_settings.outputWidth),
-                                  int(m_settings.outputHeight), m_layout.scaleFormat,
-                                  ScaleFlagsFor(m_settings.resizeMethod), nullptr, nullptr, nullptr));
-    if (!m_scaler) {
-      error = std::string("cannot convert ") + (av_get_pix_fmt_name(source) ? av_get_pix_fmt_name(source) : "?") +
-              " pictures";
+    // A source the decoder marks as full range is read as such; otherwise the preset says.
+    const int sourceRange = (fullRange || m_settings.inputRange != 0) ? 1 : 0;
+    const int outputRange = m_settings.outputRange != 0 ? 1 : 0;
+    // The ranges go in before initialisation: swscale picks its plain-copy path for equal
+    // formats and sizes at that point, and that path would skip a range change.
+    m_scaler.reset(sws_alloc_context());
+    SwsContext* c = m_scaler.get();
+    bool ok = c != nullptr && av_opt_set_int(c, "srcw", frame->width, 0) >= 0 &&
+              av_opt_set_int(c, "srch", frame->height, 0) >= 0 &&
+              av_opt_set_int(c, "src_format", source, 0) >= 0 &&
+              av_opt_set_int(c, "dstw", m_settings.outputWidth, 0) >= 0 &&
+              av_opt_set_int(c, "dsth", m_settings.outputHeight, 0) >= 0 &&
+              av_opt_set_int(c, "dst_format", m_layout.scaleFormat, 0) >= 0 &&
+              av_opt_set_int(c, "sws_flags", ScaleFlagsFor(m_settings.resizeMethod), 0) >= 0 &&
+              av_opt_set_int(c, "src_range", sourceRange, 0) >= 0 &&
+              av_opt_set_int(c, "dst_range", outputRange, 0) >= 0 &&
+              sws_init_context(c, nullptr, nullptr) >= 0;
+    if (!ok) {
+      m_scaler.reset();
+      const char* name = av_get_pix_fmt_name(source);
+      error = std::string("cannot convert ") + (name ? name : "these") + " pictures";
       return false;
     }
     const int* table = sws_getCoefficients(m_settings.standard == 1 ? SWS_CS_ITU709 : SWS_CS_ITU601);
-    // A source the decoder marks as full range is read as such; otherwise the preset says.
-    int sourceRange = (fullRange || m_settings.inputRange != 0) ? 1 : 0;
-    sws_setColorspaceDetails(m_scaler.get(), table, sourceRange, table, m_settings.outputRange != 0,
-                             0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(c, table, sourceRange, table, outputRange, 0, 1 << 16, 1 << 16);
     m_sourceWidth = frame->width;
     m_sourceHeight = frame->height;
     m_sourceFormat = source;

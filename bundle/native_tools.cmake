@@ -1,0 +1,37 @@
+# The real tools of the native (Linux) build, in tool-table order: the four encoder
+# entries, the AAC encoder, the muxer and the proxy built here, then the four FFmpeg
+# libraries the proxy is linked against, as the files their sonames point to (the tool
+# table names them by soname, and the proxy's RUNPATH $ORIGIN loads them from its folder).
+#
+# Included by archive/ before it chooses its file list; a list given on the command line
+# (KIVO_ARCHIVE_TOOL_FILES) wins.
+if(KIVO_WIN32 OR KIVO_ARCHIVE_TOOL_FILES)
+  return()
+endif()
+foreach(target x264-8 x264-10 x265-8 x265-10 neroaac lsmash zizivav)
+  if(NOT TARGET ${target})
+    message(STATUS "Tool archive: target ${target} missing; packing test tools")
+    return()
+  endif()
+endforeach()
+
+set(kivo_native_libraries "")
+foreach(soname libavcodec.so.59 libavformat.so.59 libavutil.so.57 libswscale.so.6)
+  string(REGEX REPLACE "^lib([a-z]+)\\.so\\..*$" "\\1" name ${soname})
+  find_library(KIVO_NATIVE_LIB_${name} NAMES ${soname} ${name} NO_CACHE)
+  if(NOT KIVO_NATIVE_LIB_${name})
+    message(FATAL_ERROR "Tool archive: ${soname} not found (install FFmpeg's libraries)")
+  endif()
+  file(REAL_PATH ${KIVO_NATIVE_LIB_${name}} real)
+  get_filename_component(real_name ${real} NAME)
+  if(NOT real_name MATCHES "^${soname}(\\.|$)")
+    message(FATAL_ERROR "Tool archive: ${KIVO_NATIVE_LIB_${name}} is ${real_name}, not ${soname}.*; "
+                        "the tool table names ${soname}")
+  endif()
+  list(APPEND kivo_native_libraries ${real})
+endforeach()
+
+set(KIVO_ARCHIVE_TOOL_FILES
+    $<TARGET_FILE:x264-8> $<TARGET_FILE:x264-10> $<TARGET_FILE:x265-8> $<TARGET_FILE:x265-10>
+    $<TARGET_FILE:neroaac> $<TARGET_FILE:lsmash> $<TARGET_FILE:zizivav> ${kivo_native_libraries})
+set(KIVO_ARCHIVE_TOOL_TARGETS x264-8 x264-10 x265-8 x265-10 neroaac lsmash zizivav)

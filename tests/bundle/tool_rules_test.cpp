@@ -1,0 +1,390 @@
+// The decisions inside the bundled tools, without processes: the proxy's request record
+// and raw layouts, the WAV stream between proxy and AAC encoder, the command lines of the
+// AAC encoder, the muxer and the encoder entries, and the muxer's picture times.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "aac_options.h"
+#include "encoder_launch.h"
+#include "media_formats.h"
+#include "mux_options.h"
+#include "picture_order.h"
+#include "request.h"
+#include "wav_reader.h"
+
+using namespace n_pov;
+
+namespace {
+
+std::vector<std::uint8_t> RequestBytes(std::uint8_t kind, const std::u16string& path,
+                                       const std::vector<std::uint8_t>& payload) {
+  std::vector<std::uint8_t> out{kind};
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  u32(std::uint32_t(path.size()));
+  for (char16_t c : path) {
+    out.push_back(std::uint8_t(c));
+    out.push_back(std::uint8_t(c >> 8));
+  }
+  u32(std::uint32_t(payload.size()));
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+n_proxy::t_ReadExactly ReaderOver(const std::vector<std::uint8_t>& bytes, std::size_t& at) {
+  return [&bytes, &at](void* buffer, std::size_t size) {
+    std::size_t n = std::min(size, bytes.size() - at);
+    std::memcpy(buffer, bytes.data() + at, n);
+    at += n;
+    return n;
+  };
+}
+
+std::vector<std::uint8_t> VideoPayload(const VideoStreamInfo& stream, const n_proxy::t_VideoSettingsBlock& s) {
+  std::vector<std::uint8_t> out(48);
+  std::memcpy(out.data(), &stream, 32);
+  std::memcpy(out.data() + 32, &s, 16);
+  return out;
+}
+
+VideoStreamInfo SomeVideo() {
+  VideoStreamInfo v{};
+  v.fpsDenominator = 1001;
+  v.fpsNumerator = 30000;
+  v.width = 640;
+  v.height = 480;
+  v.bitsPerSample = 8;
+  v.colorSpace = 1;
+  v.subsampling = 2;
+  v.streamNumber = 3;
+  v.frameCount = 250;
+  return v;
+}
+
+n_proxy::t_VideoSettingsBlock SomeSettings() { return {640, 480, 8, 1, 2, 1, 0, 0, 6, 0}; }
+
+}  // namespace
+
+TEST(ProxyRequest, ReadsEveryKindAndKeepsTheBytes) {
+  std::u16string path = u"C:\\TEMP Kivo Encoder\\src.avi \u00e9\U0001F600";
+  AudioStreamInfo audio{44100, 77, 2, 1, 16, 0, 5, 123456789012ull};
+  std::vector<std::uint8_t> audioBytes(24);
+  std::memcpy(audioBytes.data(), &audio, 24);
+  struct Case { std::uint8_t kind; std::vector<std::uint8_t> payload; } cases[] = {
+      {kProbe, {}}, {kTransferAudio, audioBytes}, {kTransferVideo, VideoPayload(SomeVideo(), SomeSettings())}};
+  for (const auto& c : cases) {
+    auto bytes = RequestBytes(c.kind, path, c.payload);
+    bytes.push_back(0x42);  // the pipe stays open; nothing after the record is read
+    std::size_t at = 0;
+    n_proxy::t_Request request;
+    std::string error;
+    ASSERT_TRUE(n_proxy::ReadRequest(ReaderOver(bytes, at), request, error)) << error;
+    EXPECT_EQ(request.kind, c.kind);
+    EXPECT_EQ(request.path, path);
+    EXPECT_EQ(request.payload, c.payload);
+    EXPECT_EQ(at, bytes.size() - 1);
+  }
+  EXPECT_EQ(n_proxy::Utf16ToUtf8(path), "C:\\TEMP Kivo Encoder\\src.avi \xC3\xA9\xF0\x9F\x98\x80");
+  AudioStreamInfo decoded;
+  std::string error;
+  ASSERT_TRUE(n_proxy::DecodeAudioPayload(audioBytes, decoded, error));
+  EXPECT_EQ(decoded.sampleCount, 123456789012ull);
+  EXPECT_EQ(decoded.reserved0, 77u);
+}
+
+TEST(ProxyRequest, RejectsTruncatedAndMalformedRecords) {
+  const auto good = RequestBytes(kTransferVideo, u"a.avi", VideoPayload(SomeVideo(), SomeSettings()));
+  // Every cut of a valid record is an error, not a wait or a crash.
+  for (std::size_t cut = 0; cut < good.size(); ++cut) {
+    std::vector<std::uint8_t> bytes(good.begin(), good.begin() + std::ptrdiff_t(cut));
+    std::size_t at = 0;
+    n_proxy::t_Request request;
+    std::string error;
+    EXPECT_FALSE(n_proxy::ReadRequest(ReaderOver(bytes, at), request, error)) << cut;
+    EXPECT_FALSE(error.empty());
+  }
+  const std::vector<std::vector<std::uint8_t>> bad = {
+      RequestBytes(3, u"a.avi", {}),                              // unknown request
+      RequestBytes(0xFF, u"a.avi", {}),
+      RequestBytes(kProbe, u"", {}),                              // no path
+      RequestBytes(kProbe, u"a.avi", std::vector<std::uint8_t>(24)),  // probe with payload
+      RequestBytes(kTransferAudio, u"a.avi", std::vector<std::uint8_t>(32)),
+      RequestBytes(kTransferVideo, u"a.avi", std::vector<std::uint8_t>(32)),
+      {kProbe, 0xFF, 0xFF, 0xFF, 0xFF},                           // absurd path length
+  };
+  for (const auto& bytes : bad) {
+    std::size_t at = 0;
+    n_proxy::t_Request request;
+    std::string error;
+    EXPECT_FALSE(n_proxy::ReadRequest(ReaderOver(bytes, at), request, error));
+  }
+}
+
+TEST(ProxyRequest, ChecksTheVideoSettings) {
+  struct Case { n_proxy::t_VideoSettingsBlock s; std::uint64_t frames; bool ok; } cases[] = {
+      {SomeSettings(), 250, true},
+      {{641, 480, 8, 1, 2, 1, 0, 0, 6, 0}, 250, false},  // odd width, 4:2:0
+      {{640, 481, 8, 1, 2, 1, 0, 0, 6, 0}, 250, false},  // odd height, 4:2:0
+      {{640, 481, 8, 1, 1, 1, 0, 0, 6, 0}, 250, true},   // 4:2:2 allows an odd height
+      {{641, 481, 8, 1, 0, 1, 0, 0, 6, 0}, 250, true},   // 4:4:4 allows both
+      {{641, 481, 10, 0, 2, 1, 0, 0, 6, 0}, 250, true},  // RGB has no chroma planes
+      {{0, 480, 8, 1, 2, 1, 0, 0, 6, 0}, 250, false},
+      {{640, 480, 9, 1, 2, 1, 0, 0, 6, 0}, 250, false},
+      {{640, 480, 8, 1, 2, 2, 0, 0, 6, 0}, 250, false},  // standard
+      {{640, 480, 8, 1, 2, 1, 0, 0, 7, 0}, 250, false},  // resize method
+      {{640, 480, 8, 2, 2, 1, 0, 0, 6, 0}, 250, false},  // colour space
+      {SomeSettings(), 0, false},
+  };
+  for (const auto& c : cases) {
+    VideoStreamInfo stream = SomeVideo();
+    stream.frameCount = c.frames;
+    VideoStreamInfo outStream;
+    n_proxy::t_VideoSettingsBlock outSettings;
+    std::string error;
+    EXPECT_EQ(n_proxy::DecodeVideoPayload(VideoPayload(stream, c.s), outStream, outSettings, error), c.ok)
+        << c.s.outputWidth << "x" << c.s.outputHeight << " " << error;
+  }
+}
+
+TEST(ProxyFormats, FrameSizesMatchTheEncodersInputLayouts) {
+  struct Case { std::uint32_t w, h; std::uint8_t depth, cs, ss; std::size_t size; AVPixelFormat fmt; } cases[] = {
+      {320, 240, 8, 1, 2, 320 * 240 * 3 / 2, AV_PIX_FMT_YUV420P},
+      {320, 240, 10, 1, 2, 320 * 240 * 3, AV_PIX_FMT_YUV420P10LE},
+      {320, 241, 8, 1, 1, 320 * 241 * 2, AV_PIX_FMT_YUV422P},
+      {321, 241, 10, 1, 0, 321 * 241 * 6, AV_PIX_FMT_YUV444P10LE},
+      {321, 241, 8, 0, 0, 321 * 241 * 3, AV_PIX_FMT_RGB24},
+      {321, 241, 10, 0, 2, 321 * 241 * 6, AV_PIX_FMT_GBRP10LE},  // RGB ignores the subsampling
+  };
+  for (const auto& c : cases) {
+    n_proxy::t_VideoSettingsBlock s{c.w, c.h, c.depth, c.cs, c.ss, 0, 0, 0, 6, 0};
+    auto layout = n_proxy::FrameLayoutFor(s);
+    EXPECT_EQ(layout.frameSize, c.size) << c.w << "x" << c.h;
+    EXPECT_EQ(layout.scaleFormat, c.fmt);
+  }
+}
+
+TEST(ProxyFormats, PacksPlanarGbrIntoRgbWords) {
+  const std::uint16_t g[2] = {1, 2}, b[2] = {3, 4}, r[2] = {1023, 6};
+  const std::uint8_t* planes[3] = {reinterpret_cast<const std::uint8_t*>(g),
+                                   reinterpret_cast<const std::uint8_t*>(b),
+                                   reinterpret_cast<const std::uint8_t*>(r)};
+  const int strides[3] = {4, 4, 4};
+  std::uint8_t out[12];
+  n_proxy::PackRgb16(planes, strides, 2, 1, out);
+  const std::uint8_t expected[12] = {0xFF, 0x03, 1, 0, 3, 0, 6, 0, 2, 0, 4, 0};
+  EXPECT_EQ(0, std::memcmp(out, expected, 12));
+}
+
+TEST(ProxyFormats, ClassifiesDecodedPictures) {
+  struct Case { AVPixelFormat fmt; std::uint8_t bits, cs, ss; } cases[] = {
+      {AV_PIX_FMT_YUV420P, 8, 1, 2},    {AV_PIX_FMT_YUVJ422P, 8, 1, 1},  {AV_PIX_FMT_YUV444P10LE, 16, 1, 0},
+      {AV_PIX_FMT_YUV411P, 8, 1, 2},    {AV_PIX_FMT_NV12, 8, 1, 2},      {AV_PIX_FMT_BGR0, 8, 0, 0},
+      {AV_PIX_FMT_GBRP16LE, 16, 0, 0},  {AV_PIX_FMT_PAL8, 8, 0, 0},      {AV_PIX_FMT_GRAY8, 8, 1, 0},
+      {AV_PIX_FMT_YUYV422, 8, 1, 1},
+  };
+  for (const auto& c : cases) {
+    n_proxy::t_PictureClass k{};
+    ASSERT_TRUE(n_proxy::ClassifyPixelFormat(c.fmt, k)) << c.fmt;
+    EXPECT_EQ(k.bitsPerSample, c.bits) << c.fmt;
+    EXPECT_EQ(k.colorSpace, c.cs) << c.fmt;
+    EXPECT_EQ(k.subsampling, c.ss) << c.fmt;
+  }
+  n_proxy::t_PictureClass k{};
+  EXPECT_FALSE(n_proxy::ClassifyPixelFormat(AV_PIX_FMT_VAAPI, k));
+  EXPECT_FALSE(n_proxy::ClassifyPixelFormat(AV_PIX_FMT_NONE, k));
+}
+
+// What the proxy writes, the AAC encoder must read back: same format, same samples.
+TEST(WavStream, ProxyOutputReadsBackInTheEncoder) {
+  struct Case { AVSampleFormat fmt; int rawBits; int channels; std::uint8_t bits, kind; } cases[] = {
+      {AV_SAMPLE_FMT_U8, 0, 1, 8, 1},     {AV_SAMPLE_FMT_S16P, 0, 2, 16, 1},
+      {AV_SAMPLE_FMT_S32, 24, 2, 24, 1},  {AV_SAMPLE_FMT_S32P, 0, 3, 32, 1},
+      {AV_SAMPLE_FMT_FLTP, 0, 6, 32, 2},  {AV_SAMPLE_FMT_DBL, 0, 2, 32, 2},
+      {AV_SAMPLE_FMT_S64P, 0, 1, 32, 1},
+  };
+  for (const auto& c : cases) {
+    auto layout = n_proxy::SampleLayoutFor(c.fmt, c.rawBits);
+    ASSERT_EQ(layout.bitsPerSample, c.bits) << av_get_sample_fmt_name(c.fmt);
+    ASSERT_EQ(layout.sampleKind, c.kind);
+    // Samples at -1/2 and +1/4 of full scale in every channel, in the decoder's format.
+    const int count = 3;
+    const int bytes = av_get_bytes_per_sample(c.fmt);
+    const bool planar = av_sample_fmt_is_planar(c.fmt);
+    std::vector<std::vector<std::uint8_t>> buffers(planar ? c.channels : 1,
+                                                   std::vector<std::uint8_t>(std::size_t(count * c.channels * bytes)));
+    auto put = [&](int i, int ch, double v) {
+      std::uint8_t* to = planar ? buffers[ch].data() + i * bytes : buffers[0].data() + (i * c.channels + ch) * bytes;
+      switch (av_get_packed_sample_fmt(c.fmt)) {
+        case AV_SAMPLE_FMT_U8: *to = std::uint8_t(128 + v * 128); break;
+        case AV_SAMPLE_FMT_S16: { std::int16_t s = std::int16_t(v * 32768); std::memcpy(to, &s, 2); break; }
+        case AV_SAMPLE_FMT_S32: { std::int32_t s = std::int32_t(v * 2147483648.0); std::memcpy(to, &s, 4); break; }
+        case AV_SAMPLE_FMT_S64: { std::int64_t s = std::int64_t(v * 9223372036854775808.0); std::memcpy(to, &s, 8); break; }
+        case AV_SAMPLE_FMT_FLT: { float s = float(v); std::memcpy(to, &s, 4); break; }
+        default: std::memcpy(to, &v, 8);
+      }
+    };
+    const double values[count] = {-0.5, 0.25, 0.0};
+    for (int i = 0; i < count; ++i)
+      for (int ch = 0; ch < c.channels; ++ch) put(i, ch, values[i]);
+    std::vector<const std::uint8_t*> channels;
+    for (auto& b : buffers) channels.push_back(b.data());
+    std::vector<std::uint8_t> stream = n_proxy::StreamingWavHeader(c.channels, 44100, layout, 0);
+    n_proxy::InterleaveSamples(channels.data(), c.fmt, c.channels, count, layout, stream);
+
+    std::size_t at = 0;
+    n_aac::t_WavReader reader([&](void* buffer, std::size_t size) {
+      std::size_t n = std::min(size, stream.size() - at);
+      std::memcpy(buffer, stream.data() + at, n);
+      at += n;
+      return n;
+    });
+    std::string error;
+    ASSERT_TRUE(reader.ReadHeader(false, error)) << error;
+    EXPECT_EQ(reader.Format().channels, c.channels);
+    EXPECT_EQ(reader.Format().sampleRate, 44100);
+    EXPECT_EQ(reader.Format().bitsPerSample, c.bits);
+    EXPECT_EQ(reader.Format().isFloat, c.kind == 2);
+    std::vector<std::vector<float>> planes;
+    ASSERT_EQ(reader.ReadFloat(100, planes), std::size_t(count)) << av_get_sample_fmt_name(c.fmt);
+    for (int ch = 0; ch < c.channels; ++ch)
+      for (int i = 0; i < count; ++i)
+        EXPECT_NEAR(planes[ch][i], values[i], 1.0 / 128) << av_get_sample_fmt_name(c.fmt);
+    EXPECT_EQ(reader.ReadFloat(100, planes), 0u);
+  }
+}
+
+TEST(WavStream, HonoursAKnownLengthAndSkipsUnknownChunks) {
+  n_proxy::t_SampleLayout layout{16, 1};
+  auto header = n_proxy::StreamingWavHeader(1, 8000, layout, 0);
+  // Replace the unknown data length by 4 bytes (2 samples) and put a chunk before it.
+  std::vector<std::uint8_t> stream(header.begin(), header.end() - 8);
+  const std::uint8_t list[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+  stream.insert(stream.end(), list, list + sizeof list);
+  const std::uint8_t data[] = {'d', 'a', 't', 'a', 4, 0, 0, 0, 0, 0x40, 0, 0xC0, 0x11, 0x22};
+  stream.insert(stream.end(), data, data + sizeof data);
+  for (bool ignoreLength : {false, true}) {
+    std::size_t at = 0;
+    n_aac::t_WavReader reader([&](void* buffer, std::size_t size) {
+      std::size_t n = std::min(size, stream.size() - at);
+      std::memcpy(buffer, stream.data() + at, n);
+      at += n;
+      return n;
+    });
+    std::string error;
+    ASSERT_TRUE(reader.ReadHeader(ignoreLength, error)) << error;
+    std::vector<std::vector<float>> planes;
+    EXPECT_EQ(reader.ReadFloat(10, planes), ignoreLength ? 3u : 2u);
+    EXPECT_FLOAT_EQ(planes[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(planes[0][1], -0.5f);
+  }
+  std::vector<std::uint8_t> notWav = {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  std::size_t at = 0;
+  n_aac::t_WavReader reader([&](void* buffer, std::size_t size) {
+    std::size_t n = std::min(size, notWav.size() - at);
+    std::memcpy(buffer, notWav.data() + at, n);
+    at += n;
+    return n;
+  });
+  std::string error;
+  EXPECT_FALSE(reader.ReadHeader(false, error));
+}
+
+TEST(AacCommandLine, ParsesThePresetOptionsAndRefusesTheRest) {
+  using R = n_aac::t_AacOptions::t_Rate;
+  struct Case { std::vector<std::string> args; bool ok; R rate; double q; std::uint32_t br; bool ignore; } cases[] = {
+      {{"-q", "0.5", "-if", "-", "-of", "a.aac"}, true, R::kQuality, 0.5, 0, false},
+      {{"-br", "60000", "-if", "-", "-of", "a.aac"}, true, R::kAverage, 0.5, 60000, false},
+      {{"-cbr", "96000", "-lc", "-ignorelength", "-if", "x.wav", "-of", "a.aac"}, true, R::kConstant, 0.5, 96000, true},
+      {{"-q", "1.0", "-if", "-", "-of", "a.aac"}, true, R::kQuality, 1.0, 0, false},
+      {{"-q", "1.5", "-if", "-", "-of", "a.aac"}, false, R::kQuality, 0, 0, false},
+      {{"-q", "abc", "-if", "-", "-of", "a.aac"}, false, R::kQuality, 0, 0, false},
+      {{"-br", "-5", "-if", "-", "-of", "a.aac"}, false, R::kQuality, 0, 0, false},
+      {{"-he", "-if", "-", "-of", "a.aac"}, false, R::kQuality, 0, 0, false},
+      {{"-hev2", "-if", "-", "-of", "a.aac"}, false, R::kQuality, 0, 0, false},
+      {{"-x", "-if", "-", "-of", "a.aac"}, false, R::kQuality, 0, 0, false},
+      {{"-if", "-"}, false, R::kQuality, 0, 0, false},
+      {{"-if", "-", "-of"}, false, R::kQuality, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    n_aac::t_AacOptions o;
+    std::string error;
+    ASSERT_EQ(n_aac::ParseAacOptions(c.args, o, error), c.ok) << c.args[0] << " " << error;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(o.rate, c.rate);
+    if (c.rate == R::kQuality) EXPECT_DOUBLE_EQ(o.quality, c.q);
+    if (c.rate != R::kQuality) EXPECT_EQ(o.bitrate, c.br);
+    EXPECT_EQ(o.ignoreLength, c.ignore);
+  }
+  EXPECT_EQ(n_aac::QualityBitrate(0.5, 2), 160000u);
+  EXPECT_EQ(n_aac::QualityBitrate(1.0, 1), 160000u);
+  EXPECT_EQ(n_aac::QualityBitrate(0.0, 2), 32000u);
+  EXPECT_EQ(n_aac::QualityBitrate(0.25, 6), 240000u);
+}
+
+TEST(MuxCommandLine, SplitsTheRateFromThePath) {
+  n_mux::t_MuxOptions o;
+  std::string error;
+  ASSERT_TRUE(n_mux::ParseMuxOptions({"--optimize-pd", "-i", "/t/TEMP Kivo Encoder/v0.264?fps=30000/1001", "-i",
+                                      "/t/v?1.hevc?fps=25/1", "-i", "/t/a0.aac", "-o", "/t/out.mp4"},
+                                     o, error)) << error;
+  ASSERT_EQ(o.inputs.size(), 3u);
+  EXPECT_TRUE(o.indexFirst);
+  EXPECT_EQ(o.inputs[0].path, "/t/TEMP Kivo Encoder/v0.264");
+  EXPECT_EQ(o.inputs[0].fpsNumerator, 30000u);
+  EXPECT_EQ(o.inputs[0].fpsDenominator, 1001u);
+  EXPECT_EQ(o.inputs[1].path, "/t/v?1.hevc");
+  EXPECT_EQ(o.inputs[1].fpsNumerator, 25u);
+  EXPECT_EQ(o.inputs[2].path, "/t/a0.aac");
+  EXPECT_EQ(o.inputs[2].fpsNumerator, 0u);
+  EXPECT_EQ(o.output, "/t/out.mp4");
+  const std::vector<std::vector<std::string>> bad = {
+      {"-i", "a.264?fps=0/1", "-o", "x.mp4"}, {"-i", "a.264?fps=x", "-o", "x.mp4"},
+      {"-i", "a.264?fps=30/", "-o", "x.mp4"}, {"-i", "?fps=25/1", "-o", "x.mp4"},
+      {"-i", "a.264"},                        {"-o", "x.mp4"},
+      {"-i", "a.264", "-o", "x.mp4", "--fast"}, {"-i"},
+  };
+  for (const auto& args : bad) {
+    n_mux::t_MuxOptions r;
+    EXPECT_FALSE(n_mux::ParseMuxOptions(args, r, error)) << args[0] << " " << args[1];
+  }
+}
+
+TEST(MuxPictureTimes, DecodingNeverFollowsPresentation) {
+  struct Case { std::vector<std::int64_t> display; std::int64_t delay; } cases[] = {
+      {{0, 1, 2, 3}, 0},
+      {{0, 3, 1, 2, 6, 4, 5}, 1},              // I P B B P B B
+      {{0, 4, 2, 1, 3, 8, 6, 5, 7}, 2},        // pyramid B-frames
+  };
+  for (const auto& c : cases) {
+    n_mux::t_PictureTimes t;
+    ASSERT_TRUE(n_mux::PictureTimesFromDisplayOrder(c.display, t));
+    EXPECT_EQ(t.delay, c.delay);
+    EXPECT_EQ(t.pts, c.display);
+    for (std::size_t i = 0; i < c.display.size(); ++i) {
+      EXPECT_LE(t.dts[i], t.pts[i]);
+      if (i > 0) EXPECT_EQ(t.dts[i], t.dts[i - 1] + 1);
+    }
+  }
+  n_mux::t_PictureTimes t;
+  EXPECT_FALSE(n_mux::PictureTimesFromDisplayOrder({0, 0, 1}, t));
+  EXPECT_FALSE(n_mux::PictureTimesFromDisplayOrder({0, 3, 1}, t));
+  EXPECT_FALSE(n_mux::PictureTimesFromDisplayOrder({-1, 0}, t));
+}
+
+TEST(EncoderEntry, PassesArgumentsThroughAndAddsTheSlotDepth) {
+  auto args = n_encoder::EncoderArguments(
+      {"--preset", "slow", "--pass", "1", "--stats", "/t/srs.stats", "-o", "NUL", "-"}, "10");
+  const std::vector<std::string> expected = {"--preset", "slow", "--pass", "1", "--stats", "/t/srs.stats",
+                                             "-o", n_encoder::DiscardDevice(), "-", "--output-depth", "10"};
+  EXPECT_EQ(args, expected);
+  // Only an output named NUL is the discard device; a file called NUL elsewhere stays.
+  auto kept = n_encoder::EncoderArguments({"--stats", "NUL", "-o", "/t/v0.264", "-"}, "8");
+  const std::vector<std::string> same = {"--stats", "NUL", "-o", "/t/v0.264", "-", "--output-depth", "8"};
+  EXPECT_EQ(kept, same);
+  EXPECT_EQ(n_encoder::EncoderArguments({}, "8"), (std::vector<std::string>{"--output-depth", "8"}));
+}
