@@ -1,0 +1,90 @@
+// Resource and control ids shared by the resource script and the program.
+#pragma once
+
+#define IDI_PROGRAM 101
+#define IDD_MAIN 102
+#define IDD_ABOUT 103
+#define IDM_TASK_MENU 104
+#define IDR_DEFAULT_CONFIG 105
+#define IDR_TOOL_ARCHIVE 106
+#define IDR_DONE_SOUND 107
+#define IDB_YES_FIRST 108  // 108..111: check mark per DPI class
+#define IDB_NO_FIRST 112   // 112..115: cross per DPI class
+#define IDB_THUMB_16 116
+#define IDB_THUMB_20 117
+#define IDB_THUMB_24 118
+
+// Main dialog controls
+#define IDC_QUEUE_LIST 1001
+#define IDC_PRESETS_GROUP 1002
+#define IDC_AFTER_GROUP 1003
+#define IDC_AFTER_NOTHING 1004
+#define IDC_AFTER_SOUND 1005
+#define IDC_AFTER_SLEEP 1006
+#define IDC_AFTER_LOGOFF 1007
+#define IDC_AFTER_SHUTDOWN 1008
+#define IDC_LOGGING 1009
+#define IDC_ADD_VIDEO 1010
+#define IDC_PAUSE 1011
+#define IDC_DONATE 1012
+#define IDC_ABOUT 1013
+#define IDC_FIRST_PRESET 1014
+
+// About box controls
+#define IDC_ABOUT_BAND 1001
+#define IDC_ABOUT_LINE 1002
+#define IDC_ABOUT_ICON 1003
+#define IDC_ABOUT_VERSION 1004
+#define IDC_ABOUT_CREDITS 1005
+#define IDC_ABOUT_HOME_LINK 1006
+#define IDC_ABOUT_PARTNER_LINK 1007
+#define IDC_ABOUT_OK 1008
+
+// Context menu commands
+#define IDM_PLAY_SOURCE 40001
+#define IDM_PLAY_RESULT 40002
+#define IDM_OPEN_LOG 40003
+#define IDM_OPEN_FOLDER 40004
+#define IDM_RESTART 40005
+#define IDM_REMOVE 40006
+#define IDM_REMOVE_FINISHED 40007
+#define IDM_REMOVE_FOLLOWING 40008
+#define IDM_REMOVE_ALL 40009
+
+// System menu commands
+#define IDM_STAY_ON_TOP 40101
+#define IDM_DONATE 40102
+#define IDM_ABOUT 40103
+
+// String table
+#define IDS_COLUMN_NUMBER 101
+#define IDS_COLUMN_FILE 102
+#define IDS_COLUMN_STATUS 103
+#define IDS_STATE_FIRST 104  // 104..108: pending, paused, processing, done, error
+#define IDS_STATE_PAUSED 105
+#define IDS_FILTER_SUPPORTED 109
+#define IDS_FILTER_AVI 111
+#define IDS_FILTER_AVS 112
+#define IDS_DROP_NONE 114
+#define IDS_DROP_ADD 115
+#define IDS_TIP_SOURCE 116
+#define IDS_TIP_RESULT 117
+#define IDS_TIP_STARTED 118
+#define IDS_TIP_FINISHED 119
+#define IDS_TIP_STAGE 120
+#define IDS_TIP_ERROR 121
+#define IDS_STAGE_PREPARING 122
+#define IDS_STAGE_VIDEO 123
+#define IDS_STAGE_PASS 124
+#define IDS_STAGE_MUX 125
+#define IDS_STAGE_AUDIO 126
+#define IDS_EMPTY_LIST 127
+#define IDS_STAY_ON_TOP 128
+#define IDS_DONATE 129
+#define IDS_ABOUT 130
+#define IDS_CONFIRM_ABORT 133
+#define IDS_HINT_QUALITY 135
+#define IDS_HINT_COMPRESSION 136
+#define IDS_HINT_SPEED 137
+#define IDS_HINT_STREAMING 138
+#define IDS_HINT_RESOLUTION 139

@@ -1,0 +1,36 @@
+#include "ui/web_texts.h"
+
+namespace n_pov {
+
+// Placeholders under the documentation domain until the project has a site of its own.
+const wchar_t kHomePage[] = L"https://www.example.org/Kivo Encoder";
+const wchar_t kPartnerPage[] = L"https://partner.example.org/kivo-encoder";
+const wchar_t kDonatePage[] = L"https://www.example.org/donate";
+const wchar_t kVisitQuery[] = L"?from=Kivo Encoder v1.4.6";
+const wchar_t kVersionLine[] = L"Kivo Encoder 32 v1.4.6 (2015.12.27)";
+const wchar_t kCreditsLine[] = L"\u00A9 2015 the Kivo Encoder team, team@example.org";
+
+std::wstring VisitAddress(const wchar_t* page) { return std::wstring(page) + kVisitQuery; }
+
+std::wstring LinkMarkup(const wchar_t* page) { return L"<a>" + std::wstring(page) + L"</a>"; }
+
+namespace {
+std::wstring Quoted(const std::wstring& path) {
+  // Windows paths cannot contain '"'; a path that does is refused rather than letting it
+  // close the quotes and add arguments of its own.
+  if (path.empty() || path.find(L'"') != std::wstring::npos) return std::wstring();
+  return L"\"" + path + L"\"";
+}
+}  // namespace
+
+std::wstring OpenWithParameters(const std::wstring& path) {
+  std::wstring q = Quoted(path);
+  return q.empty() ? q : L"shell32.dll,OpenAs_RunDLL " + q;
+}
+
+std::wstring SelectInExplorerParameters(const std::wstring& path) {
+  std::wstring q = Quoted(path);
+  return q.empty() ? q : L"/select," + q;
+}
+
+}  // namespace n_pov

@@ -1,0 +1,26 @@
+// Addresses and texts of the About box and the donation page, and the shell command
+// parameters for opening files and folders.
+#pragma once
+
+#include <string>
+
+namespace n_pov {
+
+extern const wchar_t kHomePage[];     // shown in the About box's first link
+extern const wchar_t kPartnerPage[];  // shown in the second link
+extern const wchar_t kDonatePage[];
+extern const wchar_t kVisitQuery[];   // "?from=Kivo Encoder v1.4.6"
+extern const wchar_t kVersionLine[];  // "Kivo Encoder 32 v1.4.6 (2015.12.27)"
+extern const wchar_t kCreditsLine[];
+
+// The page's address with the query that tells where the visitor came from.
+std::wstring VisitAddress(const wchar_t* page);
+// "<a>address</a>" for a SysLink control.
+std::wstring LinkMarkup(const wchar_t* page);
+
+// Parameters of the system's "Open with" chooser and of Explorer selecting a file. A path
+// holding a double quote cannot be quoted safely for these command lines and yields "".
+std::wstring OpenWithParameters(const std::wstring& path);
+std::wstring SelectInExplorerParameters(const std::wstring& path);
+
+}  // namespace n_pov
