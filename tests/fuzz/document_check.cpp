@@ -4,6 +4,7 @@
 
 #include "app/configuration.h"
 #include "app/configuration_report.h"
+#include "app/video_settings.h"
 
 namespace n_pov::fuzzing {
 
@@ -34,6 +35,23 @@ std::string CheckPreset(const Preset& p) {
   std::wstring again = p.videoCmd;
   NormaliseCommand(again);
   if (again != p.videoCmd) return "normalising is not idempotent";
+
+  // Whatever the preset, deriving the settings for ordinary and absurd sources must work.
+  const std::uint32_t streams[][4] = {
+      {1920, 1080, 24000, 1001}, {721, 481, 30000, 1001}, {1, 1, 1, 1}, {0, 0, 25, 1},
+      {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 1}, {0x80000000u, 3, 60, 1},
+  };
+  for (const auto& s : streams) {
+    VideoStreamInfo stream{};
+    stream.width = s[0];
+    stream.height = s[1];
+    stream.fpsNumerator = s[2];
+    stream.fpsDenominator = s[3];
+    const VideoSettings settings = DeriveVideoSettings(stream, p);
+    if (settings.standard > 1) return "standard left unresolved";
+    if (p.baseBitrate == 0 && settings.bitrate != 0) return "a bitrate without a base bitrate";
+    if (p.maxBitrate != 0 && settings.bitrate > p.maxBitrate) return "bitrate above the cap";
+  }
   return "";
 }
 
