@@ -24,12 +24,12 @@ bool CreateHardLink(const std::wstring& link, const std::wstring& existing);
 bool RemoveFile(const std::wstring& path);  // a file, never a folder
 bool IsFolder(const std::wstring& path);
 void SleepMilliseconds(std::uint32_t ms);
+std::int64_t CurrentTime();  // seconds since the Unix epoch
 
 // Creates or empties `path` for reading and writing in binary mode. Other programs may
 // read it but not write it while it is open (Win32); the handle is not inherited by
 // child processes. nullptr when it cannot be opened.
 std::FILE* OpenExclusiveForWrite(const std::wstring& path);
-std::int64_t CurrentTime();  // seconds since the Unix epoch
 
 // The program's command line split into arguments, the program's name first.
 // Win32: GetCommandLineW + CommandLineToArgvW. POSIX: what main() handed to
