@@ -1,0 +1,56 @@
+# The real tools of the Windows build, from the cache folder that scripts/build-win-tools
+# fills (KIVO_WIN_TOOLS_DIR): the four FFmpeg DLLs and the four encoders as built there, and
+# our proxy, AAC encoder and muxer built here against that FFmpeg's headers and import
+# libraries. Without KIVO_WIN_TOOLS_DIR the win32 build keeps the test tools.
+#
+# Included by the tool folders (for the kivo_win_ffmpeg target and kivo_win_console_tool)
+# and by archive/ (for the archive's file list, which is a plain variable of the including
+# folder).
+set(KIVO_WIN_TOOLS_DIR "" CACHE PATH
+    "Folder printed by scripts/build-win-tools; when empty, the win32 archive holds test tools")
+if(NOT KIVO_WIN32 OR NOT KIVO_WIN_TOOLS_DIR)
+  return()
+endif()
+
+set(kivo_win_bin ${KIVO_WIN_TOOLS_DIR}/bin)
+set(kivo_win_ffmpeg_dlls avcodec-59.dll avformat-59.dll avutil-57.dll swscale-6.dll)
+foreach(file x264-8.exe x264-10.exe x265-8.exe x265-10.exe ${kivo_win_ffmpeg_dlls}
+             ../ffmpeg/include/libavformat/avformat.h ../ffmpeg/lib/libavcodec.dll.a)
+  if(NOT EXISTS ${kivo_win_bin}/${file})
+    message(FATAL_ERROR "KIVO_WIN_TOOLS_DIR=${KIVO_WIN_TOOLS_DIR} lacks ${file}: run scripts/build-win-tools")
+  endif()
+endforeach()
+
+if(NOT TARGET kivo_win_ffmpeg)
+  add_library(kivo_win_ffmpeg INTERFACE)
+  target_include_directories(kivo_win_ffmpeg SYSTEM INTERFACE ${KIVO_WIN_TOOLS_DIR}/ffmpeg/include)
+  foreach(lib avformat avcodec swscale avutil)
+    target_link_libraries(kivo_win_ffmpeg INTERFACE ${KIVO_WIN_TOOLS_DIR}/ffmpeg/lib/lib${lib}.dll.a)
+  endforeach()
+endif()
+
+# Our console tools have a plain main(): the project-wide -municode link option would make
+# the runtime look for wmain instead.
+function(kivo_win_console_tool target)
+  get_target_property(options ${target} LINK_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options -municode)
+    set_target_properties(${target} PROPERTIES LINK_OPTIONS "${options}")
+  endif()
+  target_link_options(${target} PRIVATE -s)
+endfunction()
+
+# The archive's file list, for archive/ (a list given on the command line wins).
+# Tool-table order: x264-8, x264-10, x265-8, x265-10, neroAAC, lsmash, zizivav, the four DLLs.
+# Our three tools are targets of folders added before archive/.
+if(KIVO_ARCHIVE_TOOL_FILES OR NOT TARGET zizivav OR NOT TARGET neroaac OR NOT TARGET lsmash)
+  return()
+endif()
+set(KIVO_ARCHIVE_TOOL_FILES
+    ${kivo_win_bin}/x264-8.exe ${kivo_win_bin}/x264-10.exe
+    ${kivo_win_bin}/x265-8.exe ${kivo_win_bin}/x265-10.exe
+    $<TARGET_FILE:neroaac> $<TARGET_FILE:lsmash> $<TARGET_FILE:zizivav>)
+foreach(dll ${kivo_win_ffmpeg_dlls})
+  list(APPEND KIVO_ARCHIVE_TOOL_FILES ${kivo_win_bin}/${dll})
+endforeach()
+set(KIVO_ARCHIVE_TOOL_TARGETS neroaac lsmash zizivav)

@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""The real Windows tools under Wine, checked from the Linux side with ffmpeg/ffprobe.
+
+    wintools.py encoders --tools DIR ...   each encoder answers and writes the right profile
+    wintools.py proxy --tools DIR ...      the proxy's probe and transfers on generated AVIs
+    wintools.py chain --tools DIR --chain EXE ...
+                                           proxy -> encoder -> AAC -> MP4 through ChildProcess
+
+--tools names a folder that holds the eleven tool files side by side, as a task's
+temporary folder does. Sources are generated here with the ffmpeg command-line tool.
+"""
+import argparse
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WINE_RUN = os.path.join(HERE, '..', '..', 'scripts', 'wine-run')
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def win_path(path):
+    """Wine's default prefix maps drive Z: to the Unix root."""
+    return 'Z:' + os.path.abspath(path).replace('/', '\\')
+
+
+def run_wine(exe, args, stdin=None, timeout=300, cwd=None):
+    """Runs a Windows program; stdin may be bytes or an open file. Returns CompletedProcess."""
+    kwargs = {'stdout': subprocess.PIPE, 'stderr': subprocess.PIPE, 'timeout': timeout, 'cwd': cwd}
+    if isinstance(stdin, (bytes, bytearray)):
+        kwargs['input'] = bytes(stdin)
+    elif stdin is not None:
+        kwargs['stdin'] = stdin
+    else:
+        kwargs['stdin'] = subprocess.DEVNULL
+    return subprocess.run([WINE_RUN, exe] + list(args), **kwargs)
+
+
+def ffmpeg(*args):
+    subprocess.run(['ffmpeg', '-v', 'error', '-nostdin', '-y'] + list(args), check=True)
+
+
+def ffprobe_streams(path, count_frames=False):
+    cmd = ['ffprobe', '-v', 'error', '-of', 'json', '-show_streams', '-show_format']
+    if count_frames:
+        cmd.append('-count_frames')
+    out = subprocess.run(cmd + [path], check=True, stdout=subprocess.PIPE).stdout
+    return json.loads(out)
+
+
+def raw_frames(size, rate, frames, pix_fmt):
+    """Test-pattern frames as raw bytes, as the proxy would deliver them."""
+    return subprocess.run(
+        ['ffmpeg', '-v', 'error', '-nostdin', '-f', 'lavfi', '-i', 'testsrc2=size=%s:rate=%s' % (size, rate),
+         '-frames:v', str(frames), '-pix_fmt', pix_fmt, '-f', 'rawvideo', '-'],
+        check=True, stdout=subprocess.PIPE).stdout
+
+
+# ---------------------------------------------------------------------------------------
+# Encoders
+
+ENCODERS = [
+    # file, version text, input depth, raw pixel format, expected profile, expected pix_fmt, suffix
+    ('x264-8.exe', b'x264 0.164', 8, 'yuv420p', 'High', 'yuv420p', '.264'),
+    ('x264-10.exe', b'x264 0.164', 10, 'yuv420p10le', 'High 10', 'yuv420p10le', '.264'),
+    ('x265-8.exe', b'HEVC encoder version 3.5', 8, 'yuv420p', 'Main', 'yuv420p', '.265'),
+    ('x265-10.exe', b'HEVC encoder version 3.5', 10, 'yuv420p10le', 'Main 10', 'yuv420p10le', '.265'),
+]
+
+
+def test_encoders(args, work):
+    frames = 12
+    for name, version, depth, raw_fmt, profile, pix_fmt, suffix in ENCODERS:
+        exe = os.path.join(args.tools, name)
+        answer = run_wine(exe, ['--version'], timeout=120)
+        text = answer.stdout + answer.stderr
+        check(answer.returncode == 0, '%s --version exited with %d' % (name, answer.returncode))
+        check(version in text, '%s --version says %r' % (name, text[:300]))
+
+        out = os.path.join(work, name + suffix)
+        data = raw_frames('320x240', 25, frames, raw_fmt)
+        encoder_args = ['--fps', '25/1', '--input-res', '320x240', '--input-depth', str(depth),
+                        '--input-csp', 'i420', '--preset', 'superfast', '-o', win_path(out), '-']
+        if name.startswith('x264'):
+            encoder_args[0:0] = ['--quiet']
+        done = run_wine(exe, encoder_args, stdin=data)
+        check(done.returncode == 0, '%s failed (%d): %s' % (name, done.returncode, done.stderr[-600:]))
+        info = ffprobe_streams(out, count_frames=True)['streams'][0]
+        check(info.get('profile') == profile, '%s wrote profile %r, not %r' % (name, info.get('profile'), profile))
+        check(info.get('pix_fmt') == pix_fmt, '%s wrote %r, not %r' % (name, info.get('pix_fmt'), pix_fmt))
+        check((info['width'], info['height']) == (320, 240), '%s wrote %dx%d' % (name, info['width'], info['height']))
+        check(int(info['nb_read_frames']) == frames,
+              '%s wrote %s frames, not %d' % (name, info['nb_read_frames'], frames))
+        print('%s: %s, %s, %d frames' % (name, profile, pix_fmt, frames))
+
+
+# ---------------------------------------------------------------------------------------
+# Media proxy
+
+PROBE, AUDIO, VIDEO = 0, 1, 2
+VIDEO_RECORD = struct.Struct('<IIIIBBBBIQ')
+AUDIO_RECORD = struct.Struct('<IIBBBBIQ')
+SETTINGS = struct.Struct('<IIBBBBBBBx')
+RGB, YCBCR = 0, 1
+S444, S422, S420 = 0, 1, 2
+INT, FLOAT = 1, 2
+
+# name, ffmpeg options after the inputs, expected video (bits, colour space, subsampling,
+# fps num, fps den, width, height), expected audio (rate, channels, kind, bits) per stream.
+PROXY_SOURCES = [
+    ('raw_i420', '30000/1001', '320x240',
+     ['-map', '0:v', '-map', '1:a', '-c:v', 'rawvideo', '-pix_fmt', 'yuv420p',
+      '-c:a', 'pcm_s16le', '-ac', '2', '-ar', '48000'],
+     (8, YCBCR, S420, 30000, 1001, 320, 240), [(48000, 2, INT, 16)]),
+    ('mjpeg_422_two_audio', '25', '320x240',
+     ['-map', '0:v', '-map', '1:a', '-map', '1:a', '-c:v', 'mjpeg', '-pix_fmt', 'yuvj422p', '-q:v', '4',
+      '-c:a:0', 'pcm_f32le', '-ac:a:0', '1', '-ar:a:0', '44100', '-c:a:1', 'ac3', '-ac:a:1', '2', '-ar:a:1', '48000'],
+     (8, YCBCR, S422, 25, 1, 320, 240), [(44100, 1, FLOAT, 32), (48000, 2, FLOAT, 32)]),
+    ('ffv1_rgb_odd', '24', '321x241',
+     ['-map', '0:v', '-map', '1:a', '-c:v', 'ffv1', '-pix_fmt', 'bgr0', '-c:a', 'libmp3lame', '-ac', '2', '-ar', '44100'],
+     (8, RGB, S444, 24, 1, 321, 241), [(44100, 2, FLOAT, 32)]),
+    ('ffv1_422_10bit', '25', '320x240',
+     ['-map', '0:v', '-c:v', 'ffv1', '-pix_fmt', 'yuv422p10le'],
+     (16, YCBCR, S422, 25, 1, 320, 240), []),
+    ('h264_bframes_aac', '25', '320x240',
+     ['-map', '0:v', '-map', '1:a', '-c:v', 'libx264', '-preset', 'ultrafast', '-bf', '2', '-pix_fmt', 'yuv420p',
+      '-c:a', 'aac', '-ac', '2', '-ar', '48000'],
+     (8, YCBCR, S420, 25, 1, 320, 240), [(48000, 2, FLOAT, 32)]),
+]
+
+# Lossy audio decoders may pad or trim a frame's worth of samples at either end.
+LOSSY_SLACK = 2048
+
+
+def make_source(work, name, rate, size, options, seconds=1.2):
+    path = os.path.join(work, name + '.avi')
+    # testsrc, not testsrc2: the latter rounds odd sizes down.
+    ffmpeg('-f', 'lavfi', '-i', 'testsrc=size=%s:rate=%s' % (size, rate),
+           '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000',
+           '-t', str(seconds), *options, path)
+    return path
+
+
+def proxy_request(kind, path, payload=b''):
+    units = path.encode('utf-16-le')
+    return struct.pack('<BI', kind, len(units) // 2) + units + struct.pack('<I', len(payload)) + payload
+
+
+def run_tool(exe, args, stdin=None, timeout=300):
+    """Windows programs under Wine, native ones directly (to check these tests against the
+    Linux proxy with the same expectations)."""
+    if exe.endswith('.exe'):
+        return run_wine(exe, args, stdin=stdin, timeout=timeout)
+    return subprocess.run([exe] + list(args), input=stdin, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=timeout)
+
+
+def source_path_for(exe, path):
+    return win_path(path) if exe.endswith('.exe') else path
+
+
+def progress_of(stderr):
+    """The 0xFF-marked percentages in order, and the log text without them."""
+    values, text, i = [], bytearray(), 0
+    while i < len(stderr):
+        if stderr[i] == 0xFF and i + 1 < len(stderr):
+            values.append(stderr[i + 1])
+            i += 2
+        else:
+            text.append(stderr[i])
+            i += 1
+    return values, bytes(text)
+
+
+def check_progress(what, stderr):
+    values, _ = progress_of(stderr)
+    check(values, '%s: no progress markers' % what)
+    check(all(v <= 100 for v in values) and values == sorted(values),
+          '%s: progress runs %r' % (what, values))
+    check(values[-1] == 100, '%s: progress ends at %d' % (what, values[-1]))
+
+
+def decoded_sample_count(path, index):
+    pcm = subprocess.run(['ffmpeg', '-v', 'error', '-nostdin', '-i', path, '-map', '0:%d' % index,
+                          '-ac', '1', '-f', 'f32le', '-'], check=True, stdout=subprocess.PIPE).stdout
+    return len(pcm) // 4
+
+
+def wav_layout(data):
+    """(channels, rate, block align, data offset) of a WAV stream with unknown lengths."""
+    check(data[:4] == b'RIFF' and data[8:12] == b'WAVE', 'the audio transfer is not WAV: %r' % data[:16])
+    pos, fmt = 12, None
+    while pos + 8 <= len(data):
+        chunk, size = data[pos:pos + 4], struct.unpack_from('<I', data, pos + 4)[0]
+        if chunk == b'fmt ':
+            fmt = struct.unpack_from('<HHIIH', data, pos + 8)
+        elif chunk == b'data':
+            check(fmt is not None, 'WAV data before its format')
+            return fmt[1], fmt[2], fmt[4], pos + 8
+        pos += 8 + size + (size & 1)
+    raise Failure('no data chunk in the WAV stream')
+
+
+def test_proxy(args, work):
+    proxy = args.proxy or os.path.join(args.tools, 'zizivav.exe')
+    for name, rate, size, options, video, audio in PROXY_SOURCES:
+        path = make_source(work, name, rate, size, options)
+        probe_info = ffprobe_streams(path, count_frames=True)
+        src = source_path_for(proxy, path)
+
+        done = run_tool(proxy, [], stdin=proxy_request(PROBE, src))
+        check(done.returncode == 0, '%s: probe exited with %d: %s' % (name, done.returncode, done.stderr[-400:]))
+        reply = done.stdout
+        v_count, a_count = struct.unpack_from('<II', reply)
+        check((v_count, a_count) == (1, len(audio)), '%s: probe found %d video, %d audio streams'
+              % (name, v_count, a_count))
+        check(len(reply) == 8 + 32 * v_count + 24 * a_count, '%s: reply of %d bytes' % (name, len(reply)))
+        v_raw = reply[8:40]
+        (fden, fnum, width, height, bits, space, sub, _, number, frames) = VIDEO_RECORD.unpack(v_raw)
+        bits_e, space_e, sub_e, fnum_e, fden_e, w_e, h_e = video
+        # A repeated picture is an empty AVI chunk: the frame count is the header's length
+        # (right in files FFmpeg writes), which may exceed the pictures stored.
+        stream0 = probe_info['streams'][0]
+        frames_e = int(stream0['nb_frames'])
+        stored = int(stream0['nb_read_frames'])
+        got = (bits, space, sub, fnum, fden, width, height, number, frames)
+        want = (bits_e, space_e, sub_e, fnum_e, fden_e, w_e, h_e, 0, frames_e)
+        check(got == want, '%s: video record %r, expected %r' % (name, got, want))
+
+        # Same size, same format: the frames must come out exactly as FFmpeg decodes them.
+        out_depth = 10 if bits == 16 else 8
+        settings = SETTINGS.pack(width, height, out_depth, space, sub, 0, 0, 0, 2)
+        done = run_tool(proxy, [], stdin=proxy_request(VIDEO, src, v_raw + settings))
+        check(done.returncode == 0, '%s: video transfer exited with %d: %s'
+              % (name, done.returncode, done.stderr[-400:]))
+        check_progress(name + ' video', done.stderr)
+        sample_bytes = 2 if out_depth == 10 else 1
+        planes = {S444: 3, S422: 2, S420: 1.5}[sub]
+        frame_bytes = int(width * height * planes) * sample_bytes
+        check(len(done.stdout) == frames * frame_bytes,
+              '%s: video transfer gave %d bytes for %d frames of %d' % (name, len(done.stdout), frames, frame_bytes))
+        compared = space == YCBCR and stored == frames and 'mjpeg' not in name
+        if compared:
+            # Same size and format from a source without repeats: exactly FFmpeg's pictures.
+            pix_fmt = {S420: 'yuv420p', S422: 'yuv422p', S444: 'yuv444p'}[sub]
+            pix_fmt += '10le' if out_depth == 10 else ''
+            reference = subprocess.run(['ffmpeg', '-v', 'error', '-nostdin', '-i', path, '-map', '0:v',
+                                        '-vsync', 'passthrough', '-pix_fmt', pix_fmt, '-f', 'rawvideo', '-'],
+                                       check=True, stdout=subprocess.PIPE).stdout
+            check(done.stdout == reference, '%s: transferred frames differ from the decoded source' % name)
+
+        # Scaled down to 4:2:0, 8 bits: only the byte count is certain.
+        settings = SETTINGS.pack(160, 120, 8, YCBCR, S420, 1, 0, 0, 5)
+        if space == YCBCR:
+            done = run_tool(proxy, [], stdin=proxy_request(VIDEO, src, v_raw + settings))
+            check(done.returncode == 0 and len(done.stdout) == frames * 160 * 120 * 3 // 2,
+                  '%s: scaled transfer exited %d with %d bytes' % (name, done.returncode, len(done.stdout)))
+
+        for k, (rate_e, channels_e, kind_e, bits_e) in enumerate(audio):
+            a_raw = reply[40 + 24 * k:64 + 24 * k]
+            (rate_a, _, channels, kind, a_bits, _, number, samples) = AUDIO_RECORD.unpack(a_raw)
+            got = (rate_a, channels, kind, a_bits, number)
+            want = (rate_e, channels_e, kind_e, bits_e, k + 1)
+            check(got == want, '%s: audio record %d is %r, expected %r' % (name, k, got, want))
+            expected_samples = decoded_sample_count(path, k + 1)
+            slack = 0 if 'pcm' in probe_info['streams'][k + 1]['codec_name'] else LOSSY_SLACK
+            check(abs(samples - expected_samples) <= slack,
+                  '%s: audio %d has %d samples, FFmpeg decodes %d' % (name, k, samples, expected_samples))
+
+            done = run_tool(proxy, [], stdin=proxy_request(AUDIO, src, a_raw))
+            check(done.returncode == 0, '%s: audio transfer %d exited with %d: %s'
+                  % (name, k, done.returncode, done.stderr[-400:]))
+            check_progress('%s audio %d' % (name, k), done.stderr)
+            channels_w, rate_w, align, offset = wav_layout(done.stdout)
+            check((channels_w, rate_w, align) == (channels, rate_a, channels * a_bits // 8),
+                  '%s: WAV says %d channels at %d Hz, block %d' % (name, channels_w, rate_w, align))
+            check(len(done.stdout) - offset == samples * align,
+                  '%s: audio %d transferred %d bytes for %d samples' % (name, k, len(done.stdout) - offset, samples))
+        print('%s: %d frames%s, %d audio streams: probe and transfers as expected'
+              % (name, frames, ' (pictures compared)' if compared else '', len(audio)))
+
+    # A missing source: a clear nonzero exit, nothing on standard output.
+    done = run_tool(proxy, [], stdin=proxy_request(PROBE, source_path_for(proxy, os.path.join(work, 'none.avi'))))
+    check(done.returncode != 0 and done.stdout == b'', 'probe of a missing file exited with %d' % done.returncode)
+
+
+def test_chain(args, work):
+    raise Failure('not written yet')
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('case', choices=['encoders', 'proxy', 'chain'])
+    parser.add_argument('--tools', required=True)
+    parser.add_argument('--chain')
+    parser.add_argument('--proxy', help='another proxy to check, e.g. the Linux one')
+    parser.add_argument('--work-root', default=os.getcwd())
+    args = parser.parse_args()
+    work = tempfile.mkdtemp(prefix='wintools-%s-' % args.case, dir=args.work_root)
+    try:
+        {'encoders': test_encoders, 'proxy': test_proxy, 'chain': test_chain}[args.case](args, work)
+    except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired) as e:
+        print('FAILED: %s' % e, file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print('%s: passed' % args.case)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
