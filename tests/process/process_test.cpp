@@ -29,8 +29,17 @@ std::unique_ptr<ChildProcess> LaunchChild(const std::wstring& arguments, const L
   return child;
 }
 
+// What the first launch opens for good (the job object; Wine's own lazily opened handles)
+// must not count as a leak.
+void WarmUp() {
+  ChildProcess::Launch(TestChildPath(), L" exit 0", nullptr, LaunchOptions())->Wait(kWaitInfinite);
+  ChildProcess::Launch(TestChildPath() + L"-missing", L"", nullptr, LaunchOptions());
+}
+
 TEST(ChildProcess, MissingToolGivesNoProcessAndLeavesNothingOpen) {
+  WarmUp();
   const std::uint32_t before = n_test::OpenHandleCount();
+  ASSERT_GT(before, 0u) << "the handle count is not available here";
   {
     auto child = ChildProcess::Launch(n_test::TestChildPath() + L"-missing", L" cat", nullptr, Pipes(true, true, true));
     EXPECT_FALSE(child->HasProcess());
@@ -48,6 +57,7 @@ TEST(ChildProcess, MissingToolGivesNoProcessAndLeavesNothingOpen) {
 }
 
 TEST(ChildProcess, LaunchedToolReleasesEverythingItOpened) {
+  WarmUp();
   const std::uint32_t before = n_test::OpenHandleCount();
   {
     auto child = LaunchChild(L" exit 0", Pipes(true, true, true));
