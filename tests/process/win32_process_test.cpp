@@ -60,6 +60,10 @@ TEST(Win32ChildProcess, ToolsRunInsideTheKillOnCloseJob) {
   ASSERT_NE(KillOnCloseJob(), nullptr);
   EXPECT_TRUE(IsProcessInJob(process, KillOnCloseJob(), &inJob));
   EXPECT_TRUE(inJob);
+  // Wine accepts the priority class and ignores it; only Windows itself can be asked.
+  if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
+    EXPECT_EQ(GetPriorityClass(process), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
+  }
   child->Release();
   EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_OBJECT_0);
   CloseHandle(process);
