@@ -2,6 +2,7 @@
 #include "tools/archive_image.h"
 
 #include <cstdlib>
+#include <new>
 
 // LzmaDec.h declares C functions without a C++ guard; Types.h comes first so that the
 // windows.h it pulls in on Win32 stays outside the extern "C" block.
@@ -65,6 +66,19 @@ bool SplitToolImage(const std::uint8_t* image, std::size_t imageSize, t_ToolByte
     p += tools[i].size;
   }
   return true;
+}
+
+bool ReadToolArchive(const std::uint8_t* begin, const std::uint8_t* end, n_system::t_PageBuffer& image,
+                     t_ToolBytesTable& tools) {
+  t_ArchiveHeader header;
+  if (!ParseToolArchiveHeader(begin, end, header)) return false;
+  try {
+    image.Allocate(header.unpackedSize);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return DecodeToolArchive(header, image.Data(), image.Size()) &&
+         SplitToolImage(image.Data(), header.unpackedSize, tools);
 }
 
 }  // namespace n_pov

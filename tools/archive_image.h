@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "system/file.h"
 #include "tools/tool_archive.h"
 
 namespace n_pov {
@@ -43,5 +44,11 @@ using t_ToolBytesTable = std::array<t_ToolBytes, kToolCount>;
 // Splits a decoded image into the eleven files. True only when 44 + the sum of the sizes is
 // exactly imageSize (summed in 64 bits, so no size can wrap the total).
 bool SplitToolImage(const std::uint8_t* image, std::size_t imageSize, t_ToolBytesTable& tools);
+
+// The three steps together, the image in a fresh page buffer of U bytes (pages are only
+// touched as the decoder writes them, so an absurd U costs no time). False for anything
+// short of a complete, consistent image, also when the buffer cannot be had.
+bool ReadToolArchive(const std::uint8_t* begin, const std::uint8_t* end, n_system::t_PageBuffer& image,
+                     t_ToolBytesTable& tools);
 
 }  // namespace n_pov

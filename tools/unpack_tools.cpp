@@ -11,12 +11,9 @@ namespace n_pov {
 bool UnpackToolArchive(n_system::t_ByteRange archive, ToolSet& tools, const std::wstring& folder,
                        const std::wstring& programFolder) {
   try {
-    t_ArchiveHeader header;
-    if (!ParseToolArchiveHeader(archive.begin, archive.end, header)) return false;
-    n_system::t_PageBuffer image(header.unpackedSize);
-    if (!DecodeToolArchive(header, image.Data(), image.Size())) return false;
+    n_system::t_PageBuffer image;
     t_ToolBytesTable files;
-    if (!SplitToolImage(image.Data(), header.unpackedSize, files)) return false;
+    if (!ReadToolArchive(archive.begin, archive.end, image, files)) return false;
 
     tools.resize(kToolCount);
     n_system::t_File file;  // one object writes all eleven files in turn

@@ -99,7 +99,7 @@ bool EncodeLzmaStream(const std::uint8_t* data, std::size_t size, const t_Archiv
   props.lc = static_cast<int>(options.literalContextBits);
   props.lp = static_cast<int>(options.literalPositionBits);
   props.pb = static_cast<int>(options.positionBits);
-  props.writeEndMark = 0;  // U in the header says where the stream ends
+  props.writeEndMark = options.endMark ? 1 : 0;
   props.numThreads = 1;
   if (options.level < 0 || options.level > 9 || options.dictionaryBytes < (1u << 12)) {
     error = ResultText(SZ_ERROR_PARAM);

@@ -17,6 +17,7 @@ struct t_ArchiveOptions {
   unsigned positionBits = 0;         // pb
   std::uint32_t dictionaryBytes = 64u << 20;
   int level = 9;  // 0..9: match-finder effort, as in the SDK's encoder
+  bool endMark = false;  // U in the header already says where the stream ends
 };
 
 using t_LzmaProperties = std::array<std::uint8_t, 5>;
@@ -26,7 +27,7 @@ using t_LzmaProperties = std::array<std::uint8_t, 5>;
 bool BuildToolImage(const std::vector<std::vector<std::uint8_t>>& files, std::vector<std::uint8_t>& image,
                     std::string& error);
 
-// A raw LZMA1 stream of `size` bytes, without end mark, and the property bytes that describe it.
+// A raw LZMA1 stream of `size` bytes and the property bytes that describe it.
 bool EncodeLzmaStream(const std::uint8_t* data, std::size_t size, const t_ArchiveOptions& options,
                       t_LzmaProperties& properties, std::vector<std::uint8_t>& stream, std::string& error);
 
