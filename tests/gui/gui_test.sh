@@ -1,0 +1,373 @@
+#!/usr/bin/env bash
+# Drives "Kivo Encoder.exe" under Wine inside a private Xvfb with xdotool.
+#
+#   gui_test.sh CASE EXE BUILD_DIR
+#
+# Each case works in its own folder under BUILD_DIR/tests/gui/CASE with a copy of the
+# program, so configuration files and tool overrides placed beside it touch nothing else.
+# Screenshots land in BUILD_DIR/tests/gui/screenshots.
+set -uo pipefail
+
+case_name=$1
+exe=$(readlink -f "$2")
+build=$(readlink -f "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+work=$build/tests/gui/$case_name
+shots=$build/tests/gui/screenshots
+mkdir -p "$shots"
+rm -rf "$work"
+mkdir -p "$work/app" "$work/media"
+cp "$exe" "$work/app/Kivo Encoder.exe"
+program="$work/app/Kivo Encoder.exe"
+
+export KIVO_WINE_BUILD_DIR=$build
+# Own prefix: its wineserver is stopped after each case, which must not hit other tests.
+export WINEPREFIX=$build/tests/gui/wineprefix
+export WINEDEBUG=-all
+unset LC_ALL LANG LANGUAGE || true
+export LANG=C.UTF-8
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# --- X server and clean-up ----------------------------------------------------------------
+xvfb_pid=
+launched=()
+cleanup() {
+  local p
+  for p in "${launched[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null; done
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+start_x() {
+  local fdfile=$work/display
+  exec 9>"$fdfile"
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 >/dev/null 2>&1 &
+  xvfb_pid=$!
+  exec 9>&-
+  local i
+  for i in $(seq 50); do [ -s "$fdfile" ] && break; sleep 0.1; done
+  export DISPLAY=:$(tr -d '\n' <"$fdfile")
+  # The first use of the prefix creates it; do it before timing anything.
+  "$root/scripts/wine-run" cmd /c exit >/dev/null 2>&1 || true
+}
+
+# run_program NAME [args...]: starts the program in the background; its exit code goes to
+# $work/NAME.code when it ends.
+run_program() {
+  local name=$1
+  shift
+  ( cd "$work/app" && "$root/scripts/wine-run" "$program" "$@" >/dev/null 2>&1; echo $? >"$work/$name.code" ) &
+  launched+=($!)
+}
+
+# Wine passes the exit code on modulo 256.
+expect_code() {
+  local name=$1 want=$2 seconds=${3:-30} i
+  for i in $(seq $((seconds * 10))); do [ -f "$work/$name.code" ] && break; sleep 0.1; done
+  if [ ! -f "$work/$name.code" ]; then fail "$name did not end within ${seconds}s"; return 1; fi
+  local got; got=$(cat "$work/$name.code")
+  if [ "$got" = $((want % 256)) ]; then pass "$name ended with $want"; else fail "$name ended with $got, expected $want"; fi
+}
+
+# find_window REGEX [seconds]: prints the X window id of the first visible window whose name matches.
+find_window() {
+  local pattern=$1 seconds=${2:-60} i id
+  for i in $(seq $((seconds * 4))); do
+    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.25
+  done
+  return 1
+}
+
+# Without a window manager the X focus follows clicks: click a spot of the window that is no control.
+focus_window() { xdotool mousemove --window "$1" 3 3 click 1; sleep 0.3; }
+
+wait_gone() {  # wait_gone REGEX SECONDS
+  local i
+  for i in $(seq $(($2 * 4))); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+# A click on the list's header row makes the main window the active one without side effects.
+activate_main() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + 20)) $((Y + 20)) click 1
+  sleep 0.5
+}
+
+caption() { xdotool getwindowname "$1" 2>/dev/null; }
+
+# wait_caption ID REGEX SECONDS
+wait_caption() {
+  local id=$1 pattern=$2 seconds=$3 i
+  for i in $(seq $((seconds * 5))); do
+    caption "$id" | grep -Eq -- "$pattern" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Dialog units to pixels for the main dialog (MS Shell Dlg 8 at 96 dpi: 7 x 13 base units).
+# click_dialog ID X_DLU Y_DLU [MOVED]: MOVED=1 for controls below the preset boxes.
+click_dialog() {
+  local id=$1 x=$2 y=$3 moved=${4:-0}
+  activate_main "$id"
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  local dy=0
+  if [ "$moved" = 1 ]; then dy=$((HEIGHT - 214 * 13 / 8)); fi
+  xdotool mousemove $((X + x * 7 / 4)) $((Y + y * 13 / 8 + dy)) click 1
+}
+
+shot() { import -window root "$shots/$1.png" 2>/dev/null || fail "screenshot $1"; }
+
+close_main() {
+  activate_main "$1"
+  xdotool key alt+F4
+}
+
+make_avi() {  # make_avi PATH SECONDS
+  ffmpeg -v error -y -f lavfi -i "testsrc2=size=160x120:rate=25:duration=$2" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$2" -ac 2 \
+    -c:v mjpeg -q:v 5 -c:a pcm_s16le "$1"
+}
+
+winpath() { echo "Z:${1//\//\\}"; }
+
+# A configuration of quick presets for real encodes.
+write_fast_config() {  # write_fast_config PATH LOGGING
+  cat >"$1" <<EOF
+<?xml version="1.0" encoding="utf-8"?>
+<kivo_encoder logging="$2"><presets>
+<preset name="fast one" suffix="_fast" on="1"><hint quality="4" compression="3" speed="16" streaming="1"/><audio cmd="-q 0.3"/><video tool="x264" bit_depth="8" pass_count="1" max_width="160" max_height="120" resize_method="bilinear" base_bitrate="300" max_bitrate="600" cmd="--preset ultrafast"/><muxing container="mp4" cmd=""/></preset>
+<preset name="fast two" suffix="_fast2" on="1"><hint quality="5" compression="4" speed="15" streaming="0"/><audio cmd="-q 0.3"/><video tool="x264" bit_depth="8" pass_count="2" max_width="0" max_height="0" resize_method="" base_bitrate="300" max_bitrate="600" cmd="--preset ultrafast"/><muxing container="mp4" cmd=""/></preset>
+</presets></kivo_encoder>
+EOF
+}
+
+# --- cases ---------------------------------------------------------------------------------
+
+case_single_instance() {
+  run_program first
+  local id
+  id=$(find_window '^Kivo Encoder 32$' 90) || { fail "no main window"; return; }
+  pass "main window opened: $(caption "$id")"
+  run_program second "$(winpath "$work/media/none.avi")"
+  expect_code second 0 60
+  [ -f "$work/first.code" ] && fail "the first copy ended too"
+  caption "$id" | grep -q '\[' && fail "the second start queued tasks in the first: $(caption "$id")"
+  shot idle-en
+  close_main "$id"
+  expect_code first 0 30
+}
+
+case_no_configuration() {
+  # A program whose embedded default cannot be found ("RT_RCDATA" renamed) and no file beside it.
+  python3 - "$program" <<'EOF'
+import sys
+p = sys.argv[1]
+data = bytearray(open(p, 'rb').read())
+name = b'\x09\x00' + 'RT_RCDATA'.encode('utf-16-le')
+i = data.find(name)
+assert i >= 0, 'resource type name not found'
+data[i + 2:i + 2 + len(name) - 2] = 'RT_RCDATX'.encode('utf-16-le')
+open(p, 'wb').write(data)
+EOF
+  run_program broken
+  local i seen=0
+  for i in $(seq 100); do
+    [ -f "$work/broken.code" ] && break
+    xdotool search --onlyvisible --name 'Kivo' >/dev/null 2>&1 && seen=1
+    sleep 0.2
+  done
+  expect_code broken 1610 60
+  [ $seen = 0 ] && pass "no window was shown" || fail "a window was shown"
+}
+
+case_window_layout() {
+  # One preset: nothing grows. The default seven: six steps more.
+  cat >"$work/app/Kivo Encoder.config.xml" <<'EOF'
+<?xml version="1.0" encoding="utf-8"?>
+<kivo_encoder logging="0"><presets><preset name="only" suffix="_only" on="1"><hint quality="1" compression="2" speed="3" streaming="0"/><audio cmd="-q 0.3"/><video tool="x264" bit_depth="8" pass_count="1" max_width="0" max_height="0" resize_method="" base_bitrate="300" max_bitrate="600" cmd="--preset ultrafast"/></preset></presets></kivo_encoder>
+EOF
+  run_program one
+  local id h1 h7
+  id=$(find_window '^Kivo Encoder 32$' 90) || { fail "no window with one preset"; return; }
+  eval "$(xdotool getwindowgeometry --shell "$id")"; h1=$HEIGHT
+  close_main "$id"
+  expect_code one 0 30
+  rm "$work/app/Kivo Encoder.config.xml"
+  run_program seven
+  id=$(find_window '^Kivo Encoder 32$' 90) || { fail "no window with the default presets"; return; }
+  eval "$(xdotool getwindowgeometry --shell "$id")"; h7=$HEIGHT
+  local grow=$((h7 - h1))
+  if [ $((grow % 6)) = 0 ] && [ $grow -ge $((6 * 14)) ] && [ $grow -le $((6 * 30)) ]; then
+    pass "seven presets grow the window by six steps of $((grow / 6)) px"
+  else
+    fail "window heights $h1 (one preset) and $h7 (seven presets)"
+  fi
+  # Hover the second preset box: its hint tooltip.
+  xdotool mousemove $((X + 300 * 7 / 4)) $((Y + (22 + 5) * 13 / 8 + grow / 6))
+  sleep 0.5
+  xdotool mousemove_relative 2 1
+  sleep 2.5
+  shot preset-tooltip-en
+  click_dialog "$id" 345 200 1  # About
+  local about
+  if about=$(find_window '^About$' 20); then
+    pass "About box opened"
+    shot about-en
+    focus_window "$about"
+    xdotool key Escape
+    wait_gone '^About$' 10 && pass "Esc closed the About box" || fail "Esc did not close the About box"
+  else
+    fail "About box did not open"
+  fi
+  close_main "$id"
+  expect_code seven 0 30
+}
+
+case_encode() {
+  write_fast_config "$work/app/Kivo Encoder.config.xml" 1
+  make_avi "$work/media/clip one.avi" 2 || { fail "ffmpeg could not make the test source"; return; }
+  run_program enc "$(winpath "$work/media/clip one.avi")"
+  local id
+  id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
+  if wait_caption "$id" '^[0-9]+% \[1/2\] Kivo Encoder 32$' 60; then
+    pass "caption shows progress: $(caption "$id")"
+    shot running-en
+  else
+    fail "caption never showed progress of task 1/2: $(caption "$id")"
+  fi
+  click_dialog "$id" 345 79 1  # Pause
+  if wait_caption "$id" 'paused Kivo Encoder 32$' 10; then
+    pass "paused caption: $(caption "$id")"
+    shot paused-en
+  else
+    fail "no paused caption: $(caption "$id")"
+  fi
+  local before; before=$(caption "$id")
+  sleep 2
+  [ "$(caption "$id")" = "$before" ] && pass "nothing advances while paused" || fail "progress moved while paused"
+  click_dialog "$id" 345 79 1  # Resume
+  wait_caption "$id" '^[0-9]+% \[[12]/2\] Kivo Encoder 32$|^Kivo Encoder 32$' 10 && pass "resumed: $(caption "$id")" || fail "not resumed: $(caption "$id")"
+  if wait_caption "$id" '^Kivo Encoder 32$' 240; then pass "queue ran dry"; else fail "queue still running: $(caption "$id")"; fi
+  local f
+  for f in "clip one_fast.mp4" "clip one_fast2.mp4"; do
+    if [ -s "$work/media/$f" ]; then pass "result $f beside the source"; else fail "no result $f"; grep -a -h 'failed' "$work/media/"*.log.txt 2>/dev/null | tr -d '\0' | head -3; fi
+  done
+  close_main "$id"
+  expect_code enc 0 30
+}
+
+case_failing_tools() {
+  write_fast_config "$work/app/Kivo Encoder.config.xml" 1
+  make_avi "$work/media/clip.avi" 1 || { fail "ffmpeg could not make the test source"; return; }
+  local t
+  for t in neroAAC.exe x264-8.exe x264-10.exe x265-8.exe x265-10.exe lsmash.exe; do
+    cp "$KIVO_FAILING_TOOL" "$work/app/$t"
+  done
+  run_program failing "$(winpath "$work/media/clip.avi")"
+  local id
+  id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
+  wait_caption "$id" '^Kivo Encoder 32$' 120 && pass "queue went through both tasks" || fail "queue stuck: $(caption "$id")"
+  sleep 1
+  local log
+  for log in clip_fast.log.txt clip_fast2.log.txt; do
+    if [ -f "$work/media/$log" ] && tr -d '\0' <"$work/media/$log" | grep -q 'task failed: '; then
+      pass "$log: $(tr -d '\0' <"$work/media/$log" | grep -o 'task failed: .*' | head -1)"
+    else
+      fail "$log does not record the failure"
+    fi
+  done
+  ls "$work/media" | grep -q '\.mp4$' && fail "a result appeared although every encoder failed"
+  close_main "$id"
+  expect_code failing 0 30
+}
+
+case_remove_active() {
+  write_fast_config "$work/app/Kivo Encoder.config.xml" 0
+  make_avi "$work/media/long.avi" 20 || { fail "ffmpeg could not make the test source"; return; }
+  run_program remove "$(winpath "$work/media/long.avi")"
+  local id
+  id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
+  wait_caption "$id" '\[1/2\]' 60 || { fail "first task did not start: $(caption "$id")"; return; }
+  click_dialog "$id" 100 23  # first row of the list
+  sleep 0.5
+  xdotool key Delete
+  local question
+  if question=$(find_window '^Kivo Encoder$' 10); then
+    pass "removing the active task asks first"
+    focus_window "$question"
+    xdotool key n
+    sleep 1.5
+    wait_caption "$id" '\[1/2\]' 5 && pass "No keeps the task: $(caption "$id")" || fail "No changed the queue: $(caption "$id")"
+    click_dialog "$id" 100 23
+    sleep 0.5
+    xdotool key Delete
+    if question=$(find_window '^Kivo Encoder$' 10); then
+      focus_window "$question"
+      xdotool key y
+      wait_caption "$id" '\[1/1\]|^Kivo Encoder 32$' 10 && pass "Yes removed it: $(caption "$id")" || fail "Yes did not remove it: $(caption "$id")"
+    else
+      fail "no question the second time"
+    fi
+  else
+    fail "no question before removing the active task"
+  fi
+  close_main "$id"
+  if question=$(find_window '^Kivo Encoder$' 10); then  # closing with an active task asks too
+    focus_window "$question"
+    xdotool key y
+  fi
+  expect_code remove 0 30
+}
+
+case_german() {
+  local locales=$work/locale
+  mkdir -p "$locales"
+  localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" >/dev/null 2>&1 || { fail "localedef de_DE.UTF-8"; return; }
+  export LOCPATH=$locales LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8
+  run_program german
+  local id about
+  id=$(find_window '^Kivo Encoder 32$' 90) || { fail "no main window"; return; }
+  shot idle-de
+  xdotool mousemove $((0)) 0
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  local grow=$((HEIGHT - 214 * 13 / 8))
+  xdotool mousemove $((X + 300 * 7 / 4)) $((Y + (22 + 5) * 13 / 8 + grow / 6))
+  sleep 0.5
+  xdotool mousemove_relative 2 1
+  sleep 2.5
+  shot preset-tooltip-de
+  click_dialog "$id" 345 79 1  # Pause: the caption's word comes from the German string table
+  wait_caption "$id" '^angehalten Kivo Encoder 32$' 10 && pass "German caption: $(caption "$id")" || fail "caption not German: $(caption "$id")"
+  click_dialog "$id" 345 200 1  # About
+  if about=$(find_window '^Über$' 20); then pass "German About box"; shot about-de; focus_window "$about"; xdotool key Escape; else fail "no German About box"; fi
+  sleep 1
+  close_main "$id"
+  expect_code german 0 30
+}
+
+start_x
+case "$case_name" in
+  single_instance) case_single_instance ;;
+  no_configuration) case_no_configuration ;;
+  window_layout) case_window_layout ;;
+  encode) case_encode ;;
+  failing_tools) case_failing_tools ;;
+  remove_active) case_remove_active ;;
+  german) case_german ;;
+  *) echo "unknown case $case_name"; exit 2 ;;
+esac
+echo "$case_name: $failures failure(s)"
+[ $failures = 0 ]
