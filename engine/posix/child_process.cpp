@@ -226,7 +226,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
     ssize_t got;
     while ((got = read(status[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
     }
-    if (got == static_cast<ssize_t>(sizeof childError) || got > 0) {
+    if (got > 0) {
       launchError = got == static_cast<ssize_t>(sizeof childError) ? childError : EIO;
       while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
       }
