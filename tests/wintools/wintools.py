@@ -296,8 +296,88 @@ def test_proxy(args, work):
     check(done.returncode != 0 and done.stdout == b'', 'probe of a missing file exited with %d' % done.returncode)
 
 
+# ---------------------------------------------------------------------------------------
+# The whole chain through ChildProcess
+
+# name, rate, size, ffmpeg options, encoder row, passes, bit depth, max size,
+# expected codec, profile, pixel format, picture size, audio channels
+CHAINS = [
+    ('x264-8_two_passes', '30000/1001', '320x240',
+     ['-map', '0:v', '-map', '1:a', '-c:v', 'rawvideo', '-pix_fmt', 'yuv420p', '-c:a', 'pcm_s16le', '-ac', '2'],
+     0, 2, 8, (1280, 720), 'h264', 'High', 'yuv420p', (320, 240), 2),
+    ('x265-10_scaled', '25', '640x360',
+     ['-map', '0:v', '-map', '1:a', '-c:v', 'mjpeg', '-pix_fmt', 'yuvj420p', '-c:a', 'ac3', '-ac', '2'],
+     3, 1, 10, (320, 180), 'hevc', 'Main 10', 'yuv420p10le', (320, 180), 2),
+]
+
+
+def chain_report(stdout):
+    report = {'command': [], 'exit': {}, 'timing': {}}
+    for line in stdout.decode('utf-8', 'replace').splitlines():
+        key, _, rest = line.partition(' ')
+        if key == 'command':
+            row, _, arguments = rest.partition(' ')
+            report['command'].append((int(row), ' ' + arguments if arguments else ''))
+        elif key == 'exit':
+            what, code = rest.split()
+            report['exit'][what] = int(code)
+        elif key == 'timing':
+            what, units, ms = rest.split()
+            report['timing'][what] = (int(units), int(ms))
+        elif key in ('settings', 'source-frames', 'output'):
+            report[key] = rest
+    return report
+
+
 def test_chain(args, work):
-    raise Failure('not written yet')
+    check(args.chain, '--chain names the ChildProcess driver program')
+    tools = win_path(args.tools) + '\\'
+    for (name, rate, size, options, row, passes, depth, max_size, codec, profile, pix_fmt,
+         picture, channels) in CHAINS:
+        folder = os.path.join(work, name)
+        os.mkdir(folder)
+        source = make_source(folder, 'src', rate, size, options)
+        done = run_wine(args.chain, [tools, win_path(source), win_path(folder) + '\\', str(row), str(passes),
+                                     str(depth), str(max_size[0]), str(max_size[1])], timeout=600)
+        output = done.stdout.decode('utf-8', 'replace')
+        check(done.returncode == 0, '%s: the chain failed (%d):\n%s%s' % (name, done.returncode, output,
+                                                                         done.stderr.decode('utf-8', 'replace')[-800:]))
+        report = chain_report(done.stdout)
+        frames = int(report['source-frames'])
+
+        # The encoder saw the engine's exact command lines: one per pass, pass options in order,
+        # the first of several passes writing only statistics.
+        video_lines = [a for r, a in report['command'] if r == row]
+        check(len(video_lines) == passes, '%s: %d encoder launches' % (name, len(video_lines)))
+        fps = rate if '/' in rate else rate + '/1'
+        for i, line in enumerate(video_lines):
+            check(' --sar 1:1 --fps %s --input-res %dx%d --input-depth %d' % (fps, picture[0], picture[1], depth) in line,
+                  '%s: encoder line %r' % (name, line))
+            if passes > 1:
+                check((' --pass %d ' % (1 if i == 0 else 2)) in line, '%s: pass option in %r' % (name, line))
+            check(line.endswith(' -o NUL -') == (passes > 1 and i == 0), '%s: output of %r' % (name, line))
+
+        mp4 = os.path.join(folder, 'out.mp4')
+        info = ffprobe_streams(mp4, count_frames=True)
+        kinds = [s['codec_type'] for s in info['streams']]
+        check(kinds == ['video', 'audio'], '%s: MP4 streams %r' % (name, kinds))
+        video, audio = info['streams']
+        got = (video['codec_name'], video.get('profile'), video['pix_fmt'], (video['width'], video['height']))
+        check(got == (codec, profile, pix_fmt, picture), '%s: video %r' % (name, got))
+        if codec == 'hevc':
+            check(video['codec_tag_string'] == 'hvc1', '%s: HEVC sample entry %r' % (name, video['codec_tag_string']))
+        check(int(video['nb_read_frames']) == frames,
+              '%s: MP4 has %s frames, the source %d' % (name, video['nb_read_frames'], frames))
+        check(video['avg_frame_rate'] == fps, '%s: MP4 rate %s, not %s' % (name, video['avg_frame_rate'], fps))
+        check((audio['codec_name'], audio['channels']) == ('aac', channels), '%s: audio %s with %d channels'
+              % (name, audio['codec_name'], audio['channels']))
+        num, den = (int(x) for x in fps.split('/'))
+        duration = float(video['duration'])
+        check(abs(duration - frames * den / num) < 0.01, '%s: video lasts %.3f s for %d frames' % (name, duration, frames))
+        for what, (units, ms) in sorted(report['timing'].items()):
+            print('%s %s: %d in %d ms' % (name, what, units, ms))
+        print('%s: %s %s %dx%d, %d frames, AAC %d channels' % (name, codec, profile, picture[0], picture[1],
+                                                             frames, channels))
 
 
 def main():
