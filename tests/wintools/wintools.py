@@ -10,6 +10,7 @@
 temporary folder does. Sources are generated here with the ffmpeg command-line tool.
 """
 import argparse
+import concurrent.futures
 import json
 import os
 import shutil
@@ -213,83 +214,112 @@ def wav_layout(data):
     raise Failure('no data chunk in the WAV stream')
 
 
+def check_proxy_source(proxy, work, name, rate, size, options, video, audio):
+    path = make_source(work, name, rate, size, options)
+    probe_info = ffprobe_streams(path, count_frames=True)
+    src = source_path_for(proxy, path)
+
+    done = run_tool(proxy, [], stdin=proxy_request(PROBE, src))
+    check(done.returncode == 0, '%s: probe exited with %d: %s' % (name, done.returncode, done.stderr[-400:]))
+    reply = done.stdout
+    check(len(reply) >= 8, '%s: probe reply of %d bytes' % (name, len(reply)))
+    v_count, a_count = struct.unpack_from('<II', reply)
+    check((v_count, a_count) == (1, len(audio)), '%s: probe found %d video, %d audio streams'
+          % (name, v_count, a_count))
+    check(len(reply) == 8 + 32 * v_count + 24 * a_count, '%s: reply of %d bytes' % (name, len(reply)))
+    v_raw = reply[8:40]
+    (fden, fnum, width, height, bits, space, sub, _, number, frames) = VIDEO_RECORD.unpack(v_raw)
+    bits_e, space_e, sub_e, fnum_e, fden_e, w_e, h_e = video
+    # A repeated picture is an empty AVI chunk: the frame count is the header's length
+    # (right in files FFmpeg writes), which may exceed the pictures stored.
+    stream0 = probe_info['streams'][0]
+    frames_e = int(stream0['nb_frames'])
+    stored = int(stream0['nb_read_frames'])
+    got = (bits, space, sub, fnum, fden, width, height, number, frames)
+    want = (bits_e, space_e, sub_e, fnum_e, fden_e, w_e, h_e, 0, frames_e)
+    check(got == want, '%s: video record %r, expected %r' % (name, got, want))
+
+    # Same size, same format: the frames must come out exactly as FFmpeg decodes them.
+    out_depth = 10 if bits == 16 else 8
+    settings = SETTINGS.pack(width, height, out_depth, space, sub, 0, 0, 0, 2)
+    done = run_tool(proxy, [], stdin=proxy_request(VIDEO, src, v_raw + settings))
+    check(done.returncode == 0, '%s: video transfer exited with %d: %s'
+          % (name, done.returncode, done.stderr[-400:]))
+    check_progress(name + ' video', done.stderr)
+    sample_bytes = 2 if out_depth == 10 else 1
+    planes = {S444: 3, S422: 2, S420: 1.5}[sub]
+    frame_bytes = int(width * height * planes) * sample_bytes
+    check(len(done.stdout) == frames * frame_bytes,
+          '%s: video transfer gave %d bytes for %d frames of %d' % (name, len(done.stdout), frames, frame_bytes))
+    compared = space == YCBCR and stored == frames and 'mjpeg' not in name
+    if compared:
+        # Same size and format from a source without repeats: exactly FFmpeg's pictures.
+        pix_fmt = {S420: 'yuv420p', S422: 'yuv422p', S444: 'yuv444p'}[sub]
+        pix_fmt += '10le' if out_depth == 10 else ''
+        reference = subprocess.run(['ffmpeg', '-v', 'error', '-nostdin', '-i', path, '-map', '0:v',
+                                    '-vsync', 'passthrough', '-pix_fmt', pix_fmt, '-f', 'rawvideo', '-'],
+                                   check=True, stdout=subprocess.PIPE).stdout
+        check(done.stdout == reference, '%s: transferred frames differ from the decoded source' % name)
+
+    # Scaled down to 4:2:0, 8 bits: only the byte count is certain.
+    settings = SETTINGS.pack(160, 120, 8, YCBCR, S420, 1, 0, 0, 5)
+    if space == YCBCR:
+        done = run_tool(proxy, [], stdin=proxy_request(VIDEO, src, v_raw + settings))
+        check(done.returncode == 0 and len(done.stdout) == frames * 160 * 120 * 3 // 2,
+              '%s: scaled transfer exited %d with %d bytes' % (name, done.returncode, len(done.stdout)))
+
+    for k, (rate_e, channels_e, kind_e, bits_e) in enumerate(audio):
+        a_raw = reply[40 + 24 * k:64 + 24 * k]
+        (rate_a, _, channels, kind, a_bits, _, number, samples) = AUDIO_RECORD.unpack(a_raw)
+        got = (rate_a, channels, kind, a_bits, number)
+        want = (rate_e, channels_e, kind_e, bits_e, k + 1)
+        check(got == want, '%s: audio record %d is %r, expected %r' % (name, k, got, want))
+        expected_samples = decoded_sample_count(path, k + 1)
+        slack = 0 if 'pcm' in probe_info['streams'][k + 1]['codec_name'] else LOSSY_SLACK
+        check(abs(samples - expected_samples) <= slack,
+              '%s: audio %d has %d samples, FFmpeg decodes %d' % (name, k, samples, expected_samples))
+
+        done = run_tool(proxy, [], stdin=proxy_request(AUDIO, src, a_raw))
+        check(done.returncode == 0, '%s: audio transfer %d exited with %d: %s'
+              % (name, k, done.returncode, done.stderr[-400:]))
+        check_progress('%s audio %d' % (name, k), done.stderr)
+        channels_w, rate_w, align, offset = wav_layout(done.stdout)
+        check((channels_w, rate_w, align) == (channels, rate_a, channels * a_bits // 8),
+              '%s: WAV says %d channels at %d Hz, block %d' % (name, channels_w, rate_w, align))
+        check(len(done.stdout) - offset == samples * align,
+              '%s: audio %d transferred %d bytes for %d samples' % (name, k, len(done.stdout) - offset, samples))
+    return ('%s: %d frames%s, %d audio streams: probe and transfers as expected'
+            % (name, frames, ' (pictures compared)' if compared else '', len(audio)))
+
+
 def test_proxy(args, work):
     proxy = args.proxy or os.path.join(args.tools, 'zizivav.exe')
-    for name, rate, size, options, video, audio in PROXY_SOURCES:
-        path = make_source(work, name, rate, size, options)
-        probe_info = ffprobe_streams(path, count_frames=True)
-        src = source_path_for(proxy, path)
+    # Wine takes a while to start each program: the sources are checked side by side.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        jobs = [pool.submit(check_proxy_source, proxy, work, *spec) for spec in PROXY_SOURCES]
+        for job in jobs:
+            print(job.result())
 
-        done = run_tool(proxy, [], stdin=proxy_request(PROBE, src))
-        check(done.returncode == 0, '%s: probe exited with %d: %s' % (name, done.returncode, done.stderr[-400:]))
-        reply = done.stdout
-        v_count, a_count = struct.unpack_from('<II', reply)
-        check((v_count, a_count) == (1, len(audio)), '%s: probe found %d video, %d audio streams'
-              % (name, v_count, a_count))
-        check(len(reply) == 8 + 32 * v_count + 24 * a_count, '%s: reply of %d bytes' % (name, len(reply)))
-        v_raw = reply[8:40]
-        (fden, fnum, width, height, bits, space, sub, _, number, frames) = VIDEO_RECORD.unpack(v_raw)
-        bits_e, space_e, sub_e, fnum_e, fden_e, w_e, h_e = video
-        # A repeated picture is an empty AVI chunk: the frame count is the header's length
-        # (right in files FFmpeg writes), which may exceed the pictures stored.
-        stream0 = probe_info['streams'][0]
-        frames_e = int(stream0['nb_frames'])
-        stored = int(stream0['nb_read_frames'])
-        got = (bits, space, sub, fnum, fden, width, height, number, frames)
-        want = (bits_e, space_e, sub_e, fnum_e, fden_e, w_e, h_e, 0, frames_e)
-        check(got == want, '%s: video record %r, expected %r' % (name, got, want))
-
-        # Same size, same format: the frames must come out exactly as FFmpeg decodes them.
-        out_depth = 10 if bits == 16 else 8
-        settings = SETTINGS.pack(width, height, out_depth, space, sub, 0, 0, 0, 2)
-        done = run_tool(proxy, [], stdin=proxy_request(VIDEO, src, v_raw + settings))
-        check(done.returncode == 0, '%s: video transfer exited with %d: %s'
-              % (name, done.returncode, done.stderr[-400:]))
-        check_progress(name + ' video', done.stderr)
-        sample_bytes = 2 if out_depth == 10 else 1
-        planes = {S444: 3, S422: 2, S420: 1.5}[sub]
-        frame_bytes = int(width * height * planes) * sample_bytes
-        check(len(done.stdout) == frames * frame_bytes,
-              '%s: video transfer gave %d bytes for %d frames of %d' % (name, len(done.stdout), frames, frame_bytes))
-        compared = space == YCBCR and stored == frames and 'mjpeg' not in name
-        if compared:
-            # Same size and format from a source without repeats: exactly FFmpeg's pictures.
-            pix_fmt = {S420: 'yuv420p', S422: 'yuv422p', S444: 'yuv444p'}[sub]
-            pix_fmt += '10le' if out_depth == 10 else ''
-            reference = subprocess.run(['ffmpeg', '-v', 'error', '-nostdin', '-i', path, '-map', '0:v',
-                                        '-vsync', 'passthrough', '-pix_fmt', pix_fmt, '-f', 'rawvideo', '-'],
-                                       check=True, stdout=subprocess.PIPE).stdout
-            check(done.stdout == reference, '%s: transferred frames differ from the decoded source' % name)
-
-        # Scaled down to 4:2:0, 8 bits: only the byte count is certain.
-        settings = SETTINGS.pack(160, 120, 8, YCBCR, S420, 1, 0, 0, 5)
-        if space == YCBCR:
-            done = run_tool(proxy, [], stdin=proxy_request(VIDEO, src, v_raw + settings))
-            check(done.returncode == 0 and len(done.stdout) == frames * 160 * 120 * 3 // 2,
-                  '%s: scaled transfer exited %d with %d bytes' % (name, done.returncode, len(done.stdout)))
-
-        for k, (rate_e, channels_e, kind_e, bits_e) in enumerate(audio):
-            a_raw = reply[40 + 24 * k:64 + 24 * k]
-            (rate_a, _, channels, kind, a_bits, _, number, samples) = AUDIO_RECORD.unpack(a_raw)
-            got = (rate_a, channels, kind, a_bits, number)
-            want = (rate_e, channels_e, kind_e, bits_e, k + 1)
-            check(got == want, '%s: audio record %d is %r, expected %r' % (name, k, got, want))
-            expected_samples = decoded_sample_count(path, k + 1)
-            slack = 0 if 'pcm' in probe_info['streams'][k + 1]['codec_name'] else LOSSY_SLACK
-            check(abs(samples - expected_samples) <= slack,
-                  '%s: audio %d has %d samples, FFmpeg decodes %d' % (name, k, samples, expected_samples))
-
-            done = run_tool(proxy, [], stdin=proxy_request(AUDIO, src, a_raw))
-            check(done.returncode == 0, '%s: audio transfer %d exited with %d: %s'
-                  % (name, k, done.returncode, done.stderr[-400:]))
-            check_progress('%s audio %d' % (name, k), done.stderr)
-            channels_w, rate_w, align, offset = wav_layout(done.stdout)
-            check((channels_w, rate_w, align) == (channels, rate_a, channels * a_bits // 8),
-                  '%s: WAV says %d channels at %d Hz, block %d' % (name, channels_w, rate_w, align))
-            check(len(done.stdout) - offset == samples * align,
-                  '%s: audio %d transferred %d bytes for %d samples' % (name, k, len(done.stdout) - offset, samples))
-        print('%s: %d frames%s, %d audio streams: probe and transfers as expected'
-              % (name, frames, ' (pictures compared)' if compared else '', len(audio)))
+    # The encoder dies half-way: the proxy notices on its next write and ends, nonzero.
+    path = make_source(work, 'reader_gone', '25', '640x480', ['-map', '0:v', '-c:v', 'rawvideo', '-pix_fmt', 'yuv420p'],
+                       seconds=4)
+    src = source_path_for(proxy, path)
+    v_raw = run_tool(proxy, [], stdin=proxy_request(PROBE, src)).stdout[8:40]
+    check(len(v_raw) == 32, 'reader_gone: no video record')
+    command = [WINE_RUN, proxy] if proxy.endswith('.exe') else [proxy]
+    child = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        child.stdin.write(proxy_request(VIDEO, src, v_raw + SETTINGS.pack(640, 480, 8, YCBCR, S420, 0, 0, 0, 2)))
+        child.stdin.flush()
+        got = len(child.stdout.read(100000))
+        child.stdout.close()
+        code = child.wait(timeout=60)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+    check(got == 100000 and code != 0, 'reader_gone: the proxy exited with %d after its reader left' % code)
+    print('reader_gone: the proxy stopped with exit code %d' % code)
 
     # A missing source: a clear nonzero exit, nothing on standard output.
     done = run_tool(proxy, [], stdin=proxy_request(PROBE, source_path_for(proxy, os.path.join(work, 'none.avi'))))
