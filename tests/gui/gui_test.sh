@@ -148,7 +148,7 @@ write_fast_config() {  # write_fast_config PATH LOGGING
   cat >"$1" <<EOF
 <?xml version="1.0" encoding="utf-8"?>
 <kivo_encoder logging="$2"><presets>
-<preset name="fast one" suffix="_fast" on="1"><hint quality="4" compression="3" speed="16" streaming="1"/><audio cmd="-q 0.3"/><video tool="x264" bit_depth="8" pass_count="1" max_width="160" max_height="120" resize_method="bilinear" base_bitrate="300" max_bitrate="600" cmd="--preset ultrafast"/><muxing container="mp4" cmd=""/></preset>
+<preset name="fast one" suffix="_fast" on="1"><hint quality="4" compression="3" speed="16" streaming="1"/><audio cmd="-q 0.3"/><video tool="x264" bit_depth="8" pass_count="1" max_width="160" max_height="120" resize_method="linear" base_bitrate="300" max_bitrate="600" cmd="--preset ultrafast"/><muxing container="mp4" cmd=""/></preset>
 <preset name="fast two" suffix="_fast2" on="1"><hint quality="5" compression="4" speed="15" streaming="0"/><audio cmd="-q 0.3"/><video tool="x264" bit_depth="8" pass_count="2" max_width="0" max_height="0" resize_method="" base_bitrate="300" max_bitrate="600" cmd="--preset ultrafast"/><muxing container="mp4" cmd=""/></preset>
 </presets></kivo_encoder>
 EOF
@@ -245,6 +245,19 @@ case_encode() {
   if wait_caption "$id" '^[0-9]+% \[1/2\] Kivo Encoder 32$' 60; then
     pass "caption shows progress: $(caption "$id")"
     shot running-en
+    # The running task's info tip and context menu.
+    activate_main "$id"
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    xdotool mousemove $((X + 100 * 7 / 4)) $((Y + 23 * 13 / 8))
+    sleep 0.3
+    xdotool mousemove_relative 1 1
+    sleep 3
+    shot infotip-en
+    xdotool click 3
+    sleep 1.5
+    shot context-menu-en
+    xdotool key Escape
+    sleep 0.5
   else
     fail "caption never showed progress of task 1/2: $(caption "$id")"
   fi
@@ -269,29 +282,51 @@ case_encode() {
   expect_code enc 0 30
 }
 
+# expect_failures LOG_STEM MESSAGE: both tasks of the source fail with MESSAGE, one after the other.
+expect_failures() {
+  local stem=$1 message=$2 log i n
+  for i in $(seq 480); do
+    n=0
+    for log in "${stem}_fast.log.txt" "${stem}_fast2.log.txt"; do
+      [ -f "$work/media/$log" ] && tr -d '\0' <"$work/media/$log" | grep -q 'task failed: ' && n=$((n + 1))
+    done
+    [ $n = 2 ] && break
+    sleep 0.25
+  done
+  for log in "${stem}_fast.log.txt" "${stem}_fast2.log.txt"; do
+    if [ -f "$work/media/$log" ] && tr -d '\0' <"$work/media/$log" | grep -q "task failed: $message, error #"; then
+      pass "$log: task failed: $message"
+    else
+      fail "$log does not record \"$message\": $(tr -d '\0' <"$work/media/$log" 2>/dev/null | grep -o 'task failed: .*' | head -1)"
+    fi
+  done
+}
+
 case_failing_tools() {
   write_fast_config "$work/app/Kivo Encoder.config.xml" 1
   make_avi "$work/media/clip.avi" 1 || { fail "ffmpeg could not make the test source"; return; }
-  local t
+  cp "$work/media/clip.avi" "$work/media/second.avi"
+  local t id
   for t in neroAAC.exe x264-8.exe x264-10.exe x265-8.exe x265-10.exe lsmash.exe; do
     cp "$KIVO_FAILING_TOOL" "$work/app/$t"
   done
+  # A failing audio encoder beside the program replaces the archive's.
   run_program failing "$(winpath "$work/media/clip.avi")"
-  local id
   id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
-  wait_caption "$id" '^Kivo Encoder 32$' 120 && pass "queue went through both tasks" || fail "queue stuck: $(caption "$id")"
-  sleep 1
-  local log
-  for log in clip_fast.log.txt clip_fast2.log.txt; do
-    if [ -f "$work/media/$log" ] && tr -d '\0' <"$work/media/$log" | grep -q 'task failed: '; then
-      pass "$log: $(tr -d '\0' <"$work/media/$log" | grep -o 'task failed: .*' | head -1)"
-    else
-      fail "$log does not record the failure"
-    fi
-  done
-  ls "$work/media" | grep -q '\.mp4$' && fail "a result appeared although every encoder failed"
+  expect_failures clip "NeroAAC returned an error"
+  wait_caption "$id" '^Kivo Encoder 32$' 30 && pass "the queue ran dry after both failures" || fail "queue stuck: $(caption "$id")"
   close_main "$id"
   expect_code failing 0 30
+  # With the archive's audio encoder, the failing video encoder is next.
+  rm "$work/app/neroAAC.exe"
+  run_program failing2 "$(winpath "$work/media/second.avi")"
+  id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
+  expect_failures second "x264 returned an error"
+  wait_caption "$id" '^Kivo Encoder 32$' 30 || fail "queue stuck: $(caption "$id")"
+  ls "$work/media" | grep -q '\.mp4$' && fail "a result appeared although the encoders failed"
+  ls -d /TEMP\ Kivo\ Encoder/a0.aac 2>/dev/null && fail "the temporary folder was left behind"
+  close_main "$id"
+  expect_code failing2 0 30
 }
 
 case_remove_active() {
