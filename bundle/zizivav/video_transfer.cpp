@@ -41,6 +41,11 @@ class t_FrameConverter {
   explicit t_FrameConverter(const t_VideoSettingsBlock& settings)
       : m_settings(settings), m_layout(FrameLayoutFor(settings)) {
     m_output.reset(static_cast<std::uint8_t*>(av_malloc(m_layout.frameSize + 64)));
+    m_target.reset(av_frame_alloc());
+    if (!m_output || !m_target) return;
+    m_target->format = m_layout.scaleFormat;
+    m_target->width = int(settings.outputWidth);
+    m_target->height = int(settings.outputHeight);
     std::size_t offset = 0;
     m_direct = !m_layout.packRgb16;
     for (int p = 0; p < m_layout.planeCount; ++p) {
@@ -50,9 +55,21 @@ class t_FrameConverter {
       if (offset % 16 != 0 || m_strides[p] % 16 != 0) m_direct = false;
       offset += std::size_t(m_layout.planeWidthBytes[p]) * std::size_t(m_layout.planeHeight[p]);
     }
+    if (m_direct) {
+      // swscale writes straight into the output block, which the frame only borrows.
+      m_target->buf[0] = av_buffer_create(m_output.get(), int(m_layout.frameSize), [](void*, std::uint8_t*) {},
+                                          nullptr, 0);
+      for (int p = 0; p < m_layout.planeCount; ++p) {
+        m_target->data[p] = m_planes[p];
+        m_target->linesize[p] = m_strides[p];
+      }
+      if (!m_target->buf[0]) m_target.reset();
+    } else if (av_frame_get_buffer(m_target.get(), 64) < 0) {
+      m_target.reset();
+    }
   }
 
-  bool Ready() const { return m_output != nullptr; }
+  bool Ready() const { return m_output != nullptr && m_target != nullptr; }
   std::size_t FrameSize() const { return m_layout.frameSize; }
   const std::uint8_t* Output() const { return m_output.get(); }
 
@@ -61,36 +78,20 @@ class t_FrameConverter {
     AVPixelFormat source = PlainPixelFormat(AVPixelFormat(frame->format), fullRange);
     fullRange = fullRange || frame->color_range == AVCOL_RANGE_JPEG;
     if (!PrepareScaler(frame, source, fullRange, error)) return false;
-    const int width = int(m_settings.outputWidth), height = int(m_settings.outputHeight);
-    if (m_direct) {
-      sws_scale(m_scaler.get(), frame->data, frame->linesize, 0, frame->height, m_planes, m_strides);
-      return true;
+    int result = sws_scale_frame(m_scaler.get(), m_target.get(), frame);
+    if (result < 0) {
+      error = "picture conversion failed: " + LibraryError(result);
+      return false;
     }
-    if (!m_padded) {
-      m_padded.reset(av_frame_alloc());
-      if (!m_padded) {
-        error = "out of memory";
-        return false;
-      }
-      m_padded->format = m_layout.scaleFormat;
-      m_padded->width = width;
-      m_padded->height = height;
-      if (av_frame_get_buffer(m_padded.get(), 64) < 0) {
-        m_padded.reset();
-        error = "out of memory";
-        return false;
-      }
-    }
-    sws_scale(m_scaler.get(), frame->data, frame->linesize, 0, frame->height, m_padded->data,
-              m_padded->linesize);
+    if (m_direct) return true;
     if (m_layout.packRgb16) {
-      PackRgb16(m_padded->data, m_padded->linesize, width, height, m_output.get());
+      PackRgb16(m_target->data, m_target->linesize, m_target->width, m_target->height, m_output.get());
       return true;
     }
     for (int p = 0; p < m_layout.planeCount; ++p)
       for (int y = 0; y < m_layout.planeHeight[p]; ++y)
         std::memcpy(m_planes[p] + std::size_t(y) * m_strides[p],
-                    m_padded->data[p] + std::size_t(y) * m_padded->linesize[p],
+                    m_target->data[p] + std::size_t(y) * m_target->linesize[p],
                     std::size_t(m_layout.planeWidthBytes[p]));
     return true;
   }
@@ -116,6 +117,7 @@ class t_FrameConverter {
               av_opt_set_int(c, "sws_flags", ScaleFlagsFor(m_settings.resizeMethod), 0) >= 0 &&
               av_opt_set_int(c, "src_range", sourceRange, 0) >= 0 &&
               av_opt_set_int(c, "dst_range", outputRange, 0) >= 0 &&
+              av_opt_set_int(c, "threads", 0, 0) >= 0 &&  // slices on every core, as ffmpeg's scaler
               sws_init_context(c, nullptr, nullptr) >= 0;
     if (!ok) {
       m_scaler.reset();
@@ -138,7 +140,7 @@ class t_FrameConverter {
   std::uint8_t* m_planes[4] = {};
   int m_strides[4] = {};
   bool m_direct = false;
-  t_Frame m_padded;
+  t_Frame m_target;  // swscale's destination: the output block itself, or a padded frame
   std::unique_ptr<SwsContext, t_ScalerFree> m_scaler;
   int m_sourceWidth = 0, m_sourceHeight = 0;
   AVPixelFormat m_sourceFormat = AV_PIX_FMT_NONE;
