@@ -128,7 +128,8 @@ click_dialog() {
   xdotool mousemove $((X + x * 7 / 4)) $((Y + y * 13 / 8 + dy)) click 1
 }
 
-shot() { import -window root "$shots/$1.png" 2>/dev/null || fail "screenshot $1"; }
+# shot NAME: the whole screen, once the windows have painted themselves.
+shot() { sleep 1.5; import -window root "$shots/$1.png" 2>/dev/null || fail "screenshot $1"; }
 
 close_main() {
   activate_main "$1"
@@ -393,6 +394,43 @@ case_german() {
   expect_code german 0 30
 }
 
+# use_locale NAME: the Wine process takes its interface language from the C library locale.
+use_locale() {
+  local locales=$work/locale
+  mkdir -p "$locales"
+  [ -d "$locales/$1.UTF-8" ] || localedef -i "$1" -f UTF-8 "$locales/$1.UTF-8" >/dev/null 2>&1 || return 1
+  export LOCPATH=$locales LC_ALL=$1.UTF-8 LANG=$1.UTF-8
+}
+
+# hover_preset ID: rests the mouse on the second preset box until its hint shows.
+hover_preset() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  local grow=$((HEIGHT - 214 * 13 / 8))
+  xdotool mousemove $((X + 300 * 7 / 4)) $((Y + (22 + 5) * 13 / 8 + grow / 6))
+  sleep 0.5
+  xdotool mousemove_relative 2 1
+  sleep 2.5
+}
+
+# The other six languages: the window opens in each and the paused caption uses its word.
+case_languages() {
+  local entry locale word id
+  for entry in zh_CN:已暂停 ja_JP:一時停止 pl_PL:wstrzymane pt_BR:pausado ru_RU:пауза et_EE:peatatud; do
+    locale=${entry%%:*}
+    word=${entry#*:}
+    use_locale "$locale" || { fail "localedef $locale"; continue; }
+    run_program "$locale"
+    id=$(find_window '^Kivo Encoder 32$' 90) || { fail "$locale: no main window"; continue; }
+    shot "idle-$locale"
+    hover_preset "$id"
+    shot "preset-tooltip-$locale"
+    click_dialog "$id" 345 79 1  # Pause
+    wait_caption "$id" "^$word Kivo Encoder 32\$" 10 && pass "$locale caption: $(caption "$id")" || fail "$locale caption: $(caption "$id")"
+    close_main "$id"
+    expect_code "$locale" 0 30
+  done
+}
+
 start_x
 case "$case_name" in
   single_instance) case_single_instance ;;
@@ -402,6 +440,7 @@ case "$case_name" in
   failing_tools) case_failing_tools ;;
   remove_active) case_remove_active ;;
   german) case_german ;;
+  languages) case_languages ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 echo "$case_name: $failures failure(s)"
