@@ -220,7 +220,7 @@ EOF
   xdotool mousemove $((X + 300 * 7 / 4)) $((Y + (22 + 5) * 13 / 8 + grow / 6))
   sleep 0.5
   xdotool mousemove_relative 2 1
-  sleep 2.5
+  sleep 1.5
   shot preset-tooltip-en
   click_dialog "$id" 345 200 1  # About
   local about
@@ -383,7 +383,7 @@ case_german() {
   xdotool mousemove $((X + 300 * 7 / 4)) $((Y + (22 + 5) * 13 / 8 + grow / 6))
   sleep 0.5
   xdotool mousemove_relative 2 1
-  sleep 2.5
+  sleep 1.5
   shot preset-tooltip-de
   click_dialog "$id" 345 79 1  # Pause: the caption's word comes from the German string table
   wait_caption "$id" '^angehalten Kivo Encoder 32$' 10 && pass "German caption: $(caption "$id")" || fail "caption not German: $(caption "$id")"
@@ -409,7 +409,7 @@ hover_preset() {
   xdotool mousemove $((X + 300 * 7 / 4)) $((Y + (22 + 5) * 13 / 8 + grow / 6))
   sleep 0.5
   xdotool mousemove_relative 2 1
-  sleep 2.5
+  sleep 1.5
 }
 
 # The other six languages: the window opens in each and the paused caption uses its word.
