@@ -237,7 +237,16 @@ EOF
   expect_code seven 0 30
 }
 
+# Real encodes need the real Windows tools in the program's archive.
+need_real_tools() {
+  if [ -z "${KIVO_WIN_TOOLS_DIR:-}" ]; then
+    echo "skipped: the program carries the test tools (configure with KIVO_WIN_TOOLS_DIR)"
+    exit 77
+  fi
+}
+
 case_encode() {
+  need_real_tools
   write_fast_config "$work/app/Kivo Encoder.config.xml" 1
   make_avi "$work/media/clip one.avi" 2 || { fail "ffmpeg could not make the test source"; return; }
   run_program enc "$(winpath "$work/media/clip one.avi")"
@@ -304,6 +313,7 @@ expect_failures() {
 }
 
 case_failing_tools() {
+  need_real_tools
   write_fast_config "$work/app/Kivo Encoder.config.xml" 1
   make_avi "$work/media/clip.avi" 1 || { fail "ffmpeg could not make the test source"; return; }
   cp "$work/media/clip.avi" "$work/media/second.avi"
