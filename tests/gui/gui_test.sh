@@ -233,6 +233,12 @@ EOF
   else
     fail "About box did not open"
   fi
+  # The system menu carries "Stay on top", "Donate" and "About" above the system's items.
+  activate_main "$id"
+  xdotool key alt+space
+  shot system-menu-en
+  xdotool key Escape
+  sleep 0.5
   close_main "$id"
   expect_code seven 0 30
 }
