@@ -17,7 +17,7 @@ enum TaskState : std::uint8_t {
   kError = 4,
 };
 
-enum SourceKind : std::uint8_t { kSourceKindUnset = 0, kSourceAvi = 1, kSourceAviSynth = 2 };
+enum SourceFileKind : std::uint8_t { kSourceKindUnset = 0, kSourceAvi = 1, kSourceAviSynth = 2 };
 
 struct Task {
   const Preset* preset = nullptr;  // not owned; the configuration outlives the queue

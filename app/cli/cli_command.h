@@ -35,5 +35,7 @@ int RunCommandLine(const std::vector<std::wstring>& commandLine, CliOutput& outp
 
 // The commands (one file each).
 int RunPresetsCommand(const std::vector<std::wstring>& arguments, CliOutput& output);
+int RunEncodeCommand(const std::vector<std::wstring>& arguments, CliOutput& output);
+int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& output);
 
 }  // namespace n_pov

@@ -1,0 +1,210 @@
+#include "app/cli/encode_command.h"
+
+#include <algorithm>
+
+#include "app/cli/console.h"
+#include "app/cli/dry_run_output.h"
+#include "app/cli/json_text.h"
+#include "app/cli/presets_command.h"
+#include "app/cli/progress_view.h"
+#include "app/cli/source_walk.h"
+#include "engine/task_queue.h"
+#include "system/file.h"
+#include "system/fs.h"
+
+namespace n_pov {
+
+namespace {
+
+const char kUsage[] =
+    "usage: kivo-encoder [encode] [CONFIG.xml ...] [OPTIONS] PATH ...\n"
+    "\n"
+    "Encodes every .avi and .avs file named or found below a named folder, once per chosen\n"
+    "preset, in preset order. Results go beside each source, named after it and the preset's\n"
+    "suffix. The configuration is loaded as the window program loads it.\n"
+    "\n"
+    "  --preset NAME  use this preset (repeatable); default: the presets that are on\n"
+    "  --log          write a log beside each source (NAME_SUFFIX.log.txt)\n"
+    "  --no-log       write no log, whatever the configuration says\n"
+    "  --dry-run      probe each source and print the video settings and every tool launch\n"
+    "                 a task would make, without encoding\n"
+    "  --json         with --dry-run: print a JSON array, one object per task\n"
+    "  --help         print this help\n"
+    "\n"
+    "Ctrl+C aborts the running task (its tools are stopped, nothing half-written is left).\n"
+    "exit status: 0 every task done, 1 a task failed, 2 usage error, 3 no usable configuration,\n"
+    "130 interrupted\n";
+
+const char kUsageHint[] = "try: kivo-encoder encode --help\n";
+
+struct EncodeOptions {
+  std::vector<std::wstring> presetNames;
+  int logging = -1;  // -1: the configuration's flag
+  bool dryRun = false;
+  bool json = false;
+  std::vector<std::wstring> paths;
+};
+
+// Returns an error text, empty when the arguments are fine.
+std::string ParseArguments(const std::vector<std::wstring>& arguments, EncodeOptions& options) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::wstring& a = arguments[i];
+    if (a == L"--preset") {
+      if (i + 1 == arguments.size()) return "--preset needs a preset name";
+      options.presetNames.push_back(arguments[++i]);
+    } else if (a.rfind(L"--preset=", 0) == 0) {
+      options.presetNames.push_back(a.substr(9));
+    } else if (a == L"--log") {
+      options.logging = 1;
+    } else if (a == L"--no-log") {
+      options.logging = 0;
+    } else if (a == L"--dry-run") {
+      options.dryRun = true;
+    } else if (a == L"--json") {
+      options.json = true;
+    } else if (a == L"--") {
+      options.paths.insert(options.paths.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+      break;
+    } else if (a.size() > 1 && a[0] == L'-') {
+      return "unknown option " + Utf8(a);
+    } else if (!n_system::HasExtension(a, L"XML")) {
+      // Configuration arguments are read by the loader, from the process's command line.
+      options.paths.push_back(a);
+    }
+  }
+  if (options.json && !options.dryRun) return "--json goes with --dry-run";
+  if (options.paths.empty()) return "no source file or folder given";
+  return std::string();
+}
+
+// The chosen presets in the configuration's order.
+std::string ChoosePresets(const Configuration& configuration, const EncodeOptions& options,
+                          std::vector<const Preset*>& chosen) {
+  for (const std::wstring& name : options.presetNames) {
+    const bool known = std::any_of(configuration.presets.begin(), configuration.presets.end(),
+                                   [&](const Preset& p) { return p.name == name; });
+    if (!known) {
+      std::string names;
+      for (const Preset& p : configuration.presets) names += "\n  " + Utf8(p.name);
+      return "no preset named \"" + Utf8(name) + "\"; the presets are:" + names;
+    }
+  }
+  for (const Preset& preset : configuration.presets) {
+    const bool named = std::find(options.presetNames.begin(), options.presetNames.end(), preset.name) !=
+                       options.presetNames.end();
+    if (options.presetNames.empty() ? preset.on : named) chosen.push_back(&preset);
+  }
+  if (chosen.empty()) return "no preset is on in the configuration; choose one with --preset NAME";
+  return std::string();
+}
+
+std::string SummaryText(const TaskQueue& queue, bool interrupted) {
+  std::string out = "\nsummary:\n";
+  int done = 0, failed = 0, other = 0;
+  for (int i = 0; i < queue.TaskCount(); ++i) {
+    const Task& t = queue.TaskAt(i);
+    out += "  [" + std::to_string(i + 1) + "] " + Utf8(t.sourcePath) + " (" + Utf8(t.preset->name) + "): ";
+    if (t.state == kDone) {
+      out += Utf8(t.resultPath);
+      ++done;
+    } else if (t.state == kError) {
+      out += "failed: " + Utf8(t.statusText);
+      ++failed;
+    } else {
+      out += t.state == kPending ? "not started" : "aborted";
+      ++other;
+    }
+    out += "\n";
+  }
+  out += std::to_string(done) + " done, " + std::to_string(failed) + " failed";
+  if (other) out += ", " + std::to_string(other) + (interrupted ? " aborted or not started" : " not run");
+  return out + "\n";
+}
+
+}  // namespace
+
+int EncodeCommand(const std::vector<std::wstring>& arguments, const ConfigurationSources& sources,
+                  const EncodeEnvironment& environment, CliOutput& output) {
+  for (const std::wstring& argument : arguments) {
+    if (argument == L"--help" || argument == L"-h") {
+      output.Out(kUsage);
+      return kExitSuccess;
+    }
+  }
+  EncodeOptions options;
+  if (const std::string error = ParseArguments(arguments, options); !error.empty()) {
+    output.Err("kivo-encoder: " + error + "\n" + kUsageHint);
+    return kExitUsage;
+  }
+  Configuration configuration;
+  ConfigurationReport report;
+  if (!LoadConfigurationFrom(sources, configuration, &report)) {
+    output.Err(NoConfigurationText(report));
+    return kExitNoConfiguration;
+  }
+  std::vector<const Preset*> presets;
+  if (const std::string error = ChoosePresets(configuration, options, presets); !error.empty()) {
+    output.Err("kivo-encoder: " + error + "\n");
+    return kExitUsage;
+  }
+  const SourceWalk walk = WalkSources(options.paths);
+  for (const std::wstring& skipped : walk.skipped) {
+    output.Err("kivo-encoder: skipped " + Utf8(skipped) + ": not a folder, nor an .avi or .avs file\n");
+  }
+  if (walk.sources.empty()) {
+    output.Err("kivo-encoder: nothing to encode: no .avi or .avs file found\n");
+    return kExitUsage;
+  }
+
+  const bool logging = options.logging < 0 ? configuration.logging : options.logging == 1;
+  TaskQueue queue(logging && !options.dryRun);
+  for (const std::wstring& source : walk.sources) {
+    for (const Preset* preset : presets) queue.AddTask(preset, source);
+  }
+  queue.SetProbeOnly(options.dryRun);
+
+  ProgressView view(output, environment.terminal && !options.dryRun, environment.width);
+  std::vector<DryRunEntry> plans;
+  bool interrupted = false;
+  while (queue.CursorIndex() != -1) {
+    if (InterruptRequested()) {
+      interrupted = true;
+      break;
+    }
+    const int index = queue.CursorIndex();
+    queue.Tick();
+    if (!options.dryRun) view.Show(queue, index);
+    if (queue.CursorIndex() != index) {
+      if (options.dryRun) plans.push_back({queue.TaskAt(index), queue.LastPlan()});
+      continue;
+    }
+    n_system::SleepMilliseconds(environment.tickMs);
+  }
+  if (interrupted) {
+    const int active = queue.ActiveIndex();
+    queue.Abort();
+    if (active >= 0 && !options.dryRun) view.Aborted(queue, active);
+  }
+
+  if (options.dryRun) {
+    output.Out(options.json ? DryRunJson(plans) : DryRunText(plans));
+  } else {
+    output.Out(SummaryText(queue, interrupted));
+  }
+  if (interrupted) return kExitInterrupted;
+  for (int i = 0; i < queue.TaskCount(); ++i) {
+    if (queue.TaskAt(i).state == kError) return kExitTaskFailed;
+  }
+  return kExitSuccess;
+}
+
+int RunEncodeCommand(const std::vector<std::wstring>& arguments, CliOutput& output) {
+  ConfigurationSources sources = ProcessConfigurationSources();
+  EncodeEnvironment environment;
+  environment.terminal = OutputIsTerminal();
+  environment.width = environment.terminal ? TerminalWidth() : 80;
+  InstallInterruptHandler();
+  return EncodeCommand(arguments, sources, environment, output);
+}
+
+}  // namespace n_pov

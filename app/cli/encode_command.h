@@ -1,0 +1,26 @@
+// kivo-encoder [encode] [CONFIG.xml ...] PATH ...: one task per source and chosen preset,
+// run through the engine's TaskQueue as the window runs it; --dry-run probes only and
+// prints what each task would launch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_command.h"
+#include "app/configuration_report.h"
+
+namespace n_pov {
+
+constexpr int kExitInterrupted = 130;
+
+struct EncodeEnvironment {
+  bool terminal = false;     // live progress line instead of plain lines
+  unsigned width = 80;       // terminal columns
+  std::uint32_t tickMs = 20;  // pause between ticks while a task waits for its tools
+};
+
+int EncodeCommand(const std::vector<std::wstring>& arguments, const ConfigurationSources& sources,
+                  const EncodeEnvironment& environment, CliOutput& output);
+
+}  // namespace n_pov

@@ -1,0 +1,137 @@
+// kivo-encoder probe PATH [--json]: the media proxy's description of one source, as the
+// task log gives it, and whether the encoder would take it.
+#include <filesystem>
+
+#include "app/cli/cli_command.h"
+#include "app/cli/json_text.h"
+#include "engine/error_code.h"
+#include "engine/task_queue.h"
+#include "system/file.h"
+#include "system/fs.h"
+#include "system/text.h"
+
+namespace n_pov {
+
+namespace {
+
+const char kUsage[] =
+    "usage: kivo-encoder probe PATH [--json]\n"
+    "\n"
+    "Asks the media proxy what the .avi or .avs file PATH holds and prints its streams as the\n"
+    "task log describes them, and whether an encode would accept the source.\n"
+    "\n"
+    "  --json    print one JSON object\n"
+    "  --help    print this help\n"
+    "\n"
+    "exit status: 0 probed, 1 the proxy could not read the source, 2 usage error\n";
+
+std::string Number(std::uint64_t value) { return std::to_string(value); }
+
+std::string VideoJson(const VideoStreamInfo& s) {
+  return "{\"streamNumber\": " + Number(s.streamNumber) + ", \"width\": " + Number(s.width) +
+         ", \"height\": " + Number(s.height) + ", \"bitsPerSample\": " + Number(s.bitsPerSample) +
+         ", \"colorSpace\": " + Number(s.colorSpace) + ", \"subsampling\": " + Number(s.subsampling) +
+         ", \"fpsNumerator\": " + Number(s.fpsNumerator) + ", \"fpsDenominator\": " + Number(s.fpsDenominator) +
+         ", \"frameCount\": " + Number(s.frameCount) + ", \"supported\": " + (IsUnsupportedVideo(s) ? "false" : "true") +
+         "}";
+}
+
+std::string AudioJson(const AudioStreamInfo& a) {
+  return "{\"streamNumber\": " + Number(a.streamNumber) + ", \"channels\": " + Number(a.channels) +
+         ", \"bitsPerSample\": " + Number(a.bitsPerSample) + ", \"sampleKind\": " + Number(a.sampleKind) +
+         ", \"sampleRate\": " + Number(a.sampleRate) + ", \"sampleCount\": " + Number(a.sampleCount) +
+         ", \"supported\": " + (IsUnsupportedAudio(a) ? "false" : "true") + "}";
+}
+
+// The log's CR LF line ends become the console's LF.
+std::string ConsoleText(const std::wstring& logText) {
+  std::wstring text;
+  for (wchar_t c : logText) {
+    if (c != L'\r') text += c;
+  }
+  return Utf8(text);
+}
+
+std::wstring AbsolutePath(const std::wstring& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if constexpr (sizeof(wchar_t) == 2) {
+    const fs::path absolute = fs::absolute(fs::path(path), error);
+    return error ? path : absolute.lexically_normal().wstring();
+  } else {
+    const fs::path absolute = fs::absolute(fs::path(n_system::ToUtf8(path)), error);
+    return error ? path : n_system::FromUtf8(absolute.lexically_normal().string());
+  }
+}
+
+}  // namespace
+
+int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& output) {
+  bool json = false;
+  std::wstring path;
+  for (const std::wstring& a : arguments) {
+    if (a == L"--help" || a == L"-h") {
+      output.Out(kUsage);
+      return kExitSuccess;
+    }
+  }
+  for (const std::wstring& a : arguments) {
+    if (a == L"--json") {
+      json = true;
+    } else if (a.size() > 1 && a[0] == L'-') {
+      output.Err("kivo-encoder probe: unknown option " + Utf8(a) + "\ntry: kivo-encoder probe --help\n");
+      return kExitUsage;
+    } else if (path.empty()) {
+      path = a;
+    } else {
+      output.Err("kivo-encoder probe: one source at a time\ntry: kivo-encoder probe --help\n");
+      return kExitUsage;
+    }
+  }
+  if (path.empty() || !(n_system::HasExtension(path, L"AVI") || n_system::HasExtension(path, L"AVS"))) {
+    output.Err("kivo-encoder probe: name one .avi or .avs file\ntry: kivo-encoder probe --help\n");
+    return kExitUsage;
+  }
+
+  // The most accepting colour format, so the checks only drop streams no preset could take.
+  Preset preset;
+  preset.name = L"probe";
+  preset.suffix = L"_probe";
+  preset.passCount = 1;
+  preset.bitDepth = 8;
+  preset.encoderTool = 0;
+  preset.muxerTool = 5;
+  TaskQueue queue(false);
+  queue.SetProbeOnly(true);
+  queue.AddTask(&preset, AbsolutePath(path));
+  while (queue.CursorIndex() != -1) {
+    queue.Tick();
+    if (queue.CursorIndex() != -1) n_system::SleepMilliseconds(10);
+  }
+  const Task& task = queue.TaskAt(0);
+  const TaskPlan& plan = queue.LastPlan();
+  const std::wstring error = task.state == kError ? task.statusText : std::wstring();
+
+  if (json) {
+    std::string out = "{\"source\": " + JsonString(task.sourcePath) + ", \"error\": ";
+    out += error.empty() ? std::string("null") : JsonString(error);
+    if (plan.probed) {
+      out += ", \"video\": [";
+      for (std::size_t i = 0; i < plan.reported.video.size(); ++i) out += (i ? ", " : "") + VideoJson(plan.reported.video[i]);
+      out += "], \"audio\": [";
+      for (std::size_t i = 0; i < plan.reported.audio.size(); ++i) out += (i ? ", " : "") + AudioJson(plan.reported.audio[i]);
+      out += "]";
+    } else {
+      out += ", \"video\": null, \"audio\": null";
+    }
+    output.Out(out + "}\n");
+  } else {
+    std::string out = Utf8(task.sourcePath) + "\n";
+    if (plan.probed) out += ConsoleText(MediaInfoLogText(plan.reported));
+    out += error.empty() ? "an encode would accept this source\n" : "error: " + Utf8(error) + "\n";
+    (plan.probed ? output.Out(out) : output.Err(out));
+  }
+  return plan.probed ? kExitSuccess : kExitTaskFailed;
+}
+
+}  // namespace n_pov

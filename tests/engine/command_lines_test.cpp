@@ -1,0 +1,161 @@
+// The tools' argument strings, byte for byte, and the quoting that keeps a path one argument.
+#include <gtest/gtest.h>
+
+#include "engine/command_line_split.h"
+#include "engine/command_lines.h"
+#include "system/text.h"
+
+namespace n_pov {
+namespace {
+
+Preset X264Preset(const wchar_t* videoCmd, std::uint8_t passCount) {
+  Preset preset;
+  preset.name = L"t";
+  preset.suffix = L"_t";
+  preset.videoCmd = videoCmd;
+  preset.passCount = passCount;
+  preset.bitDepth = 8;
+  preset.encoderTool = 0;
+  preset.muxerTool = 5;
+  return preset;
+}
+
+VideoStreamInfo Stream(std::uint32_t number, std::uint32_t num, std::uint32_t den) {
+  VideoStreamInfo s{};
+  s.fpsNumerator = num;
+  s.fpsDenominator = den;
+  s.width = 1920;
+  s.height = 1080;
+  s.bitsPerSample = 8;
+  s.colorSpace = 1;
+  s.subsampling = 2;
+  s.streamNumber = number;
+  s.frameCount = 100;
+  return s;
+}
+
+VideoSettings Settings1080() {
+  VideoSettings d;
+  d.outputWidth = 1920;
+  d.outputHeight = 1080;
+  d.colorSpace = 1;
+  d.subsampling = 2;
+  d.standard = 1;
+  d.inputRange = 0;
+  d.outputRange = 0;
+  d.resizeMethod = 6;
+  return d;
+}
+
+const std::wstring kTemp = L"E:\\TEMP Kivo Encoder\\";
+
+VideoPass Pass(std::uint8_t n, bool logging) {
+  return {n, logging, kTemp + L"srs.stats", kTemp + L"v0.264", L"NUL"};
+}
+
+TEST(VideoCommandLine, TwoPassExampleByteForByte) {
+  const Preset preset = X264Preset(L" --preset slow", 2);
+  const std::wstring first = VideoCommandLine(preset, Settings1080(), Stream(0, 30000, 1001), Pass(1, false));
+  EXPECT_EQ(first,
+            L" --preset slow --pass 1 --sar 1:1 --fps 30000/1001 --input-res 1920x1080 --input-depth 8 --input-range tv"
+            L" --input-csp i420 --stats \"E:\\TEMP Kivo Encoder\\srs.stats\" --log-level none --quiet -o NUL -");
+  const std::wstring second = VideoCommandLine(preset, Settings1080(), Stream(0, 30000, 1001), Pass(2, false));
+  EXPECT_EQ(second,
+            L" --preset slow --pass 2 --sar 1:1 --fps 30000/1001 --input-res 1920x1080 --input-depth 8 --input-range tv"
+            L" --input-csp i420 --stats \"E:\\TEMP Kivo Encoder\\srs.stats\" --log-level none --quiet"
+            L" -o \"E:\\TEMP Kivo Encoder\\v0.264\" -");
+}
+
+TEST(VideoCommandLine, ThreePassesRunOneThreeTwoAndTheMiddleOneWritesTheStream) {
+  const Preset preset = X264Preset(L" --preset slow", 3);
+  const wchar_t* expected[] = {L" --pass 1 ", L" --pass 3 ", L" --pass 2 "};
+  for (std::uint8_t n = 1; n <= 3; ++n) {
+    const std::wstring line = VideoCommandLine(preset, Settings1080(), Stream(0, 25, 1), Pass(n, false));
+    EXPECT_NE(line.find(expected[n - 1]), std::wstring::npos) << n;
+    EXPECT_EQ(line.find(L" -o NUL") != std::wstring::npos, n == 1) << n;
+  }
+}
+
+TEST(VideoCommandLine, OnePassHasNoPassNoStatsAndWritesTheStream) {
+  Preset preset = X264Preset(L"", 1);
+  VideoSettings d = Settings1080();
+  d.bitrate = 3808;
+  const std::wstring line = VideoCommandLine(preset, d, Stream(3, 24, 1), Pass(1, true));
+  // An empty command text: the line starts with the first piece and still with a blank.
+  EXPECT_EQ(line,
+            L" --bitrate 3808 --sar 1:1 --fps 24/1 --input-res 1920x1080 --input-depth 8 --input-range tv --input-csp i420"
+            L" --log-level debug -o \"E:\\TEMP Kivo Encoder\\v0.264\" -");
+}
+
+TEST(VideoCommandLine, X265HasNoInputRangeNorQuietAndFollowsDepthAndColourFormat) {
+  struct Case { std::uint8_t colorSpace, subsampling, bitDepth; const wchar_t* csp; const wchar_t* depth; };
+  const Case cases[] = {{0, 0, 8, L"rgb", L"8"}, {1, 0, 10, L"i444", L"10"}, {1, 1, 8, L"i422", L"8"},
+                        {1, 2, 10, L"i420", L"10"}, {1, 7, 8, L"i444", L"8"}};
+  for (const Case& c : cases) {
+    Preset preset = X264Preset(L" --crf 20", 1);
+    preset.encoderTool = c.bitDepth == 10 ? 3 : 2;
+    preset.bitDepth = c.bitDepth;
+    preset.outputRange = 1;
+    VideoSettings d = Settings1080();
+    d.colorSpace = c.colorSpace;
+    d.subsampling = c.subsampling;
+    const std::wstring line = VideoCommandLine(preset, d, Stream(0, 25, 1), Pass(1, false));
+    EXPECT_EQ(line, std::wstring(L" --crf 20 --sar 1:1 --fps 25/1 --input-res 1920x1080 --input-depth ") + c.depth +
+                        L" --input-csp " + c.csp + L" --log-level none -o \"E:\\TEMP Kivo Encoder\\v0.264\" -");
+  }
+  Preset pc = X264Preset(L" --crf 20", 1);
+  pc.outputRange = 1;
+  EXPECT_NE(VideoCommandLine(pc, Settings1080(), Stream(0, 25, 1), Pass(1, false)).find(L" --input-range pc "),
+            std::wstring::npos);
+}
+
+TEST(MuxCommandLine, EachVideoWithItsRateThenTheAudio) {
+  Preset preset = X264Preset(L" --crf 20", 1);
+  preset.muxCmd = L" --optimize-pd";
+  const std::wstring line =
+      MuxCommandLine(preset, {L"/t/v0.264", L"/t/v2.264"}, {Stream(0, 30000, 1001), Stream(2, 25, 1)},
+                     {L"/t/a0.aac", L"/t/a1.aac"}, L"/t/out.mp4");
+  EXPECT_EQ(line,
+            L" --optimize-pd -i \"/t/v0.264\"?fps=30000/1001 -i \"/t/v2.264\"?fps=25/1 -i \"/t/a0.aac\" -i \"/t/a1.aac\""
+            L" -o \"/t/out.mp4\"");
+  preset.muxCmd.clear();
+  EXPECT_EQ(MuxCommandLine(preset, {L"/t/v0.264"}, {Stream(0, 24, 1)}, {}, L"/t/out.mp4"),
+            L" -i \"/t/v0.264\"?fps=24/1 -o \"/t/out.mp4\"");
+}
+
+TEST(AudioCommandLine, ReadsStandardInputAndWritesTheFile) {
+  Preset preset = X264Preset(L" --crf 20", 1);
+  preset.audioCmd = L" -q 0.5";
+  EXPECT_EQ(AudioCommandLine(preset, L"/t/a0.aac"), L" -q 0.5 -if - -of \"/t/a0.aac\"");
+}
+
+TEST(QuotedPath, PlainPathsAreOnlyQuotedAndNoPathEverSplits) {
+  EXPECT_EQ(QuotedPath(L"E:\\TEMP Kivo Encoder\\srs.stats"), L"\"E:\\TEMP Kivo Encoder\\srs.stats\"");
+  EXPECT_EQ(QuotedPath(L"/tmp/a b/c.aac"), L"\"/tmp/a b/c.aac\"");
+  const std::wstring hostile[] = {
+      L"/tmp/a\" -o \"/etc/passwd",  // a quote meant to end the argument
+      L"/tmp/x\\\" y",                // backslash then quote
+      L"/tmp/ends in\\",              // a backslash before the closing quote
+      L"/tmp/two\\\\\"\"quotes",
+      L"/tmp/\"\"",
+      L"/tmp/tab\there",
+      L"",
+  };
+  for (const std::wstring& path : hostile) {
+    SCOPED_TRACE(n_system::ToUtf8(path));
+    const std::vector<std::wstring> args = SplitCommandLine(L" -of " + QuotedPath(path) + L" -");
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[1], L"-of");
+    EXPECT_EQ(args[2], path);
+    EXPECT_EQ(args[3], L"-");
+  }
+  // The mux input's rate follows the closing quote and stays in the same argument.
+  Preset preset = X264Preset(L"", 1);
+  const std::vector<std::wstring> mux = SplitCommandLine(
+      MuxCommandLine(preset, {L"/t/v\"0.264"}, {Stream(0, 25, 1)}, {}, L"/t/out.mp4"));
+  ASSERT_EQ(mux.size(), 5u);
+  EXPECT_EQ(mux[2], L"/t/v\"0.264?fps=25/1");
+}
+
+}  // namespace
+}  // namespace n_pov

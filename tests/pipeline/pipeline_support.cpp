@@ -1,0 +1,191 @@
+#include "pipeline_support.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "engine/child_process.h"
+#include "system/text.h"
+
+namespace n_pov::n_test {
+
+int Shell(const std::string& command, std::string* out) {
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  std::string text;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  const int status = pclose(pipe);
+  if (out) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quote(const std::filesystem::path& path) {
+  std::string quoted = "'";
+  for (char c : path.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+void MakeAvi(const std::filesystem::path& path, const SourceSpec& spec) {
+  std::ostringstream command;
+  command << "ffmpeg -nostdin -v error -y";
+  const std::string duration = std::to_string(spec.seconds);
+  for (int i = 0; i < spec.videoStreams; ++i) {
+    command << " -f lavfi -i testsrc=size=" << spec.width << "x" << spec.height << ":rate=" << spec.rate
+            << ":duration=" << duration << spec.videoFilter;
+  }
+  for (int i = 0; i < spec.audioStreams; ++i) {
+    command << " -f lavfi -i sine=frequency=" << 440 * (i + 1) << ":sample_rate=48000:duration=" << duration;
+  }
+  for (int i = 0; i < spec.videoStreams + spec.audioStreams; ++i) command << " -map " << i;
+  if (spec.videoStreams) command << " -c:v rawvideo -pix_fmt " << spec.pixelFormat;
+  if (spec.audioStreams) command << " -c:a pcm_s16le -ac 2";
+  command << " " << Quote(path) << " 2>&1";
+  std::string out;
+  ASSERT_EQ(Shell(command.str(), &out), 0) << out;
+}
+
+std::vector<StreamFacts> ProbeStreams(const std::filesystem::path& path) {
+  std::string out;
+  const int status = Shell("ffprobe -v error -count_frames -show_entries "
+                           "stream=codec_type,codec_name,width,height,nb_read_frames,pix_fmt,profile,bit_rate,channels "
+                           "-of compact=p=0 " + Quote(path), &out);
+  EXPECT_EQ(status, 0) << out;
+  std::vector<StreamFacts> streams;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty()) continue;
+    StreamFacts facts;
+    std::istringstream fields(line);
+    std::string field;
+    while (std::getline(fields, field, '|')) {
+      const std::size_t eq = field.find('=');
+      if (eq != std::string::npos) facts[field.substr(0, eq)] = field.substr(eq + 1);
+    }
+    streams.push_back(facts);
+  }
+  return streams;
+}
+
+int CountType(const std::vector<StreamFacts>& streams, const std::string& type) {
+  int count = 0;
+  for (const StreamFacts& s : streams) count += s.count("codec_type") && s.at("codec_type") == type;
+  return count;
+}
+
+RunRecord RunQueue(TaskQueue& queue, double timeoutSeconds, const std::function<bool(const TaskQueue&)>& stop) {
+  RunRecord record;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  while (queue.CursorIndex() != -1) {
+    if (stop && stop(queue)) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the queue did not finish in time";
+      queue.Abort();
+      break;
+    }
+    const int index = queue.CursorIndex();
+    if (!queue.IsPaused()) queue.Tick();
+    ++record.ticks;
+    const Task& t = queue.TaskAt(index);
+    record.progress.push_back(t.progress);
+    if (record.statusTexts.empty() || record.statusTexts.back() != t.statusText) record.statusTexts.push_back(t.statusText);
+    if (queue.CursorIndex() == index) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return record;
+}
+
+std::wstring ReadUtf16Log(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_FALSE(bytes.empty()) << path;
+  EXPECT_EQ(bytes.size() % 2, 0u);
+  if (bytes.size() >= 2) {
+    EXPECT_FALSE(bytes[0] == '\xFF' && bytes[1] == '\xFE') << "byte-order mark";
+  }
+  std::u16string units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+  }
+  return n_system::FromUtf16(units);
+}
+
+std::string Narrow(const std::wstring& text) { return n_system::ToUtf8(text); }
+
+Preset FastPreset(const wchar_t* name, std::uint8_t encoderTool, std::uint8_t passCount) {
+  Preset preset;
+  preset.name = name;
+  preset.suffix = std::wstring(L"_") + name;
+  preset.audioCmd = L" -q 0.3";
+  preset.videoCmd = L" --preset ultrafast";
+  preset.passCount = passCount;
+  preset.bitDepth = encoderTool == 1 || encoderTool == 3 ? 10 : 8;
+  preset.encoderTool = encoderTool;
+  preset.muxerTool = 5;
+  preset.on = true;
+  return preset;
+}
+
+std::wstring Wide(const std::filesystem::path& path) { return n_system::FromUtf8(path.string()); }
+
+char ProcessStateOf(std::uint32_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return 0;
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
+
+bool ProcessAlive(std::uint32_t pid) {
+  const char state = ProcessStateOf(pid);
+  return state != 0 && state != 'Z' && state != 'X';
+}
+
+std::filesystem::path TempFolderOf(const std::filesystem::path& source) {
+  return n_system::ToUtf8(TempFolderFor(Wide(source)));
+}
+
+}  // namespace n_pov::n_test
+
+#include <sys/mount.h>
+
+namespace n_pov::n_test {
+
+MountedFolder::MountedFolder(const std::string& options) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kivo-pipeline-XXXXXX").string();
+  path_ = mkdtemp(pattern.data());
+  // "noexec" is a mount flag, not one of tmpfs's own options.
+  std::string data = options;
+  unsigned long flags = 0;
+  if (const std::size_t at = data.find(",noexec"); at != std::string::npos) {
+    data.erase(at, 7);
+    flags |= MS_NOEXEC;
+  }
+  mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", flags, data.c_str()) == 0;
+}
+
+MountedFolder::~MountedFolder() {
+  for (auto it = extraMounts_.rbegin(); it != extraMounts_.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
+  if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+bool MountedFolder::MakeReadOnly() {
+  return mounted_ && mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+bool MountedFolder::MountInside(const std::filesystem::path& folder) {
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0) return false;
+  extraMounts_.push_back(folder);
+  return true;
+}
+
+}  // namespace n_pov::n_test

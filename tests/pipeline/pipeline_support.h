@@ -1,0 +1,89 @@
+// Helpers for tests that run the real tools: sources made with the ffmpeg command-line
+// tool, results read back with ffprobe, the queue driven to the end, logs decoded.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/task_queue.h"
+
+namespace n_pov::n_test {
+
+// Runs a shell command; returns its exit status, with its standard output in `out`.
+int Shell(const std::string& command, std::string* out = nullptr);
+std::string Quote(const std::filesystem::path& path);  // for the shell
+
+struct SourceSpec {
+  int width = 160;
+  int height = 120;
+  double seconds = 1;
+  int rate = 25;
+  int videoStreams = 1;
+  int audioStreams = 1;
+  std::string pixelFormat = "yuv420p";
+  std::string videoFilter;  // appended to the test pattern, e.g. ",noise=alls=30:allf=t"
+};
+// An AVI with raw video (testsrc) and PCM audio (sine); 0 video streams is allowed.
+void MakeAvi(const std::filesystem::path& path, const SourceSpec& spec);
+
+// ffprobe's view of a result: one key=value map per stream, frames counted.
+using StreamFacts = std::map<std::string, std::string>;
+std::vector<StreamFacts> ProbeStreams(const std::filesystem::path& path);
+int CountType(const std::vector<StreamFacts>& streams, const std::string& type);
+
+struct RunRecord {
+  std::vector<std::uint8_t> progress;      // after each tick
+  std::vector<std::wstring> statusTexts;   // each distinct one, in order
+  int ticks = 0;
+};
+// Ticks until the cursor leaves the end of the queue (or `stop` says so), 10 ms apart.
+RunRecord RunQueue(TaskQueue& queue, double timeoutSeconds = 120,
+                   const std::function<bool(const TaskQueue&)>& stop = nullptr);
+
+// A UTF-16LE file without mark, decoded; fails the test on a byte-order mark or an odd size.
+std::wstring ReadUtf16Log(const std::filesystem::path& path);
+std::string Narrow(const std::wstring& text);
+
+// A preset of the kind the configuration produces, fast enough for tests.
+Preset FastPreset(const wchar_t* name, std::uint8_t encoderTool = 0, std::uint8_t passCount = 1);
+
+std::wstring Wide(const std::filesystem::path& path);
+bool ProcessAlive(std::uint32_t pid);   // exists and is not a zombie
+char ProcessStateOf(std::uint32_t pid);  // the state letter of /proc/PID/stat, 0 when gone
+
+// Where the engine puts the temporary folder for a source.
+std::filesystem::path TempFolderOf(const std::filesystem::path& source);
+
+}  // namespace n_pov::n_test
+
+namespace n_pov::n_test {
+
+// A scratch folder that is, when the system lets us mount, a file system of its own
+// (tmpfs): the engine's temporary folder then lies in its root, apart from every other
+// test's. `options` adds mount options (noexec, ro after filling, a tiny size...).
+class MountedFolder {
+ public:
+  explicit MountedFolder(const std::string& options = "size=512m");
+  ~MountedFolder();
+  MountedFolder(const MountedFolder&) = delete;
+  MountedFolder& operator=(const MountedFolder&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  const std::filesystem::path& Path() const { return path_; }
+  bool MakeReadOnly();
+
+ private:
+  std::filesystem::path path_;
+  std::vector<std::filesystem::path> extraMounts_;
+  bool mounted_ = false;
+
+ public:
+  // Mounts another tmpfs on a folder inside (unmounted first at the end).
+  bool MountInside(const std::filesystem::path& folder);
+};
+
+}  // namespace n_pov::n_test
