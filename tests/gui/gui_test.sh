@@ -117,6 +117,18 @@ wait_caption() {
   return 1
 }
 
+# wait_idle ID SECONDS: the queue has run dry. Between two tasks the caption drops its
+# progress for a single 200 ms tick, so it must stay bare for a good second and a half.
+wait_idle() {
+  local id=$1 seconds=$2 i calm=0
+  for i in $(seq $((seconds * 5))); do
+    if caption "$id" | grep -Eq '^Kivo Encoder 32$'; then calm=$((calm + 1)); else calm=0; fi
+    [ $calm -ge 8 ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 # Dialog units to pixels for the main dialog (MS Shell Dlg 8 at 96 dpi: 7 x 13 base units).
 # click_dialog ID X_DLU Y_DLU [MOVED]: MOVED=1 for controls below the preset boxes.
 click_dialog() {
@@ -254,42 +266,55 @@ need_real_tools() {
 case_encode() {
   need_real_tools
   write_fast_config "$work/app/Kivo Encoder.config.xml" 1
-  make_avi "$work/media/clip one.avi" 2 || { fail "ffmpeg could not make the test source"; return; }
+  make_avi "$work/media/clip one.avi" 8 || { fail "ffmpeg could not make the test source"; return; }
   run_program enc "$(winpath "$work/media/clip one.avi")"
   local id
   id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
   if wait_caption "$id" '^[0-9]+% \[1/2\] Kivo Encoder 32$' 60; then
     pass "caption shows progress: $(caption "$id")"
-    shot running-en
-    # The running task's info tip and context menu.
-    activate_main "$id"
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    xdotool mousemove $((X + 100 * 7 / 4)) $((Y + 23 * 13 / 8))
-    sleep 0.3
-    xdotool mousemove_relative 1 1
-    sleep 3
-    shot infotip-en
-    xdotool click 3
-    sleep 1.5
-    shot context-menu-en
-    xdotool key Escape
-    sleep 0.5
   else
     fail "caption never showed progress of task 1/2: $(caption "$id")"
   fi
   click_dialog "$id" 345 79 1  # Pause
-  if wait_caption "$id" 'paused Kivo Encoder 32$' 10; then
+  if wait_caption "$id" '^[0-9]+% \[1/2\] paused Kivo Encoder 32$' 10; then
     pass "paused caption: $(caption "$id")"
     shot paused-en
   else
-    fail "no paused caption: $(caption "$id")"
+    fail "no paused caption for the running task: $(caption "$id")"
   fi
   local before; before=$(caption "$id")
-  sleep 2
+  sleep 3
   [ "$(caption "$id")" = "$before" ] && pass "nothing advances while paused" || fail "progress moved while paused"
   click_dialog "$id" 345 79 1  # Resume
-  wait_caption "$id" '^[0-9]+% \[[12]/2\] Kivo Encoder 32$|^Kivo Encoder 32$' 10 && pass "resumed: $(caption "$id")" || fail "not resumed: $(caption "$id")"
-  if wait_caption "$id" '^Kivo Encoder 32$' 240; then pass "queue ran dry"; else fail "queue still running: $(caption "$id")"; fi
+  wait_caption "$id" '^[0-9]+% \[[12]/2\] Kivo Encoder 32$' 10 && pass "resumed: $(caption "$id")" || fail "not resumed: $(caption "$id")"
+  shot running-en
+  # The running task's info tip, then the context menu of the task under the mouse.
+  activate_main "$id"
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove $((X + 100 * 7 / 4)) $((Y + 23 * 13 / 8))
+  sleep 0.3
+  xdotool mousemove_relative 1 1
+  sleep 2
+  shot infotip-en
+  xdotool click 3
+  shot context-menu-en
+  xdotool key Escape
+  sleep 0.5
+  if wait_idle "$id" 240; then pass "queue ran dry"; else fail "queue still running: $(caption "$id")"; fi
+  # The file-open dialog adds the picked file once per ticked preset, and a new run starts.
+  click_dialog "$id" 345 61 1  # Add video...
+  local open
+  if open=$(find_window '^Open$' 30); then
+    eval "$(xdotool getwindowgeometry --shell "$open")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 46)) click 1  # the file name box
+    sleep 0.5
+    xdotool type --delay 20 "$(winpath "$work/media/clip one.avi")"
+    xdotool key Return
+    wait_caption "$id" '\[[34]/4\]' 60 && pass "browsing added two tasks: $(caption "$id")" || fail "browsing added nothing: $(caption "$id")"
+    wait_idle "$id" 240 || fail "second run still going: $(caption "$id")"
+  else
+    fail "the file-open dialog did not open"
+  fi
   local f
   for f in "clip one_fast.mp4" "clip one_fast2.mp4"; do
     if [ -s "$work/media/$f" ]; then pass "result $f beside the source"; else fail "no result $f"; grep -a -h 'failed' "$work/media/"*.log.txt 2>/dev/null | tr -d '\0' | head -3; fi
@@ -331,7 +356,7 @@ case_failing_tools() {
   run_program failing "$(winpath "$work/media/clip.avi")"
   id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
   expect_failures clip "NeroAAC returned an error"
-  wait_caption "$id" '^Kivo Encoder 32$' 30 && pass "the queue ran dry after both failures" || fail "queue stuck: $(caption "$id")"
+  wait_idle "$id" 30 && pass "the queue ran dry after both failures" || fail "queue stuck: $(caption "$id")"
   close_main "$id"
   expect_code failing 0 30
   # With the archive's audio encoder, the failing video encoder is next.
@@ -339,7 +364,7 @@ case_failing_tools() {
   run_program failing2 "$(winpath "$work/media/second.avi")"
   id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
   expect_failures second "x264 returned an error"
-  wait_caption "$id" '^Kivo Encoder 32$' 30 || fail "queue stuck: $(caption "$id")"
+  wait_idle "$id" 30 || fail "queue stuck: $(caption "$id")"
   ls "$work/media" | grep -q '\.mp4$' && fail "a result appeared although the encoders failed"
   ls -d /TEMP\ Kivo\ Encoder/a0.aac 2>/dev/null && fail "the temporary folder was left behind"
   close_main "$id"
