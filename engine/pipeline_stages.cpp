@@ -26,7 +26,8 @@ void TaskQueue::StartTask() {
   t.state = kProcessing;
   t.statusText = texts_.preparing;
   taskLogging_ = logging_;
-  if (taskLogging_) {
+  // A probe-only run plans with the task's logging flag but leaves an earlier log alone.
+  if (taskLogging_ && !probeOnly_) {
     OpenLog(log_, t.logPath);
     t.logRequested = 1;
   }

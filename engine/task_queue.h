@@ -76,7 +76,8 @@ class TaskQueue {
 
   // Probe-only runs (the console program's dry run): each task stops once its media info has
   // been checked, records what it would launch in LastPlan(), and is cleaned up. The task
-  // keeps the state processing unless the probe or the checks failed it.
+  // keeps the state processing unless the probe or the checks failed it. No log is written;
+  // the planned tool options still follow the logging flag.
   void SetProbeOnly(bool probeOnly) { probeOnly_ = probeOnly; }
   const TaskPlan& LastPlan() const { return plan_; }
 

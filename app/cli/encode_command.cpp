@@ -157,7 +157,7 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
   }
 
   const bool logging = options.logging < 0 ? configuration.logging : options.logging == 1;
-  TaskQueue queue(logging && !options.dryRun);
+  TaskQueue queue(logging);  // a dry run writes no log, but its tool options follow the flag
   for (const std::wstring& source : walk.sources) {
     for (const Preset* preset : presets) queue.AddTask(preset, source);
   }
