@@ -117,7 +117,8 @@ class t_FrameConverter {
               av_opt_set_int(c, "sws_flags", ScaleFlagsFor(m_settings.resizeMethod), 0) >= 0 &&
               av_opt_set_int(c, "src_range", sourceRange, 0) >= 0 &&
               av_opt_set_int(c, "dst_range", outputRange, 0) >= 0 &&
-              av_opt_set_int(c, "threads", 0, 0) >= 0 &&  // slices on every core, as ffmpeg's scaler
+              // slices on every core, as ffmpeg's scale filter does (left alone where unknown)
+              (av_opt_set_int(c, "threads", 0, 0), true) &&
               sws_init_context(c, nullptr, nullptr) >= 0;
     if (!ok) {
       m_scaler.reset();
