@@ -56,6 +56,13 @@ void TaskQueue::StartTask() {
 
   tempFolder_ = TempFolderFor(t.sourcePath);
   log_.Write(L"using \"%s\" as temp folder\r\n", tempFolder_);
+  // The temporary folder is deleted and the script link replaced below: a source that is
+  // itself one of those must not be destroyed with them.
+  if (t.sourcePath.compare(0, tempFolder_.size(), tempFolder_) == 0 ||
+      (t.sourceKind != kSourceAvi && t.sourcePath == t.sourceFolder + kScriptLinkName)) {
+    tempFolder_.clear();  // so the clean-up leaves the folder (and the source in it) alone
+    return FailTask(2, 0);
+  }
   if (FileExists(tempFolder_)) {
     const std::uint32_t result = DeleteFolder(tempFolder_);
     if (result != 0) return FailTask(12, result);

@@ -266,3 +266,27 @@ TEST_F(QueueTest, LogOfARejectedTaskIsUtf16WithStampsAndTheFixedMessages) {
 
 }  // namespace
 }  // namespace n_pov
+
+namespace n_pov {
+namespace {
+
+// The first stage replaces a stale script link: a script that is itself named like the link
+// is refused before anything is deleted (the pipeline tests cover a source inside the
+// temporary folder).
+TEST(FirstStage, NeverDeletesAScriptNamedLikeItsLink) {
+  n_test::ScratchFolder folder;
+  Preset preset;
+  preset.name = L"p";
+  preset.suffix = L"_p";
+  const std::filesystem::path script = folder.Path() / "~kivo_encoder.tmp.avs";
+  std::ofstream(script) << "Version()\n";
+  TaskQueue queue(false);
+  queue.AddTask(&preset, folder.Wide("~kivo_encoder.tmp.avs"));
+  queue.Tick();
+  EXPECT_EQ(queue.TaskAt(0).state, kError);
+  EXPECT_EQ(queue.TaskAt(0).errorCode, 2u);
+  EXPECT_TRUE(std::filesystem::exists(script));
+}
+
+}  // namespace
+}  // namespace n_pov

@@ -25,7 +25,7 @@ struct SourceSpec {
   int videoStreams = 1;
   int audioStreams = 1;
   std::string pixelFormat = "yuv420p";
-  std::string videoFilter;  // appended to the test pattern, e.g. ",noise=alls=30:allf=t"
+  std::string videoFilter = "";  // appended to the test pattern, e.g. ",noise=alls=30:allf=t"
 };
 // An AVI with raw video (testsrc) and PCM audio (sine); 0 video streams is allowed.
 void MakeAvi(const std::filesystem::path& path, const SourceSpec& spec);

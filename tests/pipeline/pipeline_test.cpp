@@ -247,6 +247,22 @@ TEST_F(Pipeline, ThreePassesRunOneThreeTwo) {
   EXPECT_EQ(ProbeStreams(folder_.Path() / "clip_three.mp4").at(0).at("nb_read_frames"), "25");
 }
 
+TEST_F(Pipeline, ASourceInsideTheTemporaryFolderIsRefusedNotDeleted) {
+  if (!folder_.Mounted()) {
+    GTEST_SKIP() << "needs a file system of its own for its temporary folder";
+  }
+  const fs::path temp = TempFolderOf(folder_.Path() / "clip.avi");
+  fs::create_directories(temp);
+  const fs::path source = temp / "src.avi";
+  MakeAvi(source, SourceSpec());
+  Preset preset = FastPreset(L"p");
+  TaskQueue queue(false);
+  queue.AddTask(&preset, Wide(source));
+  RunQueue(queue);
+  EXPECT_EQ(queue.TaskAt(0).errorCode, 2u) << Narrow(queue.TaskAt(0).statusText);
+  EXPECT_TRUE(fs::exists(source));
+}
+
 TEST_F(Pipeline, AnExistingResultIsReplacedAndOneThatCannotBeDeletedFailsTheTask) {
   SourceSpec spec;
   spec.audioStreams = 0;
