@@ -5,6 +5,8 @@
     wintools.py proxy --tools DIR ...      the proxy's probe and transfers on generated AVIs
     wintools.py chain --tools DIR --chain EXE ...
                                            proxy -> encoder -> AAC -> MP4 through ChildProcess
+    wintools.py program --tools DIR --program EXE ...
+                                           the console program encodes with its own archive
 
 --tools names a folder that holds the eleven tool files side by side, as a task's
 temporary folder does. Sources are generated here with the ffmpeg command-line tool.
@@ -410,17 +412,67 @@ def test_chain(args, work):
                                                              frames, channels))
 
 
+# ---------------------------------------------------------------------------------------
+# The Windows program itself, with the real tools in its archive
+
+PROGRAM_CONFIG = """<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="1"><presets>
+<preset name="wt264" suffix="_wt264" on="1"><hint quality="5" compression="5" speed="5" streaming="1"/>
+<audio cmd="-q 0.4"/><video tool="x264" bit_depth="8" pass_count="2" max_width="160" max_height="120"
+resize_method="spline" base_bitrate="300" max_bitrate="600" cmd="--preset superfast"/>
+<muxing container="mp4" cmd="--optimize-pd"/></preset>
+<preset name="wt265" suffix="_wt265" on="1"><hint quality="5" compression="5" speed="5" streaming="0"/>
+<audio cmd="-q 0.4"/><video tool="x265" bit_depth="10" pass_count="1" max_width="0" max_height="0"
+resize_method="spline" base_bitrate="0" max_bitrate="0" cmd="--preset ultrafast"/>
+<muxing container="mp4" cmd=""/></preset>
+</presets></kivo_encoder>
+"""
+
+# suffix, codec, profile, pixel format, picture size
+PROGRAM_RESULTS = [
+    ('_wt264', 'h264', 'High', 'yuv420p', (160, 120)),
+    ('_wt265', 'hevc', 'Main 10', 'yuv420p10le', (320, 240)),
+]
+
+
+def test_program(args, work):
+    check(args.program, '--program names the console program')
+    source = make_source(work, 'clip', '25', '320x240',
+                         ['-map', '0:v', '-map', '1:a', '-c:v', 'mjpeg', '-pix_fmt', 'yuvj420p',
+                          '-c:a', 'pcm_s16le', '-ac', '2'], seconds=1)
+    frames = int(ffprobe_streams(source, count_frames=True)['streams'][0]['nb_frames'])
+    config = os.path.join(work, 'wintools.xml')
+    with open(config, 'w') as f:
+        f.write(PROGRAM_CONFIG)
+    done = run_wine(args.program, ['encode', win_path(config), '--preset', 'wt264', '--preset', 'wt265',
+                                   win_path(source)], timeout=600)
+    check(done.returncode == 0, 'the program failed (%d):\n%s%s' % (done.returncode, done.stdout.decode('utf-8', 'replace'),
+                                                                   done.stderr.decode('utf-8', 'replace')[-800:]))
+    for suffix, codec, profile, pix_fmt, picture in PROGRAM_RESULTS:
+        result = os.path.join(work, 'clip%s.mp4' % suffix)
+        check(os.path.exists(result), 'no result %s' % result)
+        video, audio = ffprobe_streams(result, count_frames=True)['streams']
+        got = (video['codec_name'], video.get('profile'), video['pix_fmt'], (video['width'], video['height']),
+               int(video['nb_read_frames']), audio['codec_name'])
+        want = (codec, profile, pix_fmt, picture, frames, 'aac')
+        check(got == want, '%s: %r, expected %r' % (suffix, got, want))
+        log = open(os.path.join(work, 'clip%s.log.txt' % suffix), 'rb').read().decode('utf-16-le')
+        check('task finished' in log, '%s: the log does not end the task:\n%s' % (suffix, log[-600:]))
+        print('clip%s.mp4: %s %s %dx%d, %d frames, AAC' % (suffix, codec, profile, picture[0], picture[1], frames))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('case', choices=['encoders', 'proxy', 'chain'])
+    parser.add_argument('case', choices=['encoders', 'proxy', 'chain', 'program'])
     parser.add_argument('--tools', required=True)
     parser.add_argument('--chain')
+    parser.add_argument('--program', help='the console program with the real tools in its archive')
     parser.add_argument('--proxy', help='another proxy to check, e.g. the Linux one')
     parser.add_argument('--work-root', default=os.getcwd())
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix='wintools-%s-' % args.case, dir=args.work_root)
     try:
-        {'encoders': test_encoders, 'proxy': test_proxy, 'chain': test_chain}[args.case](args, work)
+        cases = {'encoders': test_encoders, 'proxy': test_proxy, 'chain': test_chain, 'program': test_program}
+        cases[args.case](args, work)
     except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired) as e:
         print('FAILED: %s' % e, file=sys.stderr)
         return 1
