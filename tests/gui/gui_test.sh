@@ -55,6 +55,7 @@ start_x() {
   export DISPLAY=:$(tr -d '\n' <"$fdfile")
   # The first use of the prefix creates it; do it before timing anything.
   "$root/scripts/wine-run" cmd /c exit >/dev/null 2>&1 || true
+  ln -sfn "$work" "$WINEPREFIX/dosdevices/k:"
 }
 
 # run_program NAME [args...]: starts the program in the background; its exit code goes to
@@ -154,7 +155,12 @@ make_avi() {  # make_avi PATH SECONDS
     -c:v mjpeg -q:v 5 -c:a pcm_s16le "$1"
 }
 
-winpath() { echo "Z:${1//\//\\}"; }
+# Sources live on a drive of their own (K: is this case's folder), so the task's temporary
+# folder "K:\TEMP Kivo Encoder" is private: other programs on this machine use Z:\ = /.
+winpath() {
+  local rel=${1#"$work"/}
+  echo "K:\\${rel//\//\\}"
+}
 
 # A configuration of quick presets for real encodes.
 write_fast_config() {  # write_fast_config PATH LOGGING
@@ -301,6 +307,16 @@ case_encode() {
   xdotool key Escape
   sleep 0.5
   if wait_idle "$id" 240; then pass "queue ran dry"; else fail "queue still running: $(caption "$id")"; fi
+  # Both tasks, the paused one included, end with their results beside the source.
+  local f
+  for f in "clip one_fast" "clip one_fast2"; do
+    if [ -s "$work/media/$f.mp4" ]; then
+      pass "result $f.mp4 beside the source"
+      mv "$work/media/$f.mp4" "$work/media/$f.run1.mp4"
+    else
+      fail "no result $f.mp4: $(tr -d '\0' <"$work/media/$f.log.txt" 2>/dev/null | grep -a -B3 'task failed' | tr '\n' ' ')"
+    fi
+  done
   # The file-open dialog adds the picked file once per ticked preset, and a new run starts.
   click_dialog "$id" 345 61 1  # Add video...
   local open
@@ -315,10 +331,10 @@ case_encode() {
   else
     fail "the file-open dialog did not open"
   fi
-  local f
   for f in "clip one_fast.mp4" "clip one_fast2.mp4"; do
-    if [ -s "$work/media/$f" ]; then pass "result $f beside the source"; else fail "no result $f"; grep -a -h 'failed' "$work/media/"*.log.txt 2>/dev/null | tr -d '\0' | head -3; fi
+    [ -s "$work/media/$f" ] && pass "second run: $f" || fail "second run: no $f"
   done
+  [ -e "$work/TEMP Kivo Encoder" ] && fail "the temporary folder was left behind"
   close_main "$id"
   expect_code enc 0 30
 }
@@ -366,7 +382,7 @@ case_failing_tools() {
   expect_failures second "x264 returned an error"
   wait_idle "$id" 30 || fail "queue stuck: $(caption "$id")"
   ls "$work/media" | grep -q '\.mp4$' && fail "a result appeared although the encoders failed"
-  ls -d /TEMP\ Kivo\ Encoder/a0.aac 2>/dev/null && fail "the temporary folder was left behind"
+  [ -e "$work/TEMP Kivo Encoder" ] && fail "the temporary folder was left behind"
   close_main "$id"
   expect_code failing2 0 30
 }
