@@ -451,6 +451,42 @@ case_german() {
   expect_code german 0 30
 }
 
+# Dragging the third (pending) row onto the second puts that task second; removing the
+# second row afterwards must therefore drop the dragged task, not the one it passed.
+case_reorder() {
+  need_real_tools
+  write_fast_config "$work/app/Kivo Encoder.config.xml" 0
+  sed -i 's/name="fast two" suffix="_fast2" on="1"/name="fast two" suffix="_fast2" on="0"/' "$work/app/Kivo Encoder.config.xml"
+  make_avi "$work/media/a.avi" 12 && make_avi "$work/media/b.avi" 1 && cp "$work/media/b.avi" "$work/media/c.avi" ||
+    { fail "ffmpeg could not make the test sources"; return; }
+  run_program reorder "$(winpath "$work/media/a.avi")" "$(winpath "$work/media/b.avi")" "$(winpath "$work/media/c.avi")"
+  local id
+  id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
+  wait_caption "$id" '\[1/3\]' 60 || { fail "first task did not start: $(caption "$id")"; return; }
+  activate_main "$id"
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  local row_x=$((X + 100 * 7 / 4))
+  local row1=$((Y + 23 * 13 / 8))
+  local row2=$((row1 + 17)) row3=$((row1 + 34))
+  xdotool mousemove $row_x $row3 mousedown 1
+  local step
+  for step in 2 4 6 8 10 12 14 16 18; do xdotool mousemove $row_x $((row3 - step)); sleep 0.05; done
+  sleep 0.3
+  shot reorder-en
+  xdotool mouseup 1
+  sleep 0.5
+  xdotool mousemove $row_x $row2 click 1
+  sleep 0.3
+  xdotool key Delete
+  sleep 0.5
+  caption "$id" | grep -q '\[1/2\]' && pass "the second row was removed without a question: $(caption "$id")" || fail "removal: $(caption "$id")"
+  wait_idle "$id" 240 || fail "queue still running: $(caption "$id")"
+  [ -s "$work/media/b_fast.mp4" ] && pass "b, passed by the dragged task, still ran" || fail "b did not run"
+  [ -e "$work/media/c_fast.mp4" ] && fail "c ran although its row (moved to second place) was removed" || pass "the dragged task c had moved to the second row"
+  close_main "$id"
+  expect_code reorder 0 30
+}
+
 # use_locale NAME: the Wine process takes its interface language from the C library locale.
 use_locale() {
   local locales=$work/locale
@@ -498,6 +534,7 @@ case "$case_name" in
   remove_active) case_remove_active ;;
   german) case_german ;;
   languages) case_languages ;;
+  reorder) case_reorder ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 echo "$case_name: $failures failure(s)"
