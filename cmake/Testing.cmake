@@ -13,6 +13,12 @@ function(kivo_add_gtest name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "win32;${ARG_LABELS}" TIMEOUT 600)
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "native;${ARG_LABELS}" TIMEOUT 600)
+    # Discovered tests take one label only (the discovery script splits lists): the
+    # first of LABELS, else "native".
+    set(label native)
+    if(ARG_LABELS)
+      list(GET ARG_LABELS 0 label)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label} TIMEOUT 600)
   endif()
 endfunction()
