@@ -56,6 +56,21 @@ start_x() {
   # The first use of the prefix creates it; do it before timing anything.
   "$root/scripts/wine-run" cmd /c exit >/dev/null 2>&1 || true
   ln -sfn "$work" "$WINEPREFIX/dosdevices/k:"
+  # Xvfb has no window manager: let Wine draw captions and frames itself, so screenshots
+  # show the caption text.
+  "$root/scripts/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+}
+
+# Wine's own frame around every top-level window.
+NC_LEFT=3
+NC_TOP=22
+NC_BOTTOM=3
+
+# client ID: X, Y, WIDTH, HEIGHT of the window's client area on the screen.
+client() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  X=$((X + NC_LEFT)); Y=$((Y + NC_TOP))
+  WIDTH=$((WIDTH - 2 * NC_LEFT)); HEIGHT=$((HEIGHT - NC_TOP - NC_BOTTOM))
 }
 
 # run_program NAME [args...]: starts the program in the background; its exit code goes to
@@ -88,7 +103,11 @@ find_window() {
 }
 
 # Without a window manager the X focus follows clicks: click a spot of the window that is no control.
-focus_window() { xdotool mousemove --window "$1" 3 3 click 1; sleep 0.3; }
+focus_window() {  # a click on the caption bar
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + NC_TOP / 2)) click 1
+  sleep 0.3
+}
 
 wait_gone() {  # wait_gone REGEX SECONDS
   local i
@@ -101,7 +120,7 @@ wait_gone() {  # wait_gone REGEX SECONDS
 
 # A click on the list's header row makes the main window the active one without side effects.
 activate_main() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
+  client "$1"
   xdotool mousemove $((X + 20)) $((Y + 20)) click 1
   sleep 0.5
 }
@@ -135,7 +154,7 @@ wait_idle() {
 click_dialog() {
   local id=$1 x=$2 y=$3 moved=${4:-0}
   activate_main "$id"
-  eval "$(xdotool getwindowgeometry --shell "$id")"
+  client "$id"
   local dy=0
   if [ "$moved" = 1 ]; then dy=$((HEIGHT - 214 * 13 / 8)); fi
   xdotool mousemove $((X + x * 7 / 4)) $((Y + y * 13 / 8 + dy)) click 1
@@ -221,13 +240,13 @@ EOF
   run_program one
   local id h1 h7
   id=$(find_window '^Kivo Encoder 32$' 90) || { fail "no window with one preset"; return; }
-  eval "$(xdotool getwindowgeometry --shell "$id")"; h1=$HEIGHT
+  client "$id"; h1=$HEIGHT
   close_main "$id"
   expect_code one 0 30
   rm "$work/app/Kivo Encoder.config.xml"
   run_program seven
   id=$(find_window '^Kivo Encoder 32$' 90) || { fail "no window with the default presets"; return; }
-  eval "$(xdotool getwindowgeometry --shell "$id")"; h7=$HEIGHT
+  client "$id"; h7=$HEIGHT
   local grow=$((h7 - h1))
   if [ $((grow % 6)) = 0 ] && [ $grow -ge $((6 * 14)) ] && [ $grow -le $((6 * 30)) ]; then
     pass "seven presets grow the window by six steps of $((grow / 6)) px"
@@ -296,7 +315,7 @@ case_encode() {
   shot running-en
   # The running task's info tip, then the context menu of the task under the mouse.
   activate_main "$id"
-  eval "$(xdotool getwindowgeometry --shell "$id")"
+  client "$id"
   xdotool mousemove $((X + 100 * 7 / 4)) $((Y + 23 * 13 / 8))
   sleep 0.3
   xdotool mousemove_relative 1 1
@@ -321,9 +340,7 @@ case_encode() {
   click_dialog "$id" 345 61 1  # Add video...
   local open
   if open=$(find_window '^Open$' 30); then
-    eval "$(xdotool getwindowgeometry --shell "$open")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 46)) click 1  # the file name box
-    sleep 0.5
+    focus_window "$open"  # the file name box has the keyboard focus
     xdotool type --delay 20 "$(winpath "$work/media/clip one.avi")"
     xdotool key Return
     wait_caption "$id" '\[[34]/4\]' 60 && pass "browsing added two tasks: $(caption "$id")" || fail "browsing added nothing: $(caption "$id")"
@@ -435,7 +452,7 @@ case_german() {
   id=$(find_window '^Kivo Encoder 32$' 90) || { fail "no main window"; return; }
   shot idle-de
   xdotool mousemove $((0)) 0
-  eval "$(xdotool getwindowgeometry --shell "$id")"
+  client "$id"
   local grow=$((HEIGHT - 214 * 13 / 8))
   xdotool mousemove $((X + 300 * 7 / 4)) $((Y + (22 + 5) * 13 / 8 + grow / 6))
   sleep 0.5
@@ -463,8 +480,11 @@ case_reorder() {
   local id
   id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
   wait_caption "$id" '\[1/3\]' 60 || { fail "first task did not start: $(caption "$id")"; return; }
+  # Paused, the first task stays active and the other two stay pending however slow this is.
+  click_dialog "$id" 345 79 1
+  wait_caption "$id" '\[1/3\] paused' 10 || { fail "not paused: $(caption "$id")"; return; }
   activate_main "$id"
-  eval "$(xdotool getwindowgeometry --shell "$id")"
+  client "$id"
   local row_x=$((X + 100 * 7 / 4))
   local row1=$((Y + 23 * 13 / 8))
   local row2=$((row1 + 17)) row3=$((row1 + 34))
@@ -480,6 +500,7 @@ case_reorder() {
   xdotool key Delete
   sleep 0.5
   caption "$id" | grep -q '\[1/2\]' && pass "the second row was removed without a question: $(caption "$id")" || fail "removal: $(caption "$id")"
+  click_dialog "$id" 345 79 1  # Resume
   wait_idle "$id" 240 || fail "queue still running: $(caption "$id")"
   [ -s "$work/media/b_fast.mp4" ] && pass "b, passed by the dragged task, still ran" || fail "b did not run"
   [ -e "$work/media/c_fast.mp4" ] && fail "c ran although its row (moved to second place) was removed" || pass "the dragged task c had moved to the second row"
@@ -497,7 +518,7 @@ use_locale() {
 
 # hover_preset ID: rests the mouse on the second preset box until its hint shows.
 hover_preset() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
+  client "$1"
   local grow=$((HEIGHT - 214 * 13 / 8))
   xdotool mousemove $((X + 300 * 7 / 4)) $((Y + (22 + 5) * 13 / 8 + grow / 6))
   sleep 0.5
