@@ -252,13 +252,12 @@ TEST_F(QueueTest, LogOfARejectedTaskIsUtf16WithStampsAndTheFixedMessages) {
     text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
   }
   const std::wstring stamp = LR"(\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2} )";
-  const std::wstring source = n_system::FromUtf8((folder_.Path() / "gone.avi").string());
   std::wstring expected = stamp +
       L"starting new task\r\nusing \"fast \u00e9t\u00e9\" preset:\r\n\taudio cmd \" -q 0\\.5\"\r\n"
       L"\tvideo cmd \" --preset ultrafast\"\r\n\tbit depth 8\r\n\tpass count 2\r\n\tcolorspace \"YCbCr\"\r\n"
       L"\tsubsampling \"4:2:0\"\r\n\tcolorspace conversion standard \"auto\"\r\n\tcolorspace range \"TV\"\r\n"
       L"\tresolution cap 640x480\r\n\tresize method \"lanczos\"\r\n\tbase bitrate 1500\r\n\tbitrate cap 3500\r\n"
-      L"using \"[^\"]+/gone\\.avi\" source file\r\n" +
+      L"using \"[^\"]+[/\\\\]gone\\.avi\" source file\r\n" +
       stamp + L"task failed: source file does not exist, error #0\r\n" +
       stamp + L"performing cleanup\\.\\.\\.\r\ndone with cleanup\r\n";
   EXPECT_TRUE(std::regex_match(text, std::wregex(expected))) << n_system::ToUtf8(text);
