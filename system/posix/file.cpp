@@ -65,6 +65,13 @@ void t_File::SetSystemLength() {
   const off_t length = static_cast<off_t>(size_);
   if (lseek(descriptor, length, SEEK_SET) < 0) Throw(8, Errno());
   if (ftruncate(descriptor, length) != 0) Throw(9, Errno());
+  // A sparse file on a full disk maps fine but kills the program with SIGBUS on the
+  // first store into a page that gets no block: reserve the blocks now, so a full disk
+  // is an ordinary failure of the length change.
+  if (length > 0) {
+    const int error = posix_fallocate(descriptor, 0, length);
+    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) Throw(9, static_cast<std::uint32_t>(error));
+  }
 }
 
 void* t_File::SystemMapView(std::uint64_t start, std::uint64_t length, bool writable) {

@@ -1,6 +1,7 @@
 // What only POSIX shows: the command line is what main() handed over, in UTF-8.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "system/file.h"
@@ -47,6 +48,32 @@ TEST(PosixFileTest, OpenRefusesWhatCannotBeMapped) {
     }
     EXPECT_EQ(file.Mode(), 0u);
   }
+}
+
+// A file system that runs out of room must fail the length change, not kill the program
+// with SIGBUS when the mapped pages are written. Needs a small tmpfs, so root.
+TEST(PosixFileTest, FullDiskFailsTheLengthChangeInsteadOfCrashing) {
+  n_test::TempFolder temp;
+  const std::string mountPoint = ToUtf8(temp.File(L"small"));
+  ASSERT_EQ(mkdir(mountPoint.c_str(), 0700), 0);
+  if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  t_File file;
+  file.name = FromUtf8(mountPoint + "/big");
+  bool failed = false;
+  try {
+    file.Open();
+    const t_MutableRange view = file.MapWrite(4u << 20, file.Size(), 0);
+    for (std::uint8_t* p = view.begin; p < view.end; p += 4096) *p = 1;
+  } catch (const t_File::t_BadOperation& failure) {
+    failed = true;
+    EXPECT_EQ(failure.operation, 9u);
+    EXPECT_EQ(failure.systemError, static_cast<std::uint32_t>(ENOSPC));
+  }
+  file.Close();
+  umount2(mountPoint.c_str(), MNT_DETACH);
+  EXPECT_TRUE(failed);
 }
 
 }  // namespace
