@@ -11,6 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "bundle/common/av_handles.h"
 #include "mux_options.h"
 #include "picture_order.h"
 #include "tool_platform.h"
@@ -19,26 +20,8 @@ namespace n_pov::n_mux {
 
 namespace {
 
-struct t_InputCloser {
-  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct t_OutputFree {
-  void operator()(AVFormatContext* c) const {
-    if (c->pb) avio_closep(&c->pb);
-    avformat_free_context(c);
-  }
-};
-struct t_DecoderFree {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct t_PacketFree {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct t_FrameFree {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using t_Input = std::unique_ptr<AVFormatContext, t_InputCloser>;
-using t_Packet = std::unique_ptr<AVPacket, t_PacketFree>;
+using n_av::t_Input;
+using n_av::t_Packet;
 
 std::string LibraryError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -107,7 +90,7 @@ bool FindDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& display
   if (!OpenInput(spec, input, error)) return false;
   const AVStream* stream = input->streams[0];
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  std::unique_ptr<AVCodecContext, t_DecoderFree> decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+  n_av::t_Codec decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
   if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
     error = "no decoder for \"" + spec.path + "\"";
     return false;
@@ -119,7 +102,7 @@ bool FindDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& display
     return false;
   }
   t_Packet packet(av_packet_alloc());
-  std::unique_ptr<AVFrame, t_FrameFree> frame(av_frame_alloc());
+  n_av::t_Frame frame(av_frame_alloc());
   std::int64_t decoded = 0, shown = 0;
   displayIndex.clear();
   auto drain = [&] {
@@ -275,7 +258,7 @@ class t_Muxer {
     return true;
   }
 
-  std::unique_ptr<AVFormatContext, t_OutputFree> m_output;
+  n_av::t_Output m_output;
   std::vector<std::unique_ptr<t_Track>> m_tracks;
 };
 

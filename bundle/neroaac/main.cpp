@@ -11,28 +11,13 @@ extern "C" {
 }
 
 #include "aac_options.h"
+#include "bundle/common/av_handles.h"
 #include "tool_platform.h"
 #include "wav_reader.h"
 
 namespace n_pov::n_aac {
 
 namespace {
-
-struct t_EncoderFree {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct t_MuxerFree {
-  void operator()(AVFormatContext* c) const {
-    if (c->pb) avio_closep(&c->pb);
-    avformat_free_context(c);
-  }
-};
-struct t_FrameFree {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct t_PacketFree {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 
 std::string LibraryError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -177,10 +162,10 @@ class t_AacJob {
 
   const t_AacOptions& m_options;
   std::string m_path;
-  std::unique_ptr<AVCodecContext, t_EncoderFree> m_encoder;
-  std::unique_ptr<AVFormatContext, t_MuxerFree> m_muxer;
-  std::unique_ptr<AVFrame, t_FrameFree> m_frame;
-  std::unique_ptr<AVPacket, t_PacketFree> m_packet;
+  n_av::t_Codec m_encoder;
+  n_av::t_Output m_muxer;
+  n_av::t_Frame m_frame;
+  n_av::t_Packet m_packet;
   std::int64_t m_samples = 0;
 };
 

@@ -1,32 +1,16 @@
 // Opening a source and its decoders, with owners that free what FFmpeg allocates.
 #pragma once
 
-#include <memory>
 #include <string>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "bundle/common/av_handles.h"
 
 namespace n_pov::n_proxy {
 
-struct t_InputCloser {
-  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct t_DecoderCloser {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct t_PacketFree {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct t_FrameFree {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using t_Input = std::unique_ptr<AVFormatContext, t_InputCloser>;
-using t_Decoder = std::unique_ptr<AVCodecContext, t_DecoderCloser>;
-using t_Packet = std::unique_ptr<AVPacket, t_PacketFree>;
-using t_Frame = std::unique_ptr<AVFrame, t_FrameFree>;
+using n_av::t_Frame;
+using n_av::t_Input;
+using n_av::t_Packet;
+using t_Decoder = n_av::t_Codec;
 
 std::string LibraryError(int code);
 
