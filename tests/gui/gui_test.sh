@@ -406,7 +406,7 @@ case_failing_tools() {
 
 case_remove_active() {
   write_fast_config "$work/app/Kivo Encoder.config.xml" 0
-  make_avi "$work/media/long.avi" 20 || { fail "ffmpeg could not make the test source"; return; }
+  make_avi "$work/media/long.avi" 120 || { fail "ffmpeg could not make the test source"; return; }
   run_program remove "$(winpath "$work/media/long.avi")"
   local id
   id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
