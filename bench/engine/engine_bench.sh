@@ -13,6 +13,7 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 kivo=${1:-$here/build/native/app/cli/kivo-encoder}
 runs=${2:-2}
 [ -x "$kivo" ] || { echo "no kivo-encoder at $kivo (build the native preset first)" >&2; exit 2; }
+kivo=$(realpath "$kivo")  # the runs below happen inside the work folder
 
 # The program keeps one temporary folder per file system, in its root: /dev/shm is a file
 # system of its own, so other runs on the root file system do not share it.

@@ -3,6 +3,7 @@
 // constant-rate grid by their time stamps: a gap repeats the previous picture, a
 // picture that lands on an already written slot is dropped, and the end is padded with
 // the last picture, so the encoder always gets the number of frames it was promised.
+// Pictures are converted into the blocks of an output queue, whose thread writes them.
 #include <cstring>
 #include <vector>
 
@@ -16,8 +17,8 @@ extern "C" {
 #include "jobs.h"
 #include "media_formats.h"
 #include "media_source.h"
+#include "output_queue.h"
 #include "proxy_log.h"
-#include "stdio_channel.h"
 
 namespace n_pov::n_proxy {
 
@@ -29,9 +30,6 @@ int ScaleFlagsFor(std::uint8_t method) {
   return flags[method];
 }
 
-struct t_AlignedFree {
-  void operator()(std::uint8_t* p) const { av_free(p); }
-};
 struct t_ScalerFree {
   void operator()(SwsContext* c) const { sws_freeContext(c); }
 };
@@ -40,44 +38,43 @@ class t_FrameConverter {
  public:
   explicit t_FrameConverter(const t_VideoSettingsBlock& settings)
       : m_settings(settings), m_layout(FrameLayoutFor(settings)) {
-    m_output.reset(static_cast<std::uint8_t*>(av_malloc(m_layout.frameSize + 64)));
     m_target.reset(av_frame_alloc());
-    if (!m_output || !m_target) return;
+    if (!m_target) return;
     m_target->format = m_layout.scaleFormat;
     m_target->width = int(settings.outputWidth);
     m_target->height = int(settings.outputHeight);
     std::size_t offset = 0;
     m_direct = !m_layout.packRgb16;
     for (int p = 0; p < m_layout.planeCount; ++p) {
-      m_planes[p] = m_output.get() + offset;
+      m_offsets[p] = offset;
       m_strides[p] = m_layout.planeWidthBytes[p];
       // swscale's vector code wants 16-byte rows; other sizes go through a padded frame.
       if (offset % 16 != 0 || m_strides[p] % 16 != 0) m_direct = false;
       offset += std::size_t(m_layout.planeWidthBytes[p]) * std::size_t(m_layout.planeHeight[p]);
     }
     if (m_direct) {
-      // swscale writes straight into the output block, which the frame only borrows.
-      m_target->buf[0] = av_buffer_create(m_output.get(), int(m_layout.frameSize), [](void*, std::uint8_t*) {},
-                                          nullptr, 0);
-      for (int p = 0; p < m_layout.planeCount; ++p) {
-        m_target->data[p] = m_planes[p];
-        m_target->linesize[p] = m_strides[p];
-      }
+      // swscale writes straight into the output block, which the frame only borrows (a
+      // buffer reference that frees nothing, so swscale does not allocate one).
+      static std::uint8_t borrowed;
+      m_target->buf[0] = av_buffer_create(&borrowed, 1, [](void*, std::uint8_t*) {}, nullptr, 0);
+      for (int p = 0; p < m_layout.planeCount; ++p) m_target->linesize[p] = m_strides[p];
       if (!m_target->buf[0]) m_target.reset();
     } else if (av_frame_get_buffer(m_target.get(), 64) < 0) {
       m_target.reset();
     }
   }
 
-  bool Ready() const { return m_output != nullptr && m_target != nullptr; }
+  bool Ready() const { return m_target != nullptr; }
   std::size_t FrameSize() const { return m_layout.frameSize; }
-  const std::uint8_t* Output() const { return m_output.get(); }
 
-  bool Convert(const AVFrame* frame, std::string& error) {
+  // Converts one picture into out (FrameSize() bytes, 64 more for swscale's overrun).
+  bool Convert(const AVFrame* frame, std::uint8_t* out, std::string& error) {
     bool fullRange = false;
     AVPixelFormat source = PlainPixelFormat(AVPixelFormat(frame->format), fullRange);
     fullRange = fullRange || frame->color_range == AVCOL_RANGE_JPEG;
     if (!PrepareScaler(frame, source, fullRange, error)) return false;
+    if (m_direct)
+      for (int p = 0; p < m_layout.planeCount; ++p) m_target->data[p] = out + m_offsets[p];
     int result = sws_scale_frame(m_scaler.get(), m_target.get(), frame);
     if (result < 0) {
       error = "picture conversion failed: " + LibraryError(result);
@@ -85,12 +82,12 @@ class t_FrameConverter {
     }
     if (m_direct) return true;
     if (m_layout.packRgb16) {
-      PackRgb16(m_target->data, m_target->linesize, m_target->width, m_target->height, m_output.get());
+      PackRgb16(m_target->data, m_target->linesize, m_target->width, m_target->height, out);
       return true;
     }
     for (int p = 0; p < m_layout.planeCount; ++p)
       for (int y = 0; y < m_layout.planeHeight[p]; ++y)
-        std::memcpy(m_planes[p] + std::size_t(y) * m_strides[p],
+        std::memcpy(out + m_offsets[p] + std::size_t(y) * m_strides[p],
                     m_target->data[p] + std::size_t(y) * m_target->linesize[p],
                     std::size_t(m_layout.planeWidthBytes[p]));
     return true;
@@ -137,8 +134,7 @@ class t_FrameConverter {
 
   t_VideoSettingsBlock m_settings;
   t_FrameLayout m_layout;
-  std::unique_ptr<std::uint8_t, t_AlignedFree> m_output;
-  std::uint8_t* m_planes[4] = {};
+  std::size_t m_offsets[4] = {};
   int m_strides[4] = {};
   bool m_direct = false;
   t_Frame m_target;  // swscale's destination: the output block itself, or a padded frame
@@ -150,8 +146,10 @@ class t_FrameConverter {
 
 class t_FramePlacer {
  public:
-  t_FramePlacer(t_FrameConverter& converter, const AVStream* stream, const VideoStreamInfo& info)
+  t_FramePlacer(t_FrameConverter& converter, t_OutputQueue& output, const AVStream* stream,
+                const VideoStreamInfo& info)
       : m_converter(converter),
+        m_output(output),
         m_timeBase(stream->time_base),
         m_slot{int(info.fpsDenominator), int(info.fpsNumerator)},
         m_total(info.frameCount) {}
@@ -175,12 +173,15 @@ class t_FramePlacer {
       while (m_written < slot && !Done())
         if (!Emit()) return false;
     if (Done()) return false;
+    std::uint8_t* block = m_output.Acquire();
+    if (block == nullptr) return Gone();
     std::string error;
-    if (!m_converter.Convert(frame, error)) {
+    if (!m_converter.Convert(frame, block, error)) {
       LogLine(error);
       m_exit = kExitBadStream;
       return false;
     }
+    m_last = block;
     return Emit();
   }
 
@@ -196,19 +197,25 @@ class t_FramePlacer {
     return true;
   }
 
+  // Waits for the queued writes; false (and the exit code set) when one failed.
+  bool Flush() { return m_output.Finish() || Gone(); }
+
  private:
   bool Emit() {
-    if (!WriteOutput(m_converter.Output(), m_converter.FrameSize())) {
-      LogLine("the reader of the video stream has gone away");
-      m_exit = kExitOutputClosed;
-      return false;
-    }
+    if (!m_output.Push(m_last)) return Gone();
     ++m_written;
-    ReportProgress(m_written, m_total);
     return true;
   }
 
+  bool Gone() {
+    LogLine("the reader of the video stream has gone away");
+    m_exit = kExitOutputClosed;
+    return false;
+  }
+
   t_FrameConverter& m_converter;
+  t_OutputQueue& m_output;
+  const std::uint8_t* m_last = nullptr;
   AVRational m_timeBase;
   AVRational m_slot;
   std::uint64_t m_total;
@@ -256,8 +263,13 @@ int RunVideoTransfer(const std::string& path, const VideoStreamInfo& info,
           std::to_string(info.frameCount) + " frames of " + std::to_string(settings.outputWidth) +
           "x" + std::to_string(settings.outputHeight) + ", " +
           av_get_pix_fmt_name(FrameLayoutFor(settings).scaleFormat));
-  t_FramePlacer placer(converter, stream, info);
-  ReportProgress(0, info.frameCount);
+  // Three blocks: one being written, one waiting, one being converted into.
+  t_OutputQueue output(converter.FrameSize(), 3, info.frameCount);
+  if (!output.Ready()) {
+    LogLine("out of memory");
+    return kExitBadStream;
+  }
+  t_FramePlacer placer(converter, output, stream, info);
   t_Packet packet(av_packet_alloc());
   t_Frame frame(av_frame_alloc());
   bool going = true;
@@ -269,6 +281,7 @@ int RunVideoTransfer(const std::string& path, const VideoStreamInfo& info,
   if (going) going = DecodeAndPlace(decoder.get(), nullptr, frame.get(), placer);
   if (placer.ExitCode() != kExitOk) return placer.ExitCode();
   if (!placer.Done() && !placer.Finish()) return placer.ExitCode();
+  if (!placer.Flush()) return placer.ExitCode();
   LogLine("video transfer done: " + std::to_string(placer.Written()) + " frames");
   return kExitOk;
 }
