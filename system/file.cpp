@@ -158,6 +158,15 @@ t_PageBuffer& t_PageBuffer::operator=(t_PageBuffer&& other) noexcept {
   return *this;
 }
 
+void t_PageBuffer::Discard(std::size_t offset, std::size_t bytes) {
+  if (offset >= size_) return;
+  bytes = std::min(bytes, size_ - offset);
+  const std::size_t page = PageSize();
+  const std::size_t first = (offset + page - 1) / page * page;  // whole pages only
+  const std::size_t end = (offset + bytes) / page * page;
+  if (end > first) DiscardPages(data_ + first, end - first);
+}
+
 void t_PageBuffer::Allocate(std::size_t bytes) {
   Release();
   // The system allocators refuse an empty block; an empty holder is the useful answer.

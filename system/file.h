@@ -88,6 +88,10 @@ class t_PageBuffer {
 
   void Allocate(std::size_t bytes);  // releases the old block first
   void Release();
+  // Hands the whole pages inside [offset, offset + bytes) back to the system while the
+  // block lives on: a consumer that is done with the front of a large block keeps the
+  // process small. Those bytes must not be used again.
+  void Discard(std::size_t offset, std::size_t bytes);
   std::uint8_t* Data() const { return data_; }
   std::size_t Size() const { return size_; }
 

@@ -1,4 +1,5 @@
 // Unpacking the tool archive (resource 106) into a task's temporary folder.
+#include <algorithm>
 #include <cstring>
 
 #include "system/file.h"
@@ -7,6 +8,25 @@
 #include "tools/tool_unpacker.h"
 
 namespace n_pov {
+
+namespace {
+
+// One copy into the view, in slices: the image's pages behind each slice go back to the
+// system at once, so the image and the views never hold the same bytes together and the
+// program's peak stays near the image's size instead of near twice the largest tool's.
+constexpr std::size_t kCopySlice = std::size_t(1) << 20;
+
+void CopyFromImage(std::uint8_t* to, const std::uint8_t* from, std::size_t size,
+                   n_system::t_PageBuffer& image) {
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t slice = std::min(kCopySlice, size - done);
+    std::memcpy(to + done, from + done, slice);
+    done += slice;
+    image.Discard(0, std::size_t(from - image.Data()) + done);
+  }
+}
+
+}  // namespace
 
 bool UnpackToolArchive(n_system::t_ByteRange archive, ToolSet& tools, const std::wstring& folder,
                        const std::wstring& programFolder) {
@@ -26,7 +46,7 @@ bool UnpackToolArchive(n_system::t_ByteRange archive, ToolSet& tools, const std:
       file.Open();
       // Sizing through MapWrite leaves exactly size bytes, whatever was there before.
       const n_system::t_MutableRange view = file.MapWrite(files[i].size, file.Size(), 0);
-      if (files[i].size != 0) std::memcpy(view.begin, files[i].begin, files[i].size);
+      CopyFromImage(view.begin, files[i].begin, files[i].size, image);
       file.Close();
       if (!MakeToolRunnable(tools[i])) return false;
     }

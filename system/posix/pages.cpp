@@ -1,5 +1,6 @@
 // Page-granular blocks from anonymous mmap; they arrive zero-filled.
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "system/pages.h"
 
@@ -11,5 +12,9 @@ void* AllocatePages(std::size_t bytes) {
 }
 
 void FreePages(void* block, std::size_t bytes) { munmap(block, bytes); }
+
+std::size_t PageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+
+void DiscardPages(void* begin, std::size_t bytes) { madvise(begin, bytes, MADV_DONTNEED); }
 
 }  // namespace n_pov::n_system

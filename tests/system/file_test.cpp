@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "system/file.h"
 #include "system/fs.h"
+#include "system/pages.h"
 #include "system/tail_move.h"
 #include "tests/system/temp_folder.h"
 
@@ -244,6 +246,23 @@ TEST(PageBufferTest, ZeroFilledSingleOwnerBlock) {
   moved.Release();
   EXPECT_EQ(moved.Data(), nullptr);
   EXPECT_EQ(moved.Size(), 0u);
+}
+
+// Only the whole pages inside a range go; partial pages at either end keep their bytes,
+// and ranges reaching past the block are cut at its end.
+TEST(PageBufferTest, DiscardLeavesEveryByteOutsideTheWholePagesItCovers) {
+  const std::size_t page = PageSize();
+  t_PageBuffer buffer(page * 4);
+  std::memset(buffer.Data(), 0xAB, buffer.Size());
+  buffer.Discard(100, page * 2);         // page 1 only
+  buffer.Discard(page * 3 + 1, page * 9);  // no whole page left in it
+  buffer.Discard(page * 9, page);        // beyond the block
+  for (std::size_t i = 0; i < buffer.Size(); ++i) {
+    if (i >= page && i < page * 2) continue;
+    ASSERT_EQ(buffer.Data()[i], 0xAB) << i;
+  }
+  t_PageBuffer empty;
+  empty.Discard(0, page);  // nothing to give back
 }
 
 TEST(PageBufferTest, FailedAllocationIsBadAllocation) {

@@ -4,6 +4,9 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cstring>
+#include <fstream>
+
 #include "system/file.h"
 #include "system/fs.h"
 #include "system/text.h"
@@ -29,6 +32,34 @@ TEST(PosixPathTest, SeparatorAndNullDevice) {
   EXPECT_EQ(kPathSeparator, L'/');
   EXPECT_STREQ(kNullDevice, L"/dev/null");
   EXPECT_TRUE(IsFolder(L"/"));
+}
+
+// Anonymous resident memory of this process in KiB, from /proc.
+long RssAnonKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = -1;
+  while (status >> key) {
+    if (key == "RssAnon:") {
+      status >> value;
+      break;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return value;
+}
+
+TEST(PosixPageBufferTest, DiscardedPagesLeaveTheProcessAndReadAsZero) {
+  const std::size_t bytes = std::size_t(64) << 20;
+  t_PageBuffer buffer(bytes);
+  std::memset(buffer.Data(), 0x5A, bytes);
+  const long touched = RssAnonKiB();
+  buffer.Discard(0, bytes);
+  const long after = RssAnonKiB();
+  ASSERT_GT(touched, 0);
+  EXPECT_LT(after, touched - 60 * 1024) << "touched " << touched << " KiB, after " << after << " KiB";
+  EXPECT_EQ(buffer.Data()[0], 0);
+  EXPECT_EQ(buffer.Data()[bytes - 1], 0);
 }
 
 // Only regular files can be mapped; anything else fails in Open, without blocking.
