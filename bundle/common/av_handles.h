@@ -31,7 +31,12 @@ struct t_FrameFree {
   void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
 
+struct t_ParserClose {
+  void operator()(AVCodecParserContext* p) const { av_parser_close(p); }
+};
+
 using t_Input = std::unique_ptr<AVFormatContext, t_InputCloser>;
+using t_Parser = std::unique_ptr<AVCodecParserContext, t_ParserClose>;
 using t_Output = std::unique_ptr<AVFormatContext, t_OutputCloser>;
 using t_Codec = std::unique_ptr<AVCodecContext, t_CodecFree>;
 using t_Packet = std::unique_ptr<AVPacket, t_PacketFree>;

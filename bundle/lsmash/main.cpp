@@ -1,6 +1,6 @@
-// The MP4 muxer of the tool archive, on avformat. Raw H.264/HEVC streams are decoded
-// once to learn the display order of their pictures (they carry no time stamps), then
-// copied with time stamps on the given frame-rate grid; AAC in ADTS is copied as it is.
+// The MP4 muxer of the tool archive, on avformat. Raw H.264/HEVC streams are read once
+// to learn the display order of their pictures (they carry no time stamps), then copied
+// with time stamps on the given frame-rate grid; AAC in ADTS is copied as it is.
 // The file is written under a temporary name beside the target and renamed at the end.
 #include <cstdio>
 #include <cstring>
@@ -12,6 +12,8 @@ extern "C" {
 }
 
 #include "bundle/common/av_handles.h"
+#include "display_order.h"
+#include "mux_input.h"
 #include "mux_options.h"
 #include "picture_order.h"
 #include "tool_platform.h"
@@ -22,51 +24,6 @@ namespace {
 
 using n_av::t_Input;
 using n_av::t_Packet;
-
-std::string LibraryError(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
-
-const char* FormatByExtension(const std::string& path) {
-  std::size_t dot = path.rfind('.');
-  std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
-  for (char& c : ext) c = char(c | 0x20);
-  if (ext == "264" || ext == "h264" || ext == "avc") return "h264";
-  if (ext == "hevc" || ext == "265" || ext == "h265") return "hevc";
-  if (ext == "aac" || ext == "adts") return "aac";
-  return nullptr;
-}
-
-bool OpenInput(const t_MuxInput& spec, t_Input& input, std::string& error) {
-  const char* name = FormatByExtension(spec.path);
-  const AVInputFormat* format = name ? av_find_input_format(name) : nullptr;
-  AVDictionary* options = nullptr;
-  if (spec.fpsNumerator != 0)
-    av_dict_set(&options, "framerate",
-                (std::to_string(spec.fpsNumerator) + "/" + std::to_string(spec.fpsDenominator)).c_str(), 0);
-  AVFormatContext* context = nullptr;
-  int result = avformat_open_input(&context, spec.path.c_str(), format, &options);
-  av_dict_free(&options);
-  if (result < 0) {
-    error = "cannot open \"" + spec.path + "\": " + LibraryError(result);
-    return false;
-  }
-  input.reset(context);
-  result = avformat_find_stream_info(context, nullptr);
-  if (result < 0 || context->nb_streams != 1) {
-    error = "\"" + spec.path + "\" is not a single raw stream";
-    return false;
-  }
-  AVCodecID codec = context->streams[0]->codecpar->codec_id;
-  if (codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC && codec != AV_CODEC_ID_AAC) {
-    error = "\"" + spec.path + "\" holds " + avcodec_get_name(codec) +
-            ", not H.264, HEVC or AAC";
-    return false;
-  }
-  return true;
-}
 
 // One input while muxing: its demuxer, the packet waiting to be written, and for raw
 // video the time stamps worked out beforehand.
@@ -82,59 +39,6 @@ struct t_Track {
   t_Packet pending;
   bool ended = false;
 };
-
-// Decodes the stream once; each packet carries its decoding position through the
-// decoder as its pts, so the frames come out telling where each picture is displayed.
-bool FindDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displayIndex, std::string& error) {
-  t_Input input;
-  if (!OpenInput(spec, input, error)) return false;
-  const AVStream* stream = input->streams[0];
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  n_av::t_Codec decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
-  if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
-    error = "no decoder for \"" + spec.path + "\"";
-    return false;
-  }
-  decoder->thread_count = 0;
-  decoder->skip_loop_filter = AVDISCARD_ALL;  // the pictures are not looked at, only counted
-  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
-    error = "cannot decode \"" + spec.path + "\"";
-    return false;
-  }
-  t_Packet packet(av_packet_alloc());
-  n_av::t_Frame frame(av_frame_alloc());
-  std::int64_t decoded = 0, shown = 0;
-  displayIndex.clear();
-  auto drain = [&] {
-    while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
-      std::int64_t at = frame->pts;
-      if (at >= 0 && at < std::int64_t(displayIndex.size()) && displayIndex[std::size_t(at)] < 0)
-        displayIndex[std::size_t(at)] = shown;
-      ++shown;
-      av_frame_unref(frame.get());
-    }
-  };
-  while (av_read_frame(input.get(), packet.get()) >= 0) {
-    packet->pts = decoded++;
-    packet->dts = AV_NOPTS_VALUE;
-    displayIndex.push_back(-1);
-    avcodec_send_packet(decoder.get(), packet.get());
-    av_packet_unref(packet.get());
-    drain();
-  }
-  avcodec_send_packet(decoder.get(), nullptr);
-  drain();
-  if (decoded == 0) {
-    error = "\"" + spec.path + "\" holds no pictures";
-    return false;
-  }
-  if (shown != decoded) {
-    error = "\"" + spec.path + "\": " + std::to_string(decoded) + " pictures but " +
-            std::to_string(shown) + " could be decoded";
-    return false;
-  }
-  return true;
-}
 
 class t_Muxer {
  public:

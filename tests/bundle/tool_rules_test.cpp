@@ -376,6 +376,50 @@ TEST(MuxPictureTimes, DecodingNeverFollowsPresentation) {
   EXPECT_FALSE(n_mux::PictureTimesFromDisplayOrder({-1, 0}, t));
 }
 
+TEST(MuxPictureTimes, DisplayOrderFromOrderCounts) {
+  using C = n_mux::t_PictureCount;
+  struct Case {
+    const char* name;
+    std::vector<C> counts;
+    std::vector<std::int64_t> display;
+  } cases[] = {
+      {"I P B B", {{0, true}, {6, false}, {2, false}, {4, false}}, {0, 3, 1, 2}},
+      {"two IDR periods", {{0, true}, {4, false}, {2, false}, {0, true}, {2, false}}, {0, 2, 1, 3, 4}},
+      {"open GOP: counts run on", {{0, true}, {8, false}, {12, false}, {10, false}}, {0, 1, 3, 2}},
+      {"leading pictures of an IDR", {{0, true}, {2, false}, {0, true}, {-4, false}, {-2, false}},
+       {0, 1, 4, 2, 3}},
+      {"IDR pictures only", {{0, true}, {0, true}, {0, true}}, {0, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::int64_t> display;
+    ASSERT_TRUE(n_mux::DisplayOrderFromCounts(c.counts, display)) << c.name;
+    EXPECT_EQ(display, c.display) << c.name;
+  }
+  std::vector<std::int64_t> display;
+  EXPECT_FALSE(n_mux::DisplayOrderFromCounts({{0, true}, {2, false}, {2, false}}, display))
+      << "two pictures of one period at the same count";
+}
+
+TEST(MuxPictureTimes, OrderCountRestartsOnlyAtIdrAndBlaPictures) {
+  struct Case {
+    std::vector<std::uint8_t> unit;
+    bool hevc, restarts;
+  } cases[] = {
+      {{0, 0, 0, 1, 0x67, 0x42, 0, 0, 1, 0x68, 0xCE, 0, 0, 1, 0x65, 0x88}, false, true},  // SPS PPS IDR
+      {{0, 0, 1, 0x41, 0x9A, 0x05}, false, false},                                     // non-IDR slice
+      {{0, 0, 1, 0x06, 0x05, 0, 0, 1, 0x01, 0x9E}, false, false},                      // SEI, B slice
+      {{0, 0, 0, 1, 0x40, 0x01, 0, 0, 1, 0x26, 0x01}, true, true},                     // VPS, IDR_W_RADL
+      {{0, 0, 1, 0x28, 0x01}, true, true},                                             // IDR_N_LP
+      {{0, 0, 1, 0x20, 0x01}, true, true},                                             // BLA_W_LP
+      {{0, 0, 1, 0x2A, 0x01}, true, false},                                            // CRA
+      {{0, 0, 1, 0x02, 0x01}, true, false},                                            // TRAIL_R
+      {{0, 0, 1}, false, false},                                                       // cut short
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(n_mux::RestartsOrderCount(c.unit.data(), c.unit.size(), c.hevc), c.restarts)
+        << int(c.unit.size()) << " bytes, hevc " << c.hevc;
+}
+
 TEST(EncoderEntry, PassesArgumentsThroughAndAddsTheSlotDepth) {
   auto args = n_encoder::EncoderArguments(
       {"--preset", "slow", "--pass", "1", "--stats", "/t/srs.stats", "-o", "NUL", "-"}, "10");

@@ -680,6 +680,25 @@ class MuxTest(unittest.TestCase):
         self.assertEqual(mux.returncode, 0, mux.stderr)
         self.check_mp4(mp4, stream, video, "hvc1")
 
+    def test_display_order_across_keyframes_and_open_gops(self):
+        # Order counts restart at every IDR picture, run on across open-GOP key pictures
+        # (H.264 recovery points, HEVC CRA with its skipped leading pictures), and go
+        # below an HEVC IDR's for its decodable leading pictures.
+        for tool, args in (
+                ("x264-8", " --preset fast --keyint 7 --min-keyint 1 --bframes 3 --b-pyramid normal"),
+                ("x264-8", " --preset fast --keyint 10 --open-gop --bframes 3"),
+                ("x264-8", " --preset fast --bframes 0"),
+                ("x265-8", " --preset ultrafast --keyint 8 --bframes 4"),
+                ("x265-8", " --preset fast --keyint 12 --no-open-gop --radl 2 --bframes 4"),
+                ("x265-8", " --preset fast --keyint 6 --b-pyramid --bframes 5")):
+            with self.subTest(tool=tool, args=args):
+                stream, video = run_passes(self, tool, args, 1, "order")
+                mp4 = work_path("order.mp4")
+                rate = f'?fps={video["fpsNumerator"]}/{video["fpsDenominator"]}'
+                mux = subprocess.run([TOOLS["mux"], "-i", stream + rate, "-o", mp4], capture_output=True)
+                self.assertEqual(mux.returncode, 0, mux.stderr)
+                self.check_mp4(mp4, stream, video, "avc1" if tool.startswith("x264") else "hvc1")
+
     def test_failure_leaves_no_output(self):
         mp4 = work_path("failed.mp4")
         garbage = work_path("garbage.264")
