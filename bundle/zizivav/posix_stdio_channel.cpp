@@ -2,13 +2,21 @@
 // dies turns into EPIPE from write(), which the transfer loops check and end on.
 #include "stdio_channel.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
-#include <unistd.h>
 
 namespace n_pov::n_proxy {
 
-void PrepareStdio() { std::signal(SIGPIPE, SIG_IGN); }
+void PrepareStdio() {
+  std::signal(SIGPIPE, SIG_IGN);
+  // A raw frame is megabytes: a wider output pipe hands it over in a few large steps
+  // instead of dozens of 64 KiB ones, each waking the encoder. Where the system's limit is
+  // lower (or standard output is no pipe) the call fails and nothing changes.
+  fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+}
 
 std::size_t ReadInput(void* buffer, std::size_t size) {
   for (;;) {
