@@ -91,7 +91,7 @@ def make_source(folder, codec, size, seconds):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--proxy", default=os.path.join(ROOT, "build/native/bundle/zizivav/zizivav"))
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--seconds", type=int, default=10, help="length of the generated sources")
     parser.add_argument("--x264-preset", default="veryfast")
     args = parser.parse_args()
