@@ -234,12 +234,7 @@ TEST(WavStream, ProxyOutputReadsBackInTheEncoder) {
     n_proxy::InterleaveSamples(channels.data(), c.fmt, c.channels, count, layout, stream);
 
     std::size_t at = 0;
-    n_aac::t_WavReader reader([&](void* buffer, std::size_t size) {
-      std::size_t n = std::min(size, stream.size() - at);
-      std::memcpy(buffer, stream.data() + at, n);
-      at += n;
-      return n;
-    });
+    n_aac::t_WavReader reader(ReaderOver(stream, at));
     std::string error;
     ASSERT_TRUE(reader.ReadHeader(false, error)) << error;
     EXPECT_EQ(reader.Format().channels, c.channels);
@@ -266,12 +261,7 @@ TEST(WavStream, HonoursAKnownLengthAndSkipsUnknownChunks) {
   stream.insert(stream.end(), data, data + sizeof data);
   for (bool ignoreLength : {false, true}) {
     std::size_t at = 0;
-    n_aac::t_WavReader reader([&](void* buffer, std::size_t size) {
-      std::size_t n = std::min(size, stream.size() - at);
-      std::memcpy(buffer, stream.data() + at, n);
-      at += n;
-      return n;
-    });
+    n_aac::t_WavReader reader(ReaderOver(stream, at));
     std::string error;
     ASSERT_TRUE(reader.ReadHeader(ignoreLength, error)) << error;
     std::vector<std::vector<float>> planes;
@@ -281,12 +271,7 @@ TEST(WavStream, HonoursAKnownLengthAndSkipsUnknownChunks) {
   }
   std::vector<std::uint8_t> notWav = {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
   std::size_t at = 0;
-  n_aac::t_WavReader reader([&](void* buffer, std::size_t size) {
-    std::size_t n = std::min(size, notWav.size() - at);
-    std::memcpy(buffer, notWav.data() + at, n);
-    at += n;
-    return n;
-  });
+  n_aac::t_WavReader reader(ReaderOver(notWav, at));
   std::string error;
   EXPECT_FALSE(reader.ReadHeader(false, error));
 }
