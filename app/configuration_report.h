@@ -45,6 +45,7 @@ enum class PresetFault : std::uint8_t {
   kOddSize420,
   kNarrowWidth,
   kContainer,
+  kSuffixNotAName,  // tested right after kSuffix; last here so the other values keep theirs
 };
 
 const wchar_t* PresetFaultText(PresetFault fault);  // plain English, no trailing period

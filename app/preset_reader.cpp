@@ -32,6 +32,19 @@ bool ReadByte(const pugi::xml_node& element, const wchar_t* attribute, std::uint
   return true;
 }
 
+// The suffix ends up inside a file name beside the source (and of its log): it must not
+// reach another folder nor hold what no Windows file name may.
+bool IsPlainNamePart(const std::wstring& suffix) {
+  if (suffix == L"..") return false;
+  for (const wchar_t c : suffix) {
+    if (c < 32 || c == L'/' || c == L'\\' || c == L':' || c == L'*' || c == L'?' || c == L'"' || c == L'<' ||
+        c == L'>' || c == L'|') {
+      return false;
+    }
+  }
+  return true;
+}
+
 PresetFault ReadHint(const pugi::xml_node& hint, Preset& preset) {
   if (!hint) return PresetFault::kHintMissing;
   if (!ReadByte(hint, L"quality", preset.quality)) return PresetFault::kQuality;
@@ -111,6 +124,7 @@ PresetFault ReadPresetChecked(const pugi::xml_node& element, Preset& preset) {
   if (preset.name.empty()) return PresetFault::kName;
   preset.suffix = Text(element, L"suffix");
   if (preset.suffix.empty()) return PresetFault::kSuffix;
+  if (!IsPlainNamePart(preset.suffix)) return PresetFault::kSuffixNotAName;
   if (!ReadFlag(element, L"on", preset.on)) return PresetFault::kOn;
 
   PresetFault fault = ReadHint(element.child(L"hint"), preset);
@@ -173,6 +187,8 @@ const wchar_t* PresetFaultText(PresetFault fault) {
     case PresetFault::kOddSize420: return L"max_width and max_height must be even for 4:2:0 output";
     case PresetFault::kNarrowWidth: return L"max_width must be 0 or at least 128";
     case PresetFault::kContainer: return L"muxing container is neither mp4 nor none";
+    case PresetFault::kSuffixNotAName:
+      return L"the suffix holds a path separator, a colon, a \"..\" part or a character no file name may hold";
   }
   return L"unknown fault";
 }

@@ -1,4 +1,4 @@
-// A launched tool with its pipes, polled without blocking; the per-drive temp folder.
+// A launched tool with its pipes, polled without blocking.
 // One interface; engine/win32 and engine/posix implement it.
 //
 // Win32: CreateProcessW hidden at IDLE_PRIORITY_CLASS, inheritable anonymous pipes,
@@ -69,10 +69,5 @@ std::uint32_t BytesWaiting(PipeHandle pipe);
 std::wstring ReadWaiting(PipeHandle pipe, std::uint32_t n);
 // Reads n bytes as they are.
 std::string ReadWaitingBytes(PipeHandle pipe, std::uint32_t n);
-
-// The folder "TEMP Kivo Encoder" for a source, ending in the path separator.
-std::wstring TempFolderFor(const std::wstring& sourcePath);
-// 0 when the folder is gone (or never was); else the last failure code, after retries.
-std::uint32_t DeleteFolder(const std::wstring& folder);
 
 }  // namespace n_pov

@@ -54,21 +54,16 @@ void TaskQueue::StartTask() {
   if (t.pathInvalid) return FailTask(2, 0);
   if (!t.sourceExists) return FailTask(3, 0);
 
-  tempFolder_ = TempFolderFor(t.sourcePath);
-  log_.Write(L"using \"%s\" as temp folder\r\n", tempFolder_);
-  // The temporary folder is deleted and the script link replaced below: a source that is
-  // itself one of those must not be destroyed with them.
-  if (t.sourcePath.compare(0, tempFolder_.size(), tempFolder_) == 0 ||
-      (t.sourceKind != kSourceAvi && t.sourcePath == t.sourceFolder + kScriptLinkName)) {
-    tempFolder_.clear();  // so the clean-up leaves the folder (and the source in it) alone
+  const std::wstring base = TempFolderFor(t.sourcePath);
+  // The temporary folder is emptied and the script link replaced below: a source that is
+  // itself one of those must not be destroyed with them, by whatever path it was named.
+  std::wstring resolved = n_system::ResolvedPath(t.sourcePath);
+  if (resolved.empty()) resolved = t.sourcePath;
+  if (IsWorkingFile(t, resolved)) {
+    log_.Write(L"using \"%s\" as temp folder\r\n", base);
     return FailTask(2, 0);
   }
-  if (FileExists(tempFolder_)) {
-    const std::uint32_t result = DeleteFolder(tempFolder_);
-    if (result != 0) return FailTask(12, result);
-  }
-  if (!n_system::CreateFolder(tempFolder_)) return FailTask(13, LastSystemError());
-  if (!UnpackTools(tools_, tempFolder_)) return FailTask(1, LastSystemError());
+  if (!PrepareTempFolder(base)) return;
 
   if (t.sourceKind == kSourceAvi) {
     sourceLink_ = tempFolder_ + kSourceLinkName;
@@ -79,7 +74,7 @@ void TaskQueue::StartTask() {
       if (FileExists(sourceLink_)) return FailTask(10, LastSystemError());
     }
   }
-  if (!n_system::CreateHardLink(sourceLink_, t.sourcePath)) return FailTask(10, LastSystemError());
+  if (!LinkSource(resolved)) return;
 
   statsFile_ = tempFolder_ + kStatsFileName;
   if (r.muxerTool != kNoMuxer) muxOutput_ = tempFolder_ + kMuxOutputName;
@@ -89,13 +84,68 @@ void TaskQueue::StartTask() {
   SendRequest(kProbe, nullptr, 0);
 }
 
+// Claims the temporary folder (or a free sibling while other processes hold it) and unpacks
+// the tools into it. Fails the task and returns false when that cannot be done.
+bool TaskQueue::PrepareTempFolder(const std::wstring& base) {
+  if (!tempClaim_.Claim(base)) {
+    log_.Write(L"using \"%s\" as temp folder\r\n", base);
+    FailTask(tempClaim_.FailedStep() == TempFolderClaim::Failure::kEmpty ? 12 : 13, tempClaim_.Error());
+    return false;
+  }
+  tempFolder_ = tempClaim_.Folder();
+  log_.Write(L"using \"%s\" as temp folder\r\n", tempFolder_);
+  if (UnpackTools(tools_, tempFolder_)) return true;
+  FailTask(1, LastSystemError());
+  return false;
+}
+
+// Hard-links the source (the file its path names, links followed) to sourceLink_. An AVI
+// source whose folder is another mount than the temporary folder's (a bind mount, say) gets
+// a temporary folder beside itself instead, where the link cannot cross anything.
+bool TaskQueue::LinkSource(const std::wstring& target) {
+  if (n_system::CreateHardLink(sourceLink_, target)) return true;
+  std::uint32_t error = LastSystemError();
+  const Task& t = Current();
+  if (t.sourceKind == kSourceAvi && n_system::IsCrossDeviceError(error)) {
+    const std::wstring beside = t.sourceFolder + TempFolderFor(L"");
+    if (beside != tempFolder_) {
+      tempClaim_.Release();
+      tempFolder_.clear();
+      tools_.clear();
+      if (!PrepareTempFolder(beside)) return false;
+      sourceLink_ = tempFolder_ + kSourceLinkName;
+      if (n_system::CreateHardLink(sourceLink_, target)) return true;
+      error = LastSystemError();
+    }
+  }
+  FailTask(10, error);
+  return false;
+}
+
+bool TaskQueue::IsWorkingFile(const Task& t, const std::wstring& resolvedSource) const {
+  const bool ignoreCase = n_system::kPathsIgnoreCase;
+  if (LiesInTempFolder(resolvedSource, n_system::kPathSeparator, ignoreCase) ||
+      LiesInTempFolder(t.sourcePath, n_system::kPathSeparator, ignoreCase)) {
+    return true;
+  }
+  if (t.sourceKind == kSourceAvi) return false;
+  // The script link beside a script, named directly or through a link.
+  for (const std::wstring* path : {&t.sourcePath, &resolvedSource}) {
+    const std::size_t name = path->rfind(n_system::kPathSeparator);
+    if (SameFileName(path->substr(name == std::wstring::npos ? 0 : name + 1), kScriptLinkName, ignoreCase)) return true;
+  }
+  return false;
+}
+
 void TaskQueue::AwaitMediaInfo() {
   Task& t = Current();
   const Preset& r = *t.preset;
   const WaitResult w = proxy_->Wait(0);
-  if (log_.IsOpen()) {
-    const std::uint32_t waiting = BytesWaiting(proxy_->stderrRead);
-    if (waiting) log_.Write(L"[avproxy] %s\r\n", ReadWaiting(proxy_->stderrRead, waiting));
+  // Drained whether or not a log is open: a source whose decoder warns a lot would fill the
+  // pipe and stop the proxy for good.
+  if (const std::uint32_t waiting = BytesWaiting(proxy_->stderrRead)) {
+    const std::wstring text = ReadWaiting(proxy_->stderrRead, waiting);
+    if (log_.IsOpen()) log_.Write(L"[avproxy] %s\r\n", text);
   }
   if (w == WaitResult::Running) return;
   if (w == WaitResult::Failed) return FailTask(23, proxy_->exitCode);
@@ -348,10 +398,8 @@ void TaskQueue::CleanUp() {
   if (cursor_ < tasks_.size()) ++cursor_;
   stage_ = &TaskQueue::StartTask;
   pass_ = 0;
-  if (!tempFolder_.empty()) {
-    DeleteFolder(tempFolder_);
-    tempFolder_.clear();
-  }
+  tempClaim_.Release();
+  tempFolder_.clear();
   log_.Write(L"done with cleanup\r\n");
   CloseLog(log_);
 }

@@ -8,6 +8,8 @@ namespace n_pov {
 bool TaskQueue::SendRequest(std::uint8_t request, const void* payload, std::uint32_t payloadLength) {
   Task& t = Current();
   toolArguments_.clear();
+  // A marker cut off at the end of the previous run's output belongs to that run.
+  markerPending_ = false;
   LaunchOptions options;
   options.inputPipeSize = kPipeSize;
   options.outputPipeSize = kPipeSize;

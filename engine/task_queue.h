@@ -28,6 +28,7 @@
 #include "engine/log_sink.h"
 #include "engine/media_probe.h"
 #include "engine/task.h"
+#include "engine/temp_folder.h"
 #include "tools/tool_archive.h"
 
 namespace n_pov {
@@ -95,6 +96,9 @@ class TaskQueue {
   void StartAudioStream();
   void StartVideoPass();
   void StartMux();
+  bool PrepareTempFolder(const std::wstring& base);
+  bool LinkSource(const std::wstring& target);
+  bool IsWorkingFile(const Task& t, const std::wstring& resolvedSource) const;
   void FinishTask();
   bool PlaceResult(const std::wstring& from, const std::wstring& to);
   void FailTask(std::uint32_t code, std::uint32_t detail);
@@ -115,7 +119,8 @@ class TaskQueue {
   std::vector<std::wstring> audioFiles_;
   std::vector<std::wstring> videoFiles_;
   std::vector<std::wstring> outputFiles_;
-  std::wstring tempFolder_;
+  TempFolderClaim tempClaim_;
+  std::wstring tempFolder_;  // the claimed folder's path while a task holds it
   std::wstring sourceLink_;
   std::wstring muxOutput_;
   std::wstring statsFile_;
@@ -133,7 +138,7 @@ class TaskQueue {
 
   const DisplayTexts& texts_;
   bool taskLogging_ = false;    // the logging flag as the current task started with it
-  bool markerPending_ = false;  // the proxy's last chunk ended inside a progress marker
+  bool markerPending_ = false;  // the proxy's last chunk ended inside a progress marker (this run's)
   bool probeOnly_ = false;
   TaskPlan plan_;
 };

@@ -17,10 +17,20 @@ namespace n_pov::n_system {
 
 extern const wchar_t kPathSeparator;      // L'\\' on Windows, L'/' on POSIX
 extern const wchar_t* const kNullDevice;  // L"NUL" on Windows, L"/dev/null" on POSIX
+extern const bool kPathsIgnoreCase;       // true on Windows: "a.avi" and "A.AVI" name one file
 
 std::uint32_t LastSystemError();  // GetLastError() / errno of the last failed call here
+void SetLastSystemError(std::uint32_t code);  // for callers that caught the code in an exception
+// True for the code a hard link gives when its two names lie on different volumes (or
+// different mounts of one file system).
+bool IsCrossDeviceError(std::uint32_t code);
 bool CreateFolder(const std::wstring& path);
+// A new name for the file `existing` names; a symbolic link there is followed, so the new
+// name reaches the file itself and not a link whose relative target may not resolve.
 bool CreateHardLink(const std::wstring& link, const std::wstring& existing);
+// The full path of an existing file or folder with every link, junction, "..", short name
+// and letter case resolved as the system sees it; empty when it cannot be resolved.
+std::wstring ResolvedPath(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);  // a file, never a folder
 bool IsFolder(const std::wstring& path);
 void SleepMilliseconds(std::uint32_t ms);
@@ -28,7 +38,8 @@ std::int64_t CurrentTime();  // seconds since the Unix epoch
 
 // Creates or empties `path` for reading and writing in binary mode. Other programs may
 // read it but not write it while it is open (Win32); the handle is not inherited by
-// child processes. nullptr when it cannot be opened.
+// child processes. A symbolic link of that name is replaced by the new file, never written
+// through. nullptr when it cannot be opened.
 std::FILE* OpenExclusiveForWrite(const std::wstring& path);
 
 // The program's command line split into arguments, the program's name first.

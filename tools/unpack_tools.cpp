@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "system/file.h"
+#include "system/fs.h"
 #include "tools/archive_image.h"
 #include "tools/tool_archive.h"
 #include "tools/tool_unpacker.h"
@@ -51,8 +52,13 @@ bool UnpackToolArchive(n_system::t_ByteRange archive, ToolSet& tools, const std:
       if (!MakeToolRunnable(tools[i])) return false;
     }
     return true;
+  } catch (const n_system::t_File::t_BadOperation& failure) {
+    // The caller reports the system's code: the one the failed call gave (a full disk, say),
+    // not whatever the clean-up on the way here left behind.
+    n_system::SetLastSystemError(failure.systemError);
+    return false;
   } catch (...) {
-    // t_BadOperation, the overflow error, or an allocation failure (the image, a path).
+    // The overflow error, or an allocation failure (the image, a path).
     return false;
   }
 }

@@ -88,4 +88,10 @@ int PresetIndexFor(unsigned controlId, int presetCount) {
   return k < static_cast<unsigned>(presetCount) ? static_cast<int>(k) : -1;
 }
 
+std::uint32_t DropEffectFor(bool accepted, std::uint32_t offered) {
+  constexpr std::uint32_t kCopy = 1;
+  // A source that cannot let its files be copied gets no effect it did not offer.
+  return accepted && (offered & kCopy) ? kCopy : 0;
+}
+
 }  // namespace n_pov

@@ -30,6 +30,11 @@ int ReorderTarget(int hitIndex, int fromIndex, std::uint8_t fromState, std::uint
 // LVIM_AFTER (1) when the task moves down, else 0 (mark before the target row).
 unsigned InsertMarkFlags(int fromIndex, int targetIndex);
 
+// The effect a drag over the window or a drop reports back to the drag source:
+// DROPEFFECT_COPY (1) when the drop adds sources (a preset is ticked), DROPEFFECT_NONE (0)
+// otherwise. Never what the source offered: a source told "move" deletes the user's file.
+std::uint32_t DropEffectFor(bool accepted, std::uint32_t offered);
+
 // TBPF_NOPROGRESS 0, TBPF_NORMAL 2, TBPF_PAUSED 8.
 int TaskbarProgressState(bool active, bool paused);
 

@@ -14,6 +14,7 @@ enum CliExitStatus : int {
   kExitTaskFailed = 1,
   kExitUsage = 2,
   kExitNoConfiguration = 3,
+  kExitInterrupted = 130,  // Ctrl+C or SIGTERM: the running task was aborted and cleaned up
 };
 
 // UTF-8 text to standard output and standard error.

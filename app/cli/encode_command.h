@@ -12,8 +12,6 @@
 
 namespace n_pov {
 
-constexpr int kExitInterrupted = 130;
-
 struct EncodeEnvironment {
   bool terminal = false;     // live progress line instead of plain lines
   unsigned width = 80;       // terminal columns

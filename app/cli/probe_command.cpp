@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/cli/cli_command.h"
+#include "app/cli/console.h"
 #include "app/cli/json_text.h"
 #include "engine/error_code.h"
 #include "engine/task_queue.h"
@@ -23,7 +24,7 @@ const char kUsage[] =
     "  --json    print one JSON object\n"
     "  --help    print this help\n"
     "\n"
-    "exit status: 0 probed, 1 the proxy could not read the source, 2 usage error\n";
+    "exit status: 0 probed, 1 the proxy could not read the source, 2 usage error, 130 interrupted\n";
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
@@ -101,10 +102,18 @@ int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& outpu
   preset.bitDepth = 8;
   preset.encoderTool = 0;
   preset.muxerTool = 5;
+  // Interrupted, the probe ends as an encode does: the queue's clean-up stops the proxy and
+  // removes the source link and the temporary folder.
+  InstallInterruptHandler();
   TaskQueue queue(false);
   queue.SetProbeOnly(true);
   queue.AddTask(&preset, AbsolutePath(path));
   while (queue.CursorIndex() != -1) {
+    if (InterruptRequested()) {
+      queue.Abort();
+      output.Err("kivo-encoder probe: interrupted\n");
+      return kExitInterrupted;
+    }
     queue.Tick();
     if (queue.CursorIndex() != -1) n_system::SleepMilliseconds(10);
   }

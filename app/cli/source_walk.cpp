@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/temp_folder.h"
 #include "system/file.h"
+#include "system/fs.h"
 #include "system/text.h"
 
 namespace n_pov {
@@ -38,6 +40,12 @@ void AddPath(const fs::path& path, SourceWalk& walk, bool explicitArgument) {
   std::error_code error;
   // Linked folders met inside a walk are not followed: a link to a parent would never end.
   if (!explicitArgument && fs::is_symlink(path, error) && fs::is_directory(path, error)) return;
+  // Nor are the program's own temporary folders: what a crashed run left there (src.avi) is
+  // a copy of a source, not one.
+  if (!explicitArgument && IsTempFolderName(FromPath(path.filename()), n_system::kPathsIgnoreCase) &&
+      fs::is_directory(path, error)) {
+    return;
+  }
   if (!fs::is_directory(path, error)) {
     const std::wstring wide = FromPath(path);
     if (IsSourceName(wide)) {

@@ -1,5 +1,6 @@
 // Turning the command line's paths into source files, as the window adds dropped paths:
 // folders are walked to any depth, and only names ending in .avi or .avs (any case) are kept.
+// The program's own temporary folders met on the way are not entered.
 #pragma once
 
 #include <string>

@@ -1,21 +1,27 @@
-// TempFolderFor and DeleteFolder on POSIX.
+// TempFolderFor, DeleteFolder and the folder lock on POSIX.
 //
-// DeleteFolder removes the tree through descriptors (openat/unlinkat) and opens every folder
-// with O_NOFOLLOW: a symbolic link inside is removed as a link, never followed, and a
-// folder of another file system mounted inside is left alone. Read-only entries go too:
-// each folder is made writable for its owner before its entries are removed.
+// Deletions go through descriptors (openat/unlinkat) and open every folder with
+// O_NOFOLLOW: a symbolic link inside is removed as a link, never followed, and a folder of
+// another file system mounted inside is left alone. Read-only entries go too: each folder
+// is made writable for its owner before its entries are removed.
+//
+// The lock is flock() on a file inside the folder: the kernel drops it when the process
+// ends, and it works between processes of one machine and, on NFS, between machines. A lock
+// belongs to one open file description, so two claims in one process exclude each other too.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "engine/child_process.h"
 #include "engine/posix/temp_folder_place.h"
+#include "engine/temp_folder.h"
 #include "system/fs.h"
 #include "system/text.h"
 
@@ -26,6 +32,16 @@ namespace {
 constexpr char kTempFolderName[] = "TEMP Kivo Encoder";
 constexpr int kDeleteAttempts = 60;
 constexpr std::uint32_t kDeletePauseMs = 200;
+
+std::vector<std::string> MountPoints() {
+  std::FILE* table = std::fopen("/proc/self/mountinfo", "rb");
+  if (!table) return {};
+  std::string text;
+  char buffer[8192];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, table)) > 0;) text.append(buffer, n);
+  std::fclose(table);
+  return ParseMountPoints(text);
+}
 
 t_FolderFacts RealFolderFacts() {
   t_FolderFacts facts;
@@ -38,11 +54,13 @@ t_FolderFacts RealFolderFacts() {
   facts.mayCreateIn = [](const std::string& folder) {
     return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
   };
+  facts.mountPoints = MountPoints();
   return facts;
 }
 
-// Removes everything inside the open folder `dir`; 0 or the first error met.
-int RemoveEntries(int dir) {
+// Removes everything inside the open folder `dir` but the entry named `keep` (when given);
+// 0 or the first error met.
+int RemoveEntries(int dir, const char* keep = nullptr) {
   struct stat self {};
   if (fstat(dir, &self) != 0) return errno;
   fchmod(dir, (self.st_mode & 07777) | S_IRWXU);
@@ -59,7 +77,7 @@ int RemoveEntries(int dir) {
     }
     while (dirent* entry = readdir(stream)) {
       const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
+      if (name != "." && name != ".." && !(keep && name == keep)) names.push_back(name);
     }
     closedir(stream);
   }
@@ -149,5 +167,60 @@ std::uint32_t DeleteFolder(const std::wstring& folder) {
   }
   return static_cast<std::uint32_t>(result);
 }
+
+namespace n_temp_backend {
+
+LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* lock, std::uint32_t* error) {
+  const std::string path = n_system::ToUtf8(folder + kTempFolderLockName);
+  const int file = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (file < 0) {
+    *error = static_cast<std::uint32_t>(errno);
+    return LockResult::kFailed;
+  }
+  if (flock(file, LOCK_EX | LOCK_NB) != 0) {
+    const int cause = errno;
+    close(file);
+    *error = static_cast<std::uint32_t>(cause);
+    return cause == EWOULDBLOCK ? LockResult::kHeldElsewhere : LockResult::kFailed;
+  }
+  // The owner may have removed the file (and the folder) between our open and our lock:
+  // a lock on a file that no longer has this name guards nothing.
+  struct stat held {}, named {};
+  if (fstat(file, &held) != 0 || lstat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+      held.st_ino != named.st_ino) {
+    close(file);
+    *error = ENOENT;
+    return LockResult::kFailed;
+  }
+  *lock = file;
+  return LockResult::kLocked;
+}
+
+std::uint32_t EmptyLockedFolder(const std::wstring& folder) {
+  std::string path = n_system::ToUtf8(folder);
+  const std::string keep = n_system::ToUtf8(kTempFolderLockName);
+  int result = 0;
+  for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
+    const int dir = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return static_cast<std::uint32_t>(errno);
+    result = RemoveEntries(dir, keep.c_str());
+    close(dir);
+    if (result == 0) return 0;
+    if (attempt < kDeleteAttempts) n_system::SleepMilliseconds(kDeletePauseMs);
+  }
+  return static_cast<std::uint32_t>(result);
+}
+
+void UnlockAndRemove(const std::wstring& folder, TempFolderClaim::LockHandle lock) {
+  // In this order: while we hold the lock nobody else empties the folder, and a process that
+  // makes a new lock file after our unlink keeps the folder from being removed (not empty).
+  unlink(n_system::ToUtf8(folder + kTempFolderLockName).c_str());
+  std::string path = n_system::ToUtf8(folder);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  rmdir(path.c_str());
+  close(static_cast<int>(lock));
+}
+
+}  // namespace n_temp_backend
 
 }  // namespace n_pov

@@ -1,5 +1,7 @@
 // File-system and process facts through POSIX calls; paths become UTF-8 here.
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,13 +19,23 @@ std::vector<std::wstring> g_arguments;
 
 const wchar_t kPathSeparator = L'/';
 const wchar_t* const kNullDevice = L"/dev/null";
+const bool kPathsIgnoreCase = false;
 
 std::uint32_t LastSystemError() { return static_cast<std::uint32_t>(errno); }
+
+void SetLastSystemError(std::uint32_t code) { errno = static_cast<int>(code); }
+
+bool IsCrossDeviceError(std::uint32_t code) { return code == EXDEV; }
 
 bool CreateFolder(const std::wstring& path) { return mkdir(ToUtf8(path).c_str(), 0777) == 0; }
 
 bool CreateHardLink(const std::wstring& link, const std::wstring& existing) {
-  return ::link(ToUtf8(existing).c_str(), ToUtf8(link).c_str()) == 0;
+  return ::linkat(AT_FDCWD, ToUtf8(existing).c_str(), AT_FDCWD, ToUtf8(link).c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+std::wstring ResolvedPath(const std::wstring& path) {
+  char resolved[PATH_MAX];
+  return realpath(ToUtf8(path).c_str(), resolved) ? FromUtf8(resolved) : std::wstring();
 }
 
 bool RemoveFile(const std::wstring& path) {
@@ -50,7 +62,11 @@ void SleepMilliseconds(std::uint32_t ms) {
 
 std::FILE* OpenExclusiveForWrite(const std::wstring& path) {
   // POSIX has no share modes; close-on-exec keeps the file out of child processes.
-  const int descriptor = ::open(ToUtf8(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const std::string bytes = ToUtf8(path);
+  struct stat status;
+  if (lstat(bytes.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && unlink(bytes.c_str()) != 0) return nullptr;
+  // O_NOFOLLOW: a link made after the check above fails the open instead of being followed.
+  const int descriptor = ::open(bytes.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (descriptor < 0) return nullptr;
   std::FILE* stream = fdopen(descriptor, "w+b");
   if (!stream) ::close(descriptor);

@@ -10,13 +10,38 @@ namespace n_pov::n_system {
 
 const wchar_t kPathSeparator = L'\\';
 const wchar_t* const kNullDevice = L"NUL";
+const bool kPathsIgnoreCase = true;
 
 std::uint32_t LastSystemError() { return GetLastError(); }
+
+void SetLastSystemError(std::uint32_t code) { SetLastError(code); }
+
+bool IsCrossDeviceError(std::uint32_t code) { return code == ERROR_NOT_SAME_DEVICE; }
 
 bool CreateFolder(const std::wstring& path) { return CreateDirectoryW(path.c_str(), nullptr) != 0; }
 
 bool CreateHardLink(const std::wstring& link, const std::wstring& existing) {
   return ::CreateHardLinkW(link.c_str(), existing.c_str(), nullptr) != 0;
+}
+
+std::wstring ResolvedPath(const std::wstring& path) {
+  // Opening follows links and junctions; the handle's final name is the one the system uses.
+  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::wstring();
+  std::wstring name(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(file, &name[0], static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+  if (length >= name.size()) {
+    name.assign(length + 1, L'\0');
+    length = GetFinalPathNameByHandleW(file, &name[0], static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+  }
+  CloseHandle(file);
+  if (length == 0 || length >= name.size()) return std::wstring();
+  name.resize(length);
+  // "\\?\C:\..." and "\\?\UNC\server\share\..." become the usual forms.
+  if (name.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + name.substr(8);
+  if (name.compare(0, 4, L"\\\\?\\") == 0) return name.substr(4);
+  return name;
 }
 
 bool RemoveFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
@@ -29,10 +54,16 @@ bool IsFolder(const std::wstring& path) {
 void SleepMilliseconds(std::uint32_t ms) { Sleep(ms); }
 
 std::FILE* OpenExclusiveForWrite(const std::wstring& path) {
+  // A link of that name goes first: CREATE_ALWAYS would write through it to its target.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY) && !DeleteFileW(path.c_str())) {
+    return nullptr;
+  }
   // Share mode read-only: another program may look at the file but not write it, and
   // one that holds it without sharing makes this open fail.
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
   if (descriptor == -1) {

@@ -10,6 +10,7 @@
 
 #include "app/configuration.h"
 #include "app/configuration_report.h"
+#include "system/text.h"
 
 namespace n_pov {
 namespace {
@@ -95,6 +96,27 @@ void RunCases(const std::vector<Case>& cases) {
 
 const PresetFault kOk = PresetFault::kNone;
 
+// A suffix is part of a file name beside the source: one that climbs out of the folder, or
+// names a drive or a stream, would put the result and its log somewhere else.
+TEST(PresetReader, SuffixMustBeAPlainNamePart) {
+  struct SuffixCase {
+    const wchar_t* suffix;  // as written in the attribute
+    bool kept;
+  };
+  const SuffixCase cases[] = {
+      {L"_normal", true},         {L"_normal.h265", true}, {L" (copy) #2", true}, {L"_\u00e9t\u00e9", true},
+      {L"..x", true},             {L"x..", true},          {L"/../../name", false}, {L"\\..\\name", false},
+      {L"_a/b", false},           {L"_a\\b", false},       {L"..", false},           {L"C:", false},
+      {L"_x:stream", false},      {L"_a*", false},          {L"_a?", false},          {L"_&quot;q&quot;", false},
+      {L"_&lt;a&gt;", false},     {L"_a|b", false},         {L"_a&#1;b", false},      {L"_a&#31;", false},
+  };
+  for (const SuffixCase& c : cases) {
+    SCOPED_TRACE(n_system::ToUtf8(c.suffix));
+    RunCases({{"suffix", {{L"suffix=\"_p\"", std::wstring(L"suffix=\"") + c.suffix + L"\""}},
+               c.kept ? kOk : PresetFault::kSuffixNotAName, nullptr}});
+  }
+}
+
 TEST(PresetReader, NamesAndOnFlag) {
   RunCases({
       {"empty name", {{L"name=\"p\"", L"name=\"\""}}, PresetFault::kName, nullptr},
@@ -102,6 +124,8 @@ TEST(PresetReader, NamesAndOnFlag) {
       {"no suffix", {{L"suffix=\"_p\"", L""}}, PresetFault::kSuffix, nullptr},
       {"suffix before quality", {{L"suffix=\"_p\"", L""}, {L"quality=\"1\"", L"quality=\"17\""}},
        PresetFault::kSuffix, nullptr},
+      {"suffix before on", {{L"suffix=\"_p\"", L"suffix=\"a/b\""}, {L"on=\"1\"", L""}},
+       PresetFault::kSuffixNotAName, nullptr},
       {"on true", {{L"on=\"1\"", L"on=\"true\""}}, PresetFault::kOn, nullptr},
       {"on -1", {{L"on=\"1\"", L"on=\"-1\""}}, PresetFault::kOn, nullptr},
       {"on missing", {{L"on=\"1\"", L""}}, PresetFault::kOn, nullptr},

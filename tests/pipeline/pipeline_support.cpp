@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/child_process.h"
+#include "engine/temp_folder.h"
 #include "system/text.h"
 
 namespace n_pov::n_test {

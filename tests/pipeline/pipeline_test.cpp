@@ -10,6 +10,7 @@
 
 #include "engine/launch_plan.h"
 #include "engine/task_queue.h"
+#include "engine/temp_folder.h"
 #include "pipeline_support.h"
 #include "system/fs.h"
 
@@ -476,9 +477,10 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
       ASSERT_TRUE(folder.MakeReadOnly());
     }
     if (c.code == 12) {
-      const fs::path temp = TempFolderOf(source);
-      fs::create_directories(temp);
-      ASSERT_TRUE(folder.MountInside(temp));
+      // A leftover of a dead run that cannot be removed: another file system mounted in it.
+      const fs::path leftover = TempFolderOf(source) / "leftover";
+      fs::create_directories(leftover);
+      ASSERT_TRUE(folder.MountInside(leftover));
     }
     Preset preset = FastPreset(L"p");
     TaskQueue queue(false);

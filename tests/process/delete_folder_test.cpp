@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/child_process.h"
+#include "engine/temp_folder.h"
 #include "support.h"
 #include "system/fs.h"
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/child_process.h"
+#include "engine/temp_folder.h"
 #include "engine/posix/temp_folder_place.h"
 #include "support.h"
 #include "system/text.h"

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/child_process.h"
+#include "engine/temp_folder.h"
 #include "engine/command_line_split.h"
 #include "engine/win32/kill_on_close_job.h"
 #include "support.h"

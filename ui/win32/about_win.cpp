@@ -6,6 +6,7 @@
 
 #include "resources/resource_ids.h"
 #include "ui/layout.h"
+#include "ui/win32/callback_guard.h"
 #include "ui/web_texts.h"
 
 namespace n_pov {
@@ -18,7 +19,7 @@ void OpenPage(const std::wstring& address) {
   ShellExecuteW(GetDesktopWindow(), L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR HandleAboutMessage(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
       RECT o, b;
@@ -57,6 +58,10 @@ INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
     default:
       return FALSE;
   }
+}
+
+INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  return GuardCallback([&] { return HandleAboutMessage(box, message, wParam, lParam); });
 }
 
 }  // namespace

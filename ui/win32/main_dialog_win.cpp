@@ -7,6 +7,7 @@
 #include "ui/caption.h"
 #include "ui/layout.h"
 #include "ui/queue_rules.h"
+#include "ui/win32/callback_guard.h"
 
 namespace n_pov {
 
@@ -67,20 +68,26 @@ MainDialog::~MainDialog() {
 }
 
 INT_PTR CALLBACK MainDialog::InitialProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
-  if (message == WM_INITDIALOG && lParam != 0) {
-    reinterpret_cast<MainDialog*>(lParam)->Initialise(window);
-    return TRUE;
-  }
-  return FALSE;
+  return GuardCallback([&]() -> INT_PTR {
+    if (message == WM_INITDIALOG && lParam != 0) {
+      reinterpret_cast<MainDialog*>(lParam)->Initialise(window);
+      return TRUE;
+    }
+    return FALSE;
+  });
 }
 
 INT_PTR CALLBACK MainDialog::MemberProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<MainDialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr) return FALSE;
-  return self->HandleMessage(message, wParam, lParam);
+  return GuardCallback([&]() -> INT_PTR {
+    auto* self = reinterpret_cast<MainDialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) return FALSE;
+    return self->HandleMessage(message, wParam, lParam);
+  });
 }
 
-void CALLBACK MainDialog::TimerProc(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cast<MainDialog*>(id)->OnTimer(); }
+void CALLBACK MainDialog::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+  GuardCallback([&] { reinterpret_cast<MainDialog*>(id)->OnTimer(); });
+}
 
 void MainDialog::SetResult(LRESULT result) { SetWindowLongPtrW(window_, DWLP_MSGRESULT, result); }
 

@@ -4,6 +4,9 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "engine/temp_folder.h"
+#include "ui/queue_rules.h"
+#include "ui/win32/callback_guard.h"
 #include "resources/resource_ids.h"
 #include "system/file.h"
 #include "system/fs.h"
@@ -27,33 +30,47 @@ ULONG STDMETHODCALLTYPE MainDialog::AddRef() { return static_cast<ULONG>(Interlo
 
 ULONG STDMETHODCALLTYPE MainDialog::Release() { return static_cast<ULONG>(InterlockedDecrement(&referenceCount_)); }
 
+// Each method answers with the effect the drop really has (copy or none), never with what the
+// source offered. The methods are called by OLE: nothing may escape them.
+
 HRESULT STDMETHODCALLTYPE MainDialog::DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
-  if (data == nullptr || effect == nullptr) return E_POINTER;
-  SetDropDescription(data);
-  SetFocus(window_);
-  POINT p = {point.x, point.y};
-  if (dropHelper_) dropHelper_->DragEnter(window_, data, &p, *effect);
-  return S_OK;
+  return GuardCallback([&]() -> HRESULT {
+    if (data == nullptr || effect == nullptr) return E_POINTER;
+    *effect = DropEffectFor(checkedPresetCount_ > 0, *effect);
+    SetDropDescription(data);
+    SetFocus(window_);
+    POINT p = {point.x, point.y};
+    if (dropHelper_) dropHelper_->DragEnter(window_, data, &p, *effect);
+    return S_OK;
+  });
 }
 
 HRESULT STDMETHODCALLTYPE MainDialog::DragOver(DWORD, POINTL point, DWORD* effect) {
-  if (effect == nullptr) return E_POINTER;
-  POINT p = {point.x, point.y};
-  if (dropHelper_) dropHelper_->DragOver(&p, *effect);
-  return S_OK;
+  return GuardCallback([&]() -> HRESULT {
+    if (effect == nullptr) return E_POINTER;
+    *effect = DropEffectFor(checkedPresetCount_ > 0, *effect);
+    POINT p = {point.x, point.y};
+    if (dropHelper_) dropHelper_->DragOver(&p, *effect);
+    return S_OK;
+  });
 }
 
 HRESULT STDMETHODCALLTYPE MainDialog::DragLeave() {
-  if (dropHelper_) dropHelper_->DragLeave();
-  return S_OK;
+  return GuardCallback([&]() -> HRESULT {
+    if (dropHelper_) dropHelper_->DragLeave();
+    return S_OK;
+  });
 }
 
 HRESULT STDMETHODCALLTYPE MainDialog::Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
-  if (data == nullptr || effect == nullptr) return E_POINTER;
-  POINT p = {point.x, point.y};
-  if (dropHelper_) dropHelper_->Drop(data, &p, *effect);
-  AddDroppedFiles(data);
-  return S_OK;
+  return GuardCallback([&]() -> HRESULT {
+    if (data == nullptr || effect == nullptr) return E_POINTER;
+    *effect = DropEffectFor(checkedPresetCount_ > 0, *effect);
+    POINT p = {point.x, point.y};
+    if (dropHelper_) dropHelper_->Drop(data, &p, *effect);
+    if (*effect != 0) AddDroppedFiles(data);
+    return S_OK;
+  });
 }
 
 void MainDialog::SetDropDescription(IDataObject* data) {
@@ -163,6 +180,8 @@ void MainDialog::AddPath(const std::wstring& path) {
   do {
     const wchar_t* name = entry.cFileName;
     if (name[0] == L'\0' || (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0')))) continue;
+    // Our own temporary folders hold copies of sources (src.avi) that are not the user's.
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTempFolderName(name, true)) continue;
     AddPath(path + L"\\" + name);
   } while (FindNextFileW(search, &entry));
   FindClose(search);

@@ -11,6 +11,9 @@
 //   cwd            write the current folder and a line end to standard output
 //   spawn-sleeper  launch this program with "sleep 60000" as a tool (through ChildProcess,
 //                  so it dies with us), write its process id and a line end, then sleep
+//   claim FOLDER   claim the temporary folder FOLDER (given without its final separator) as
+//                  a task does, write the folder claimed (or "failed") and a line end, and
+//                  hold it until the program ends
 // Unknown words are skipped, so the program also stands in for a real tool with that tool's
 // options. Without any command the program's own file name picks one: a name ending in
 // "-cat", "-err", "-sleep", "-exit" or "-write" behaves as "cat", "err 4b49564f0a" ("KIVO\n"),
@@ -24,7 +27,9 @@
 #include <vector>
 
 #include "engine/child_process.h"
+#include "engine/temp_folder.h"
 #include "system/file.h"
+#include "system/fs.h"
 #include "system/text.h"
 
 #ifdef _WIN32
@@ -129,6 +134,14 @@ int SpawnSleeper() {
   return 0;
 }
 
+void Claim(const std::wstring& base) {
+  // Held to the end on purpose: the tests kill this program and look at what it left.
+  static n_pov::TempFolderClaim claim;
+  const bool held = claim.Claim(base + n_pov::n_system::kPathSeparator);
+  const std::string line = (held ? ToUtf8(claim.Folder()) : std::string("failed")) + "\n";
+  WriteAll(Stream::Out, line.data(), line.size());
+}
+
 std::vector<std::wstring> DefaultCommands() {
   std::wstring name = n_pov::n_system::ModulePath();
   const std::size_t slash = name.find_last_of(L"/\\");
@@ -146,7 +159,8 @@ std::vector<std::wstring> DefaultCommands() {
 }
 
 bool IsCommand(const std::wstring& word) {
-  for (const wchar_t* known : {L"cat", L"out", L"err", L"sleep", L"exit", L"write", L"args", L"cwd", L"spawn-sleeper"}) {
+  for (const wchar_t* known : {L"cat", L"out", L"err", L"sleep", L"exit", L"write", L"args", L"cwd", L"spawn-sleeper",
+                                L"claim"}) {
     if (word == known) return true;
   }
   return false;
@@ -181,6 +195,9 @@ int Run(std::vector<std::wstring> words) {
     } else if (word == L"cwd") {
       const std::string line = ToUtf8(CurrentFolder()) + "\n";
       WriteAll(Stream::Out, line.data(), line.size());
+    } else if (word == L"claim") {
+      Claim(next);
+      ++i;
     } else if (word == L"spawn-sleeper") {
       return SpawnSleeper();
     }
