@@ -181,6 +181,12 @@ bool EndsInsideMarker(const std::string& chunk) {
   return false;
 }
 
+std::uint8_t ProxyProgressReader::Read(std::string chunk, std::wstring& text) {
+  if (markerPending_) chunk.insert(chunk.begin(), static_cast<char>(kProgressMarker));
+  markerPending_ = EndsInsideMarker(chunk);
+  return ParseProxyProgress(chunk, text);
+}
+
 std::wstring WidenBytes(const std::string& bytes) {
   std::wstring wide(bytes.size(), L'\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) wide[i] = static_cast<wchar_t>(static_cast<std::uint8_t>(bytes[i]));

@@ -53,6 +53,18 @@ std::uint8_t ParseProxyProgress(const std::string& chunk, std::wstring& text);
 // True when the chunk's last byte opens a marker whose value byte has not arrived yet.
 bool EndsInsideMarker(const std::string& chunk);
 
+// The error output of one proxy run, drained chunk by chunk: a marker whose value byte
+// arrives with the next chunk is joined up. Each run gets a new reader, so a marker cut off
+// at the end of one run never eats the first byte of the next.
+class ProxyProgressReader {
+ public:
+  // As ParseProxyProgress, for the next chunk of this run.
+  std::uint8_t Read(std::string chunk, std::wstring& text);
+
+ private:
+  bool markerPending_ = false;
+};
+
 // Each byte widened to the UTF-16 unit of the same value (no code-page conversion).
 std::wstring WidenBytes(const std::string& bytes);
 

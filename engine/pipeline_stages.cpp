@@ -21,7 +21,6 @@ void TaskQueue::StartTask() {
   Task& t = Current();
   const Preset& r = *t.preset;
   plan_ = TaskPlan();
-  markerPending_ = false;
   t.startTime = CurrentTime();
   t.state = kProcessing;
   t.statusText = texts_.preparing;

@@ -8,8 +8,7 @@ namespace n_pov {
 bool TaskQueue::SendRequest(std::uint8_t request, const void* payload, std::uint32_t payloadLength) {
   Task& t = Current();
   toolArguments_.clear();
-  // A marker cut off at the end of the previous run's output belongs to that run.
-  markerPending_ = false;
+  progressReader_ = ProxyProgressReader();  // the previous run's cut-off marker stays with it
   LaunchOptions options;
   options.inputPipeSize = kPipeSize;
   options.outputPipeSize = kPipeSize;
@@ -42,12 +41,8 @@ void TaskQueue::LogMediaInfo() {
 std::uint8_t TaskQueue::ReadProxyProgress() {
   const std::uint32_t waiting = BytesWaiting(proxy_->stderrRead);
   if (waiting == 0) return 255;
-  std::string chunk = ReadWaitingBytes(proxy_->stderrRead, waiting);
-  // A marker split between two reads: its value byte opens this chunk, not log text.
-  if (markerPending_) chunk.insert(chunk.begin(), static_cast<char>(kProgressMarker));
-  markerPending_ = EndsInsideMarker(chunk);
   std::wstring text;
-  const std::uint8_t progress = ParseProxyProgress(chunk, text);
+  const std::uint8_t progress = progressReader_.Read(ReadWaitingBytes(proxy_->stderrRead, waiting), text);
   if (log_.IsOpen() && !text.empty()) log_.Write(L"[avproxy] %s\r\n", text);
   return progress;
 }

@@ -138,7 +138,7 @@ class TaskQueue {
 
   const DisplayTexts& texts_;
   bool taskLogging_ = false;    // the logging flag as the current task started with it
-  bool markerPending_ = false;  // the proxy's last chunk ended inside a progress marker (this run's)
+  ProxyProgressReader progressReader_;  // the current proxy run's progress markers
   bool probeOnly_ = false;
   TaskPlan plan_;
 };

@@ -219,6 +219,21 @@ TEST(ProxyProgress, LastCompleteMarkerWinsAndTheRestIsLogText) {
   }
 }
 
+TEST(ProxyProgress, AMarkerSplitBetweenReadsIsJoinedWithinOneRunOnly) {
+  ProxyProgressReader run;
+  std::wstring text;
+  EXPECT_EQ(run.Read(std::string("ab\xFF", 3), text), 255);
+  EXPECT_EQ(text, L"ab");
+  EXPECT_EQ(run.Read(std::string("\x32" "cd", 3), text), 0x32);  // the value byte of the cut marker
+  EXPECT_EQ(text, L"cd");
+
+  // The run ends inside a marker; the next run's first byte is its own.
+  EXPECT_EQ(run.Read(std::string("x\xFF", 2), text), 255);
+  ProxyProgressReader next;
+  EXPECT_EQ(next.Read(std::string("2cd\xFF\x05", 5), text), 5);
+  EXPECT_EQ(text, L"2cd");
+}
+
 TEST(EncoderOutput, LastLineOfAChunk) {
   EXPECT_EQ(LastLine(L"[1%] 10 frames\r[2%] 20 frames\r"), L"[2%] 20 frames");
   EXPECT_EQ(LastLine(L"first\r\nsecond\r\n\r\n"), L"second");

@@ -176,6 +176,41 @@ TEST(PosixTempFolder, GoesToTheTopOfTheSourcesFileSystemWhenWritable) {
   EXPECT_EQ(TempFolderParent("/home/u/v", fs.Facts()), "/");
 }
 
+// A bind mount has its file system's device number, so only the mount table shows it; hard
+// links cannot cross it.
+TEST(PosixTempFolder, TheMountTableDecidesWhereItIsKnown) {
+  FakeFileSystems fs;
+  fs.devices = {{"/", 1}, {"/home", 1}, {"/home/u", 1}, {"/home/u/bound", 1}, {"/home/u/bound/x", 1}};
+  fs.writable = {"/", "/home/u", "/home/u/bound", "/media/d"};
+  t_FolderFacts facts = fs.Facts();
+  facts.mountPoints = {"/", "/home/u/bound", "/media/d", "/media/dd", "/proc"};
+  struct Case {
+    const char* folder;
+    const char* parent;
+  };
+  for (const Case& c : {Case{"/home/u/bound/x", "/home/u/bound"},  // the bind mount, not "/"
+                        Case{"/home/u/bound", "/home/u/bound"},
+                        Case{"/home/u", "/"},
+                        Case{"/media/d/clips", "/media/d"},
+                        Case{"/media/dd/clips", "/media/dd/clips"},  // "/media/dd" not writable
+                        Case{"/media/dx", "/"}}) {
+    EXPECT_EQ(TempFolderParent(c.folder, facts), c.parent) << c.folder;
+  }
+}
+
+TEST(PosixTempFolder, MountPointsComeFromTheMountInfoText) {
+  const std::string table =
+      "22 1 0:21 / /proc rw,nosuid - proc proc rw\n"
+      "1 0 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "40 1 8:1 /srv/data /home/u/my\\040clips rw - ext4 /dev/sda1 rw\n"
+      "41 1 0:50 / /media/tab\\011and\\134slash rw - tmpfs tmpfs rw\n"
+      "42 1 0:51 / /x\\9 rw - tmpfs tmpfs rw";  // not an escape: kept as written, last line unended
+  const std::vector<std::string> expected = {"/proc", "/", "/home/u/my clips", "/media/tab\tand\\slash", "/x\\9"};
+  EXPECT_EQ(ParseMountPoints(table), expected);
+  EXPECT_TRUE(ParseMountPoints("").empty());
+  EXPECT_TRUE(ParseMountPoints("garbage\n\n").empty());
+}
+
 TEST(PosixTempFolder, RealFolderLiesOnTheSourcesFileSystem) {
   n_test::ScratchFolder scratch;
   const std::wstring source = scratch.Path() + L"clip.avi";
