@@ -6,8 +6,15 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/mount.h>
+
+#include <cerrno>
+#endif
+
 #include "archive_fixtures.h"
 #include "system/file.h"
+#include "system/fs.h"
 #include "tools/tool_archive.h"
 #include "tools/tool_unpacker.h"
 
@@ -138,6 +145,23 @@ TEST_F(UnpackToolArchiveTest, FailedWriteReturnsFalseAndKeepsWhatWasDone) {
   }
   EXPECT_FALSE(fs::exists(Under(temp_, kToolProxy + 1)));
 }
+
+#ifndef _WIN32
+// The task's error detail is the system's code of the failed write: "no space", not what a
+// look for a user copy of a tool left in errno on the way.
+TEST_F(UnpackToolArchiveTest, AFullDiskIsReportedAsSuch) {
+  const fs::path small = temp_.Path() / "small";
+  fs::create_directory(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  ToolSet tools;
+  n_system::SetLastSystemError(0);
+  const bool unpacked = UnpackToolArchive(RangeOf(archive_), tools, small.wstring() + L"/", program_.Wide());
+  const std::uint32_t error = n_system::LastSystemError();
+  umount2(small.c_str(), MNT_DETACH);
+  EXPECT_FALSE(unpacked);
+  EXPECT_EQ(error, static_cast<std::uint32_t>(ENOSPC));
+}
+#endif
 
 }  // namespace
 }  // namespace n_pov

@@ -183,6 +183,12 @@ bool MountedFolder::MakeReadOnly() {
   return mounted_ && mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
+bool MountedFolder::BindInside(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+  extraMounts_.push_back(to);
+  return true;
+}
+
 bool MountedFolder::MountInside(const std::filesystem::path& folder) {
   if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0) return false;
   extraMounts_.push_back(folder);

@@ -84,6 +84,8 @@ class MountedFolder {
  public:
   // Mounts another tmpfs on a folder inside (unmounted first at the end).
   bool MountInside(const std::filesystem::path& folder);
+  // Shows the folder `from` a second time at `to` (a bind mount, unmounted first at the end).
+  bool BindInside(const std::filesystem::path& from, const std::filesystem::path& to);
 };
 
 }  // namespace n_pov::n_test
