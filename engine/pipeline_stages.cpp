@@ -73,7 +73,7 @@ void TaskQueue::StartTask() {
       if (FileExists(sourceLink_)) return FailTask(10, LastSystemError());
     }
   }
-  if (!LinkSource(resolved)) return;
+  if (!LinkSource(t.sourcePath)) return;
 
   statsFile_ = tempFolder_ + kStatsFileName;
   if (r.muxerTool != kNoMuxer) muxOutput_ = tempFolder_ + kMuxOutputName;

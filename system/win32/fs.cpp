@@ -21,7 +21,15 @@ bool IsCrossDeviceError(std::uint32_t code) { return code == ERROR_NOT_SAME_DEVI
 bool CreateFolder(const std::wstring& path) { return CreateDirectoryW(path.c_str(), nullptr) != 0; }
 
 bool CreateHardLink(const std::wstring& link, const std::wstring& existing) {
-  return ::CreateHardLinkW(link.c_str(), existing.c_str(), nullptr) != 0;
+  // CreateHardLinkW names the link itself when `existing` is a symbolic link; its target is
+  // the file meant. Other paths are used as given (a mapped drive stays a drive letter).
+  std::wstring target = existing;
+  const DWORD attributes = GetFileAttributesW(existing.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    const std::wstring resolved = ResolvedPath(existing);
+    if (!resolved.empty()) target = resolved;
+  }
+  return ::CreateHardLinkW(link.c_str(), target.c_str(), nullptr) != 0;
 }
 
 std::wstring ResolvedPath(const std::wstring& path) {

@@ -442,6 +442,47 @@ case_remove_active() {
   expect_code remove 0 30
 }
 
+# frames FILE: the video frames of a result, as ffprobe counts them.
+frames() {
+  ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1" 2>/dev/null
+}
+
+# The window and the console program encode on one drive at once: the one that finds the
+# drive's temporary folder held takes a folder of its own, and every result comes out whole.
+case_beside_console() {
+  need_real_tools
+  [ -n "${KIVO_CONSOLE_EXE:-}" ] || { fail "KIVO_CONSOLE_EXE is not set"; return; }
+  write_fast_config "$work/app/Kivo Encoder.config.xml" 1
+  cp "$KIVO_CONSOLE_EXE" "$work/app/kivo-encoder.exe"
+  make_avi "$work/media/window.avi" 40 || { fail "ffmpeg could not make the test source"; return; }
+  make_avi "$work/media/console.avi" 3 || { fail "ffmpeg could not make the test source"; return; }
+  run_program window "$(winpath "$work/media/window.avi")"
+  local id i
+  id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
+  for i in $(seq 300); do [ -e "$work/TEMP Kivo Encoder/src.avi" ] && break; sleep 0.2; done
+  [ -e "$work/TEMP Kivo Encoder/src.avi" ] || { fail "the window's task never prepared its folder"; return; }
+  ( cd "$work/app" && "$root/scripts/wine-run" kivo-encoder.exe --log "$(winpath "$work/media/console.avi")" \
+      >"$work/console.txt" 2>&1; echo $? >"$work/console.code" )
+  expect_code console 0 300 || cat "$work/console.txt"
+  ( cd "$work/app" && "$root/scripts/wine-run" kivo-encoder.exe probe "$(winpath "$work/media/console.avi")" \
+      >"$work/probe.txt" 2>&1; echo $? >"$work/probe.code" )
+  expect_code probe 0 120
+  if wait_idle "$id" 300; then pass "the window's queue ran dry"; else fail "window queue still running: $(caption "$id")"; fi
+  local name want got
+  for name in window_fast:1000 window_fast2:1000 console_fast:75 console_fast2:75; do
+    want=${name#*:}
+    got=$(frames "$work/media/${name%%:*}.mp4")
+    [ "$got" = "$want" ] && pass "${name%%:*}.mp4 has its $want frames" || fail "${name%%:*}.mp4: '$got' frames, expected $want"
+  done
+  iconv -f UTF-16LE -t UTF-8 "$work/media/console_fast.log.txt" | grep -Eq 'using "K:.TEMP Kivo Encoder [0-9]+.?" as temp folder' \
+    && pass "the console program used a folder of its own" || fail "the console program's log names no folder of its own"
+  iconv -f UTF-16LE -t UTF-8 "$work/media/window_fast.log.txt" | grep -q 'task finished' \
+    && pass "the window's first task finished" || fail "the window's first task did not finish"
+  ls -d "$work"/TEMP* 2>/dev/null && fail "temporary folders were left behind"
+  close_main "$id"
+  expect_code window 0 30
+}
+
 case_german() {
   local locales=$work/locale
   mkdir -p "$locales"
@@ -556,6 +597,7 @@ case "$case_name" in
   german) case_german ;;
   languages) case_languages ;;
   reorder) case_reorder ;;
+  beside_console) case_beside_console ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 echo "$case_name: $failures failure(s)"
