@@ -19,37 +19,36 @@ bool TempFolderClaim::Claim(const std::wstring& base) {
   error_ = 0;
   for (unsigned n = 1; n <= kTempFolderSiblings; ++n) {
     const std::wstring folder = TempFolderSibling(base, n);
-    bool heldElsewhere = false;
-    for (int attempt = 0; attempt < kAttemptsPerName && !heldElsewhere; ++attempt) {
-      if (!n_system::CreateFolder(folder) && !n_system::IsFolder(folder)) {
+    bool madeHere = false;
+    for (int attempt = 0; attempt < kAttemptsPerName; ++attempt) {
+      if (n_system::CreateFolder(folder)) {
+        madeHere = true;
+      } else if (!n_system::IsFolder(folder)) {
         error_ = n_system::LastSystemError();
         return false;  // nothing can be made here: the siblings would fail the same way
       }
       LockHandle lock = kNoLock;
       std::uint32_t error = 0;
-      switch (n_temp_backend::LockFolder(folder, &lock, &error)) {
-        case n_temp_backend::LockResult::kHeldElsewhere:
-          heldElsewhere = true;
-          break;
-        case n_temp_backend::LockResult::kFailed:
-          error_ = error;
-          break;  // try again: the folder may have been removed under us
-        case n_temp_backend::LockResult::kLocked: {
-          folder_ = folder;
-          lock_ = lock;
-          // Ours now: whatever is in it was left by a process that died.
-          if (const std::uint32_t result = n_temp_backend::EmptyLockedFolder(folder)) {
-            Drop();
-            failure_ = Failure::kEmpty;
-            error_ = result;
-            return false;
-          }
-          failure_ = Failure::kNone;
-          return true;
+      const n_temp_backend::LockResult result = n_temp_backend::LockFolder(folder, &lock, &error);
+      if (result == n_temp_backend::LockResult::kHeldElsewhere) break;
+      if (result == n_temp_backend::LockResult::kLocked) {
+        folder_ = folder;
+        lock_ = lock;
+        // Ours now: whatever is in it was left by a process that died.
+        if (const std::uint32_t emptied = n_temp_backend::EmptyLockedFolder(folder)) {
+          Drop();
+          failure_ = Failure::kEmpty;
+          error_ = emptied;
+          return false;
         }
+        failure_ = Failure::kNone;
+        return true;
       }
+      // Removed under us by its owner's release (try again), or a folder we may not lock,
+      // such as another user's: after a few tries, a sibling. One we made ourselves goes.
+      error_ = error;
     }
-    if (!heldElsewhere) return false;
+    if (madeHere) n_system::RemoveEmptyFolder(folder);
   }
   return false;
 }

@@ -32,6 +32,7 @@ bool CreateHardLink(const std::wstring& link, const std::wstring& existing);
 // and letter case resolved as the system sees it; empty when it cannot be resolved.
 std::wstring ResolvedPath(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);  // a file, never a folder
+bool RemoveEmptyFolder(const std::wstring& path);  // fails when the folder holds anything
 bool IsFolder(const std::wstring& path);
 void SleepMilliseconds(std::uint32_t ms);
 std::int64_t CurrentTime();  // seconds since the Unix epoch

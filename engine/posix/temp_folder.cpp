@@ -179,6 +179,12 @@ LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* l
   }
   if (flock(file, LOCK_EX | LOCK_NB) != 0) {
     const int cause = errno;
+    // A file system that keeps no locks (an NFS mount without its lock service) still serves
+    // a process working alone, as it always did: the folder is used without the lock.
+    if (cause != EWOULDBLOCK && (cause == ENOLCK || cause == EOPNOTSUPP || cause == ENOSYS || cause == EINVAL)) {
+      *lock = file;
+      return LockResult::kLocked;
+    }
     close(file);
     *error = static_cast<std::uint32_t>(cause);
     return cause == EWOULDBLOCK ? LockResult::kHeldElsewhere : LockResult::kFailed;

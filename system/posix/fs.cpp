@@ -49,6 +49,8 @@ bool RemoveFile(const std::wstring& path) {
   return unlink(bytes.c_str()) == 0;
 }
 
+bool RemoveEmptyFolder(const std::wstring& path) { return rmdir(ToUtf8(path).c_str()) == 0; }
+
 bool IsFolder(const std::wstring& path) {
   struct stat status;
   return stat(ToUtf8(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
