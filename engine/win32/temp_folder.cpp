@@ -91,15 +91,26 @@ LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* l
 }
 
 std::uint32_t EmptyLockedFolder(const std::wstring& folder) {
-  int result = 0;
+  std::uint32_t result = 0;
   for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
     const std::vector<std::wstring> entries = EntriesBesideLock(folder);
     if (entries.empty()) return 0;
-    result = ShellDelete(entries);
+    for (const std::wstring& entry : entries) {
+      const DWORD attributes = GetFileAttributesW(entry.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+      if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        // The shell removes a tree, read-only files in it included.
+        if (const int shell = ShellDelete({entry})) result = static_cast<std::uint32_t>(shell);
+        continue;
+      }
+      // A file of its own: the shell would refuse a read-only one.
+      SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!DeleteFileW(entry.c_str())) result = GetLastError();
+    }
     if (EntriesBesideLock(folder).empty()) return 0;
     Sleep(kDeletePauseMs);
   }
-  return result != 0 ? static_cast<std::uint32_t>(result) : ERROR_DIR_NOT_EMPTY;
+  return result != 0 ? result : ERROR_DIR_NOT_EMPTY;
 }
 
 void UnlockAndRemove(const std::wstring& folder, TempFolderClaim::LockHandle lock) {
