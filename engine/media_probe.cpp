@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/error_code.h"
 #include "engine/log_sink.h"
 #include "system/text.h"
 
@@ -85,11 +86,11 @@ bool IsUnsupportedAudio(const AudioStreamInfo& a) {
 std::uint32_t CheckMediaInfo(MediaInfo& info, const Preset& preset) {
   for (std::size_t i = info.video.size(); i-- > 0;) {
     const VideoStreamInfo& s = info.video[i];
-    if (s.colorSpace > preset.colorSpace) return 7;
-    if (s.subsampling > preset.subsampling) return 6;
+    if (s.colorSpace > preset.colorSpace) return kErrorYcbcrToRgb;
+    if (s.subsampling > preset.subsampling) return kErrorUpsampling;
     if (IsUnsupportedVideo(s)) info.video.erase(info.video.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  if (info.video.empty()) return 5;
+  if (info.video.empty()) return kErrorNoVideo;
   for (std::size_t i = info.audio.size(); i-- > 0;) {
     if (IsUnsupportedAudio(info.audio[i])) info.audio.erase(info.audio.begin() + static_cast<std::ptrdiff_t>(i));
   }

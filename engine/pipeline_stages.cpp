@@ -49,9 +49,9 @@ void TaskQueue::StartTask() {
   }
   log_.Write(L"using \"%s\" source file\r\n", t.sourcePath);
 
-  if (t.sourceKind == kSourceKindUnset) return FailTask(4, 0);
-  if (t.pathInvalid) return FailTask(2, 0);
-  if (!t.sourceExists) return FailTask(3, 0);
+  if (t.sourceKind == kSourceKindUnset) return FailTask(kErrorSourceType, 0);
+  if (t.pathInvalid) return FailTask(kErrorSourcePath, 0);
+  if (!t.sourceExists) return FailTask(kErrorSourceMissing, 0);
 
   const std::wstring base = TempFolderFor(t.sourcePath);
   // The temporary folder is emptied and the script link replaced below: a source that is
@@ -60,7 +60,7 @@ void TaskQueue::StartTask() {
   if (resolved.empty()) resolved = t.sourcePath;
   if (IsWorkingFile(t, resolved)) {
     log_.Write(L"using \"%s\" as temp folder\r\n", base);
-    return FailTask(2, 0);
+    return FailTask(kErrorSourcePath, 0);
   }
   if (!PrepareTempFolder(base)) return;
 
@@ -70,7 +70,7 @@ void TaskQueue::StartTask() {
     sourceLink_ = t.sourceFolder + kScriptLinkName;
     if (FileExists(sourceLink_)) {
       n_system::RemoveFile(sourceLink_);
-      if (FileExists(sourceLink_)) return FailTask(10, LastSystemError());
+      if (FileExists(sourceLink_)) return FailTask(kErrorHardLink, LastSystemError());
     }
   }
   if (!LinkSource(t.sourcePath)) return;
@@ -88,13 +88,14 @@ void TaskQueue::StartTask() {
 bool TaskQueue::PrepareTempFolder(const std::wstring& base) {
   if (!tempClaim_.Claim(base)) {
     log_.Write(L"using \"%s\" as temp folder\r\n", base);
-    FailTask(tempClaim_.FailedStep() == TempFolderClaim::Failure::kEmpty ? 12 : 13, tempClaim_.Error());
+    FailTask(tempClaim_.FailedStep() == TempFolderClaim::Failure::kEmpty ? kErrorDeleteTempFolder : kErrorCreateTempFolder,
+             tempClaim_.Error());
     return false;
   }
   tempFolder_ = tempClaim_.Folder();
   log_.Write(L"using \"%s\" as temp folder\r\n", tempFolder_);
   if (UnpackTools(tools_, tempFolder_)) return true;
-  FailTask(1, LastSystemError());
+  FailTask(kErrorUnpackTools, LastSystemError());
   return false;
 }
 
@@ -117,7 +118,7 @@ bool TaskQueue::LinkSource(const std::wstring& target) {
       error = LastSystemError();
     }
   }
-  FailTask(10, error);
+  FailTask(kErrorHardLink, error);
   return false;
 }
 
@@ -147,14 +148,14 @@ void TaskQueue::AwaitMediaInfo() {
     if (log_.IsOpen()) log_.Write(L"[avproxy] %s\r\n", text);
   }
   if (w == WaitResult::Running) return;
-  if (w == WaitResult::Failed) return FailTask(23, proxy_->exitCode);
+  if (w == WaitResult::Failed) return FailTask(kErrorProxyMediaInfo, proxy_->exitCode);
 
   ReadMediaInfo();
   proxy_.reset();
   LogMediaInfo();
   plan_.probed = true;
   plan_.reported = media_;
-  if (const std::uint32_t code = CheckMediaInfo(media_, r)) return FailTask(code, 0);
+  if (const std::uint32_t code = CheckMediaInfo(media_, r)) return FailTask(static_cast<ErrorCode>(code), 0);
 
   outputFiles_ = MakeOutputNames(t.sourceFolder + t.outputName, r, media_.video.size(), media_.audio.size());
   t.progress += 1;
@@ -176,7 +177,7 @@ void TaskQueue::RecordPlan() {
   plan_.outputFiles = outputFiles_;
 }
 
-bool TaskQueue::LaunchTool(std::size_t tool, PipeHandle input, std::uint32_t pipeSize, std::uint32_t failureCode) {
+bool TaskQueue::LaunchTool(std::size_t tool, PipeHandle input, std::uint32_t pipeSize, ErrorCode failureCode) {
   log_.Write(L"launching \"%s\" with \"%s\" arguments\r\n", tools_[tool], toolArguments_);
   LaunchOptions options;
   options.inputHandle = input;
@@ -203,7 +204,7 @@ void TaskQueue::StartAudioStream() {
   stage_ = &TaskQueue::AwaitAudio;
   if (!SendRequest(kTransferAudio, &media_.audio[k], sizeof(AudioStreamInfo))) return;
   toolArguments_ = AudioCommandLine(*t.preset, audioFiles_.back());
-  LaunchTool(kToolAudioEncoder, proxy_->stdoutRead, taskLogging_ ? kPipeSize : 0, 18);
+  LaunchTool(kToolAudioEncoder, proxy_->stdoutRead, taskLogging_ ? kPipeSize : 0, kErrorLaunchAudioEncoder);
 }
 
 void TaskQueue::AwaitAudio() {
@@ -212,7 +213,7 @@ void TaskQueue::AwaitAudio() {
     const WaitResult w = proxy_->Wait(0);
     const std::uint8_t p = ReadProxyProgress();
     if (p <= 100) t.progress = AudioProgress(static_cast<unsigned>(audioFiles_.size()), static_cast<unsigned>(media_.audio.size()), p);
-    if (w == WaitResult::Failed) return FailTask(24, proxy_->exitCode);
+    if (w == WaitResult::Failed) return FailTask(kErrorProxyAudio, proxy_->exitCode);
   }
   if (tool_ && tool_->HasProcess()) {
     const WaitResult w2 = tool_->Wait(0);
@@ -220,7 +221,7 @@ void TaskQueue::AwaitAudio() {
       LogWaiting(tool_->stdoutRead);
       LogWaiting(tool_->stderrRead);
     }
-    if (w2 == WaitResult::Failed) return FailTask(19, tool_->exitCode);
+    if (w2 == WaitResult::Failed) return FailTask(kErrorAudioEncoder, tool_->exitCode);
     if (w2 == WaitResult::Running) return;
   }
   proxy_.reset();
@@ -254,7 +255,7 @@ void TaskQueue::StartVideoPass() {
   if (!SendRequest(kTransferVideo, payload, sizeof payload)) return;
   ++pass_;
   toolArguments_ = VideoCommandLine(r, videoSettings_, s, {pass_, taskLogging_, statsFile_, videoFiles_.back(), n_system::kNullDevice});
-  LaunchTool(r.encoderTool, proxy_->stdoutRead, kPipeSize, x264 ? 14 : 16);
+  LaunchTool(r.encoderTool, proxy_->stdoutRead, kPipeSize, x264 ? kErrorLaunchX264 : kErrorLaunchX265);
 }
 
 void TaskQueue::AwaitVideoPass() {
@@ -266,7 +267,7 @@ void TaskQueue::AwaitVideoPass() {
     const WaitResult w = proxy_->Wait(0);
     const std::uint8_t p = ReadProxyProgress();
     if (p <= 100) t.progress = VideoPassProgress(filesMade, pass_, videoCount, r.passCount, p);
-    if (w == WaitResult::Failed) return FailTask(25, proxy_->exitCode);
+    if (w == WaitResult::Failed) return FailTask(kErrorProxyVideo, proxy_->exitCode);
   }
   if (tool_ && tool_->HasProcess()) {
     const WaitResult w2 = tool_->Wait(0);
@@ -282,7 +283,7 @@ void TaskQueue::AwaitVideoPass() {
                        std::to_wstring(r.passCount) + L"\n" + line;
       }
     }
-    if (w2 == WaitResult::Failed) return FailTask(IsX264Tool(r.encoderTool) ? 15 : 17, tool_->exitCode);
+    if (w2 == WaitResult::Failed) return FailTask(IsX264Tool(r.encoderTool) ? kErrorX264 : kErrorX265, tool_->exitCode);
     if (w2 == WaitResult::Running) return;
   }
   proxy_.reset();
@@ -304,7 +305,7 @@ void TaskQueue::StartMux() {
   t.statusText = texts_.muxing;
   stage_ = &TaskQueue::AwaitMux;
   toolArguments_ = MuxCommandLine(*t.preset, videoFiles_, media_.video, audioFiles_, muxOutput_);
-  LaunchTool(kToolMuxer, kNoPipe, taskLogging_ ? kPipeSize : 0, 20);
+  LaunchTool(kToolMuxer, kNoPipe, taskLogging_ ? kPipeSize : 0, kErrorLaunchMuxer);
 }
 
 void TaskQueue::AwaitMux() {
@@ -313,7 +314,7 @@ void TaskQueue::AwaitMux() {
     LogWaiting(tool_->stdoutRead);
     LogWaiting(tool_->stderrRead);
   }
-  if (w == WaitResult::Failed) return FailTask(21, tool_->exitCode);
+  if (w == WaitResult::Failed) return FailTask(kErrorMuxer, tool_->exitCode);
   if (w == WaitResult::Running) return;
   tool_.reset();
   log_.Write(L"done muxing\r\n");
@@ -350,20 +351,20 @@ bool TaskQueue::PlaceResult(const std::wstring& from, const std::wstring& to) {
   if (FileExists(to)) {
     log_.Write(L"output file %s already exists\r\n", to);
     if (!n_system::RemoveFile(to)) {
-      FailTask(11, LastSystemError());
+      FailTask(kErrorDeleteOutput, LastSystemError());
       return false;
     }
     log_.Write(L"existing output file successfully deleted\r\n");
   }
   // A second name for the finished temporary file: the result appears whole or not at all.
   if (!n_system::CreateHardLink(to, from)) {
-    FailTask(10, LastSystemError());
+    FailTask(kErrorHardLink, LastSystemError());
     return false;
   }
   return true;
 }
 
-void TaskQueue::FailTask(std::uint32_t code, std::uint32_t detail) {
+void TaskQueue::FailTask(ErrorCode code, std::uint32_t detail) {
   Task& t = Current();
   t.state = kError;
   t.finishTime = CurrentTime();

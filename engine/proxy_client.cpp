@@ -1,5 +1,6 @@
 // The queue's side of the media proxy: launching it with a request, reading its media-info
 // reply and its progress markers. The byte formats are in media_probe.cpp.
+#include "engine/error_code.h"
 #include "engine/output_names.h"
 #include "engine/task_queue.h"
 
@@ -15,7 +16,7 @@ bool TaskQueue::SendRequest(std::uint8_t request, const void* payload, std::uint
   options.errorPipeSize = kPipeSize;
   proxy_ = ChildProcess::Launch(tools_[kToolProxy], toolArguments_, &t.sourceFolder, options);
   if (!proxy_->HasProcess()) {
-    FailTask(22, proxy_->lastError);
+    FailTask(kErrorLaunchProxy, proxy_->lastError);
     return false;
   }
   // An AviSynth script is linked beside itself (its relative paths must keep working) and

@@ -24,6 +24,7 @@
 #include "app/video_settings.h"
 #include "engine/child_process.h"
 #include "engine/display_texts.h"
+#include "engine/error_code.h"
 #include "engine/launch_plan.h"
 #include "engine/log_sink.h"
 #include "engine/media_probe.h"
@@ -101,7 +102,7 @@ class TaskQueue {
   bool IsWorkingFile(const Task& t, const std::wstring& resolvedSource) const;
   void FinishTask();
   bool PlaceResult(const std::wstring& from, const std::wstring& to);
-  void FailTask(std::uint32_t code, std::uint32_t detail);
+  void FailTask(ErrorCode code, std::uint32_t detail);
   void CleanUp();
   // The media proxy.
   bool SendRequest(std::uint8_t request, const void* payload, std::uint32_t payloadLength);
@@ -109,7 +110,7 @@ class TaskQueue {
   void LogMediaInfo();
   std::uint8_t ReadProxyProgress();
   // Helpers.
-  bool LaunchTool(std::size_t tool, PipeHandle input, std::uint32_t pipeSize, std::uint32_t failureCode);
+  bool LaunchTool(std::size_t tool, PipeHandle input, std::uint32_t pipeSize, ErrorCode failureCode);
   void LogWaiting(PipeHandle pipe);
   void RecordPlan();
   Task& Current() { return tasks_[cursor_]; }
