@@ -64,6 +64,20 @@ TEST(FsTest, FoldersLinksAndRemoval) {
   EXPECT_EQ(n_test::ReadBytes(file), "content");
 }
 
+TEST(FsTest, ResolvedPathsNameTheSameFileOneWay) {
+  n_test::TempFolder temp;
+  const std::wstring sep(1, kPathSeparator);
+  ASSERT_TRUE(CreateFolder(temp.File(L"sub")));
+  const std::wstring file = temp.File(L"clip.avi");
+  n_test::WriteBytes(file, "RIFF");
+  const std::wstring resolved = ResolvedPath(file);
+  ASSERT_FALSE(resolved.empty());
+  EXPECT_EQ(ResolvedPath(temp.File(L"sub") + sep + L".." + sep + L"clip.avi"), resolved);
+  EXPECT_EQ(ResolvedPath(temp.File(L".") + sep + L"clip.avi"), resolved);
+  EXPECT_EQ(ResolvedPath(temp.File(L"missing.avi")), L"");
+  EXPECT_EQ(resolved.substr(resolved.size() - 9), sep + L"clip.avi");
+}
+
 TEST(FsTest, ClockAndSleep) {
   const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
   const auto start = std::chrono::steady_clock::now();

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "system/fs.h"
+#include "system/text.h"
 #include "tests/system/temp_folder.h"
 
 namespace n_pov::n_system {
@@ -22,6 +23,28 @@ TEST(Win32CommandLineTest, ComesFromTheSystem) {
   const auto arguments = CommandLineArguments();
   ASSERT_FALSE(arguments.empty());
   EXPECT_NE(arguments[0].find(L"system_test"), std::wstring::npos);
+}
+
+// Another letter case or an 8.3 short name must not hide which file a path names.
+TEST(Win32ResolvedPathTest, CaseAndShortNamesResolveToTheLongName) {
+  n_test::TempFolder temp;
+  const std::wstring folder = temp.File(L"TEMP Kivo Encoder");
+  ASSERT_TRUE(CreateFolder(folder));
+  const std::wstring file = folder + L"\\clip.avi";
+  n_test::WriteBytes(file, "RIFF");
+  const std::wstring resolved = ResolvedPath(file);
+  ASSERT_FALSE(resolved.empty());
+  EXPECT_NE(resolved.find(L"\\TEMP Kivo Encoder\\clip.avi"), std::wstring::npos) << n_system::ToUtf8(resolved);
+
+  std::wstring upper = file;
+  CharUpperW(&upper[0]);
+  EXPECT_EQ(ResolvedPath(upper), resolved);
+  wchar_t shortName[MAX_PATH];
+  const DWORD length = GetShortPathNameW(file.c_str(), shortName, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+  EXPECT_EQ(std::wstring(shortName).find(L"TEMP Kivo Encoder"), std::wstring::npos) << "no short name here";
+  EXPECT_EQ(ResolvedPath(shortName), resolved);
 }
 
 TEST(Win32ShareTest, OpenForWriteDeniesOtherWriters) {
