@@ -24,9 +24,9 @@ void TaskQueue::StartTask() {
   t.startTime = CurrentTime();
   t.state = kProcessing;
   t.statusText = texts_.preparing;
-  taskLogging_ = logging_;
+  work_.taskLogging = logging_;
   // A probe-only run plans with the task's logging flag but leaves an earlier log alone.
-  if (taskLogging_ && !probeOnly_) {
+  if (work_.taskLogging && !probeOnly_) {
     OpenLog(log_, t.logPath);
     t.logRequested = 1;
   }
@@ -65,18 +65,18 @@ void TaskQueue::StartTask() {
   if (!PrepareTempFolder(base)) return;
 
   if (t.sourceKind == kSourceAvi) {
-    sourceLink_ = tempFolder_ + kSourceLinkName;
+    work_.sourceLink = work_.tempFolder + kSourceLinkName;
   } else {
-    sourceLink_ = t.sourceFolder + kScriptLinkName;
-    if (FileExists(sourceLink_)) {
-      n_system::RemoveFile(sourceLink_);
-      if (FileExists(sourceLink_)) return FailTask(kErrorHardLink, LastSystemError());
+    work_.sourceLink = t.sourceFolder + kScriptLinkName;
+    if (FileExists(work_.sourceLink)) {
+      n_system::RemoveFile(work_.sourceLink);
+      if (FileExists(work_.sourceLink)) return FailTask(kErrorHardLink, LastSystemError());
     }
   }
   if (!LinkSource(t.sourcePath)) return;
 
-  statsFile_ = tempFolder_ + kStatsFileName;
-  if (r.muxerTool != kNoMuxer) muxOutput_ = tempFolder_ + kMuxOutputName;
+  work_.statsFile = work_.tempFolder + kStatsFileName;
+  if (r.muxerTool != kNoMuxer) work_.muxOutput = work_.tempFolder + kMuxOutputName;
   log_.Stamp();
   log_.Write(L"retrieving media info...\r\n");
   stage_ = &TaskQueue::AwaitMediaInfo;
@@ -86,35 +86,35 @@ void TaskQueue::StartTask() {
 // Claims the temporary folder (or a free sibling while other processes hold it) and unpacks
 // the tools into it. Fails the task and returns false when that cannot be done.
 bool TaskQueue::PrepareTempFolder(const std::wstring& base) {
-  if (!tempClaim_.Claim(base)) {
+  if (!work_.tempClaim.Claim(base)) {
     log_.Write(L"using \"%s\" as temp folder\r\n", base);
-    FailTask(tempClaim_.FailedStep() == TempFolderClaim::Failure::kEmpty ? kErrorDeleteTempFolder : kErrorCreateTempFolder,
-             tempClaim_.Error());
+    FailTask(work_.tempClaim.FailedStep() == TempFolderClaim::Failure::kEmpty ? kErrorDeleteTempFolder : kErrorCreateTempFolder,
+             work_.tempClaim.Error());
     return false;
   }
-  tempFolder_ = tempClaim_.Folder();
-  log_.Write(L"using \"%s\" as temp folder\r\n", tempFolder_);
-  if (UnpackTools(tools_, tempFolder_)) return true;
+  work_.tempFolder = work_.tempClaim.Folder();
+  log_.Write(L"using \"%s\" as temp folder\r\n", work_.tempFolder);
+  if (UnpackTools(work_.tools, work_.tempFolder)) return true;
   FailTask(kErrorUnpackTools, LastSystemError());
   return false;
 }
 
-// Hard-links the source (the file its path names, links followed) to sourceLink_. An AVI
+// Hard-links the source (the file its path names, links followed) to work_.sourceLink. An AVI
 // source whose folder is another mount than the temporary folder's (a bind mount, say) gets
 // a temporary folder beside itself instead, where the link cannot cross anything.
 bool TaskQueue::LinkSource(const std::wstring& target) {
-  if (n_system::CreateHardLink(sourceLink_, target)) return true;
+  if (n_system::CreateHardLink(work_.sourceLink, target)) return true;
   std::uint32_t error = LastSystemError();
   const Task& t = Current();
   if (t.sourceKind == kSourceAvi && n_system::IsCrossDeviceError(error)) {
     const std::wstring beside = t.sourceFolder + TempFolderFor(L"");
-    if (beside != tempFolder_) {
-      tempClaim_.Release();
-      tempFolder_.clear();
-      tools_.clear();
+    if (beside != work_.tempFolder) {
+      work_.tempClaim.Release();
+      work_.tempFolder.clear();
+      work_.tools.clear();
       if (!PrepareTempFolder(beside)) return false;
-      sourceLink_ = tempFolder_ + kSourceLinkName;
-      if (n_system::CreateHardLink(sourceLink_, target)) return true;
+      work_.sourceLink = work_.tempFolder + kSourceLinkName;
+      if (n_system::CreateHardLink(work_.sourceLink, target)) return true;
       error = LastSystemError();
     }
   }
@@ -154,16 +154,16 @@ void TaskQueue::AwaitMediaInfo() {
   proxy_.reset();
   LogMediaInfo();
   plan_.probed = true;
-  plan_.reported = media_;
-  if (const std::uint32_t code = CheckMediaInfo(media_, r)) return FailTask(static_cast<ErrorCode>(code), 0);
+  plan_.reported = work_.media;
+  if (const std::uint32_t code = CheckMediaInfo(work_.media, r)) return FailTask(static_cast<ErrorCode>(code), 0);
 
-  outputFiles_ = MakeOutputNames(t.sourceFolder + t.outputName, r, media_.video.size(), media_.audio.size());
+  work_.outputFiles = MakeOutputNames(t.sourceFolder + t.outputName, r, work_.media.video.size(), work_.media.audio.size());
   t.progress += 1;
   if (probeOnly_) {
     RecordPlan();
     return CleanUp();
   }
-  if (!media_.audio.empty() && !r.audioCmd.empty()) return StartAudioStream();
+  if (!work_.media.audio.empty() && !r.audioCmd.empty()) return StartAudioStream();
   t.progress += 8;
   StartVideoPass();
 }
@@ -171,19 +171,19 @@ void TaskQueue::AwaitMediaInfo() {
 void TaskQueue::RecordPlan() {
   const Preset& r = *Current().preset;
   plan_.accepted = true;
-  plan_.kept = media_;
-  plan_.videoSettings = DeriveVideoSettings(media_.video.front(), r);
-  plan_.launches = PlanLaunches(r, tempFolder_, media_, taskLogging_, n_system::kNullDevice);
-  plan_.outputFiles = outputFiles_;
+  plan_.kept = work_.media;
+  plan_.videoSettings = DeriveVideoSettings(work_.media.video.front(), r);
+  plan_.launches = PlanLaunches(r, work_.tempFolder, work_.media, work_.taskLogging, n_system::kNullDevice);
+  plan_.outputFiles = work_.outputFiles;
 }
 
 bool TaskQueue::LaunchTool(std::size_t tool, PipeHandle input, std::uint32_t pipeSize, ErrorCode failureCode) {
-  log_.Write(L"launching \"%s\" with \"%s\" arguments\r\n", tools_[tool], toolArguments_);
+  log_.Write(L"launching \"%s\" with \"%s\" arguments\r\n", work_.tools[tool], work_.toolArguments);
   LaunchOptions options;
   options.inputHandle = input;
   options.outputPipeSize = pipeSize;
   options.errorPipeSize = pipeSize;
-  tool_ = ChildProcess::Launch(tools_[tool], toolArguments_, nullptr, options);
+  tool_ = ChildProcess::Launch(work_.tools[tool], work_.toolArguments, nullptr, options);
   if (tool_->HasProcess()) return true;
   FailTask(failureCode, tool_->lastError);
   return false;
@@ -197,14 +197,14 @@ void TaskQueue::LogWaiting(PipeHandle pipe) {
 void TaskQueue::StartAudioStream() {
   Task& t = Current();
   t.statusText = texts_.encodingAudio;
-  const std::size_t k = audioFiles_.size();
+  const std::size_t k = work_.audioFiles.size();
   log_.Stamp();
   log_.Write(L"encoding audio stream #%u...\r\n", k);
-  audioFiles_.push_back(AudioFileName(tempFolder_, k));
+  work_.audioFiles.push_back(AudioFileName(work_.tempFolder, k));
   stage_ = &TaskQueue::AwaitAudio;
-  if (!SendRequest(kTransferAudio, &media_.audio[k], sizeof(AudioStreamInfo))) return;
-  toolArguments_ = AudioCommandLine(*t.preset, audioFiles_.back());
-  LaunchTool(kToolAudioEncoder, proxy_->stdoutRead, taskLogging_ ? kPipeSize : 0, kErrorLaunchAudioEncoder);
+  if (!SendRequest(kTransferAudio, &work_.media.audio[k], sizeof(AudioStreamInfo))) return;
+  work_.toolArguments = AudioCommandLine(*t.preset, work_.audioFiles.back());
+  LaunchTool(kToolAudioEncoder, proxy_->stdoutRead, work_.taskLogging ? kPipeSize : 0, kErrorLaunchAudioEncoder);
 }
 
 void TaskQueue::AwaitAudio() {
@@ -212,12 +212,12 @@ void TaskQueue::AwaitAudio() {
   if (proxy_ && proxy_->HasProcess()) {
     const WaitResult w = proxy_->Wait(0);
     const std::uint8_t p = ReadProxyProgress();
-    if (p <= 100) t.progress = AudioProgress(static_cast<unsigned>(audioFiles_.size()), static_cast<unsigned>(media_.audio.size()), p);
+    if (p <= 100) t.progress = AudioProgress(static_cast<unsigned>(work_.audioFiles.size()), static_cast<unsigned>(work_.media.audio.size()), p);
     if (w == WaitResult::Failed) return FailTask(kErrorProxyAudio, proxy_->exitCode);
   }
   if (tool_ && tool_->HasProcess()) {
     const WaitResult w2 = tool_->Wait(0);
-    if (taskLogging_) {
+    if (work_.taskLogging) {
       LogWaiting(tool_->stdoutRead);
       LogWaiting(tool_->stderrRead);
     }
@@ -226,7 +226,7 @@ void TaskQueue::AwaitAudio() {
   }
   proxy_.reset();
   tool_.reset();
-  if (audioFiles_.size() < media_.audio.size()) return StartAudioStream();
+  if (work_.audioFiles.size() < work_.media.audio.size()) return StartAudioStream();
   log_.Write(L"done encoding audio stream\r\n");
   t.progress = kAudioDoneProgress;
   StartVideoPass();
@@ -235,38 +235,38 @@ void TaskQueue::AwaitAudio() {
 void TaskQueue::StartVideoPass() {
   Task& t = Current();
   const Preset& r = *t.preset;
-  const bool first = pass_ == 0;
-  const std::size_t i = first ? videoFiles_.size() : videoFiles_.size() - 1;
-  const VideoStreamInfo& s = media_.video[i];
+  const bool first = work_.pass == 0;
+  const std::size_t i = first ? work_.videoFiles.size() : work_.videoFiles.size() - 1;
+  const VideoStreamInfo& s = work_.media.video[i];
   log_.Stamp();
-  log_.Write(L"encoding video stream #%u, pass #%u...\r\n", i, pass_ + 1u);
+  log_.Write(L"encoding video stream #%u, pass #%u...\r\n", i, work_.pass + 1u);
   t.statusText = texts_.encodingVideo;
   stage_ = &TaskQueue::AwaitVideoPass;
   const bool x264 = IsX264Tool(r.encoderTool);
   if (first) {
-    videoSettings_ = DeriveVideoSettings(s, r);
-    log_.Write(L"using %s standard \r\n", StandardName(videoSettings_.standard));
-    videoFiles_.push_back(VideoFileName(tempFolder_, s, r.encoderTool));
+    work_.videoSettings = DeriveVideoSettings(s, r);
+    log_.Write(L"using %s standard \r\n", StandardName(work_.videoSettings.standard));
+    work_.videoFiles.push_back(VideoFileName(work_.tempFolder, s, r.encoderTool));
   }
   // The stream record, then the first 16 bytes of the settings: size, depth, colour, resize.
   std::uint8_t payload[sizeof(VideoStreamInfo) + 16];
   std::memcpy(payload, &s, sizeof(VideoStreamInfo));
-  std::memcpy(payload + sizeof(VideoStreamInfo), &videoSettings_, 16);
+  std::memcpy(payload + sizeof(VideoStreamInfo), &work_.videoSettings, 16);
   if (!SendRequest(kTransferVideo, payload, sizeof payload)) return;
-  ++pass_;
-  toolArguments_ = VideoCommandLine(r, videoSettings_, s, {pass_, taskLogging_, statsFile_, videoFiles_.back(), n_system::kNullDevice});
+  ++work_.pass;
+  work_.toolArguments = VideoCommandLine(r, work_.videoSettings, s, {work_.pass, work_.taskLogging, work_.statsFile, work_.videoFiles.back(), n_system::kNullDevice});
   LaunchTool(r.encoderTool, proxy_->stdoutRead, kPipeSize, x264 ? kErrorLaunchX264 : kErrorLaunchX265);
 }
 
 void TaskQueue::AwaitVideoPass() {
   Task& t = Current();
   const Preset& r = *t.preset;
-  const unsigned videoCount = static_cast<unsigned>(media_.video.size());
-  const unsigned filesMade = static_cast<unsigned>(videoFiles_.size());
+  const unsigned videoCount = static_cast<unsigned>(work_.media.video.size());
+  const unsigned filesMade = static_cast<unsigned>(work_.videoFiles.size());
   if (proxy_ && proxy_->HasProcess()) {
     const WaitResult w = proxy_->Wait(0);
     const std::uint8_t p = ReadProxyProgress();
-    if (p <= 100) t.progress = VideoPassProgress(filesMade, pass_, videoCount, r.passCount, p);
+    if (p <= 100) t.progress = VideoPassProgress(filesMade, work_.pass, videoCount, r.passCount, p);
     if (w == WaitResult::Failed) return FailTask(kErrorProxyVideo, proxy_->exitCode);
   }
   if (tool_ && tool_->HasProcess()) {
@@ -279,7 +279,7 @@ void TaskQueue::AwaitVideoPass() {
       const std::wstring line = LastLine(chunk);
       // A chunk of bare line ends says nothing new; keep the line shown before.
       if (t.state != kPaused && !line.empty()) {
-        t.statusText = std::wstring(texts_.encodingVideo) + L", " + texts_.pass + L" " + std::to_wstring(pass_) + L"/" +
+        t.statusText = std::wstring(texts_.encodingVideo) + L", " + texts_.pass + L" " + std::to_wstring(work_.pass) + L"/" +
                        std::to_wstring(r.passCount) + L"\n" + line;
       }
     }
@@ -288,13 +288,13 @@ void TaskQueue::AwaitVideoPass() {
   }
   proxy_.reset();
   tool_.reset();
-  if (filesMade >= videoCount && pass_ >= r.passCount) {
+  if (filesMade >= videoCount && work_.pass >= r.passCount) {
     log_.Write(L"\r\ndone encoding video stream\r\n");
     if (r.muxerTool == kNoMuxer) return FinishTask();
     return StartMux();
   }
-  t.progress = VideoPassDoneProgress(filesMade, pass_, videoCount, r.passCount);
-  if (pass_ >= r.passCount) pass_ = 0;
+  t.progress = VideoPassDoneProgress(filesMade, work_.pass, videoCount, r.passCount);
+  if (work_.pass >= r.passCount) work_.pass = 0;
   StartVideoPass();
 }
 
@@ -304,13 +304,13 @@ void TaskQueue::StartMux() {
   log_.Write(L"muxing...\r\n");
   t.statusText = texts_.muxing;
   stage_ = &TaskQueue::AwaitMux;
-  toolArguments_ = MuxCommandLine(*t.preset, videoFiles_, media_.video, audioFiles_, muxOutput_);
-  LaunchTool(kToolMuxer, kNoPipe, taskLogging_ ? kPipeSize : 0, kErrorLaunchMuxer);
+  work_.toolArguments = MuxCommandLine(*t.preset, work_.videoFiles, work_.media.video, work_.audioFiles, work_.muxOutput);
+  LaunchTool(kToolMuxer, kNoPipe, work_.taskLogging ? kPipeSize : 0, kErrorLaunchMuxer);
 }
 
 void TaskQueue::AwaitMux() {
   const WaitResult w = tool_->Wait(0);
-  if (taskLogging_) {
+  if (work_.taskLogging) {
     LogWaiting(tool_->stdoutRead);
     LogWaiting(tool_->stderrRead);
   }
@@ -325,15 +325,15 @@ void TaskQueue::FinishTask() {
   Task& t = Current();
   log_.Stamp();
   log_.Write(L"moving result...\r\n");
-  if (muxOutput_.empty()) {
-    const std::size_t videoCount = videoFiles_.size();
+  if (work_.muxOutput.empty()) {
+    const std::size_t videoCount = work_.videoFiles.size();
     for (std::size_t i = 0; i < videoCount; ++i) {
-      if (!PlaceResult(videoFiles_[i], outputFiles_[i])) return;
+      if (!PlaceResult(work_.videoFiles[i], work_.outputFiles[i])) return;
     }
-    for (std::size_t j = 0; j < audioFiles_.size(); ++j) {
-      if (!PlaceResult(audioFiles_[j], outputFiles_[videoCount + j])) return;
+    for (std::size_t j = 0; j < work_.audioFiles.size(); ++j) {
+      if (!PlaceResult(work_.audioFiles[j], work_.outputFiles[videoCount + j])) return;
     }
-  } else if (!PlaceResult(muxOutput_, outputFiles_[0])) {
+  } else if (!PlaceResult(work_.muxOutput, work_.outputFiles[0])) {
     return;
   }
   t.progress += 1;
@@ -341,7 +341,7 @@ void TaskQueue::FinishTask() {
   t.progress = 100;
   t.state = kDone;
   t.finishTime = CurrentTime();
-  t.resultPath = outputFiles_[0];
+  t.resultPath = work_.outputFiles[0];
   log_.Stamp();
   log_.Write(L"task finished, thank you for using Kivo Encoder ^_^\r\n");
   CleanUp();
@@ -381,25 +381,17 @@ void TaskQueue::CleanUp() {
   log_.Write(L"performing cleanup...\r\n");
   proxy_.reset();
   tool_.reset();
-  if (!sourceLink_.empty()) {
+  if (!work_.sourceLink.empty()) {
     // Retried: on Windows a tool that was just killed may still hold the link open.
-    for (int attempt = 0; attempt < 60 && FileExists(sourceLink_) && !n_system::IsFolder(sourceLink_); ++attempt) {
-      if (n_system::RemoveFile(sourceLink_)) break;
+    for (int attempt = 0; attempt < 60 && FileExists(work_.sourceLink) && !n_system::IsFolder(work_.sourceLink); ++attempt) {
+      if (n_system::RemoveFile(work_.sourceLink)) break;
       n_system::SleepMilliseconds(200);
     }
-    sourceLink_.clear();
   }
-  tools_.clear();
-  audioFiles_.clear();
-  videoFiles_.clear();
-  outputFiles_.clear();
-  statsFile_.clear();
-  muxOutput_.clear();
+  work_.tempClaim.Release();
+  work_ = TaskWork();
   if (cursor_ < tasks_.size()) ++cursor_;
   stage_ = &TaskQueue::StartTask;
-  pass_ = 0;
-  tempClaim_.Release();
-  tempFolder_.clear();
   log_.Write(L"done with cleanup\r\n");
   CloseLog(log_);
 }

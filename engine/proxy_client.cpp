@@ -8,20 +8,20 @@ namespace n_pov {
 
 bool TaskQueue::SendRequest(std::uint8_t request, const void* payload, std::uint32_t payloadLength) {
   Task& t = Current();
-  toolArguments_.clear();
-  progressReader_ = ProxyProgressReader();  // the previous run's cut-off marker stays with it
+  work_.toolArguments.clear();
+  work_.progressReader = ProxyProgressReader();  // the previous run's cut-off marker stays with it
   LaunchOptions options;
   options.inputPipeSize = kPipeSize;
   options.outputPipeSize = kPipeSize;
   options.errorPipeSize = kPipeSize;
-  proxy_ = ChildProcess::Launch(tools_[kToolProxy], toolArguments_, &t.sourceFolder, options);
+  proxy_ = ChildProcess::Launch(work_.tools[kToolProxy], work_.toolArguments, &t.sourceFolder, options);
   if (!proxy_->HasProcess()) {
     FailTask(kErrorLaunchProxy, proxy_->lastError);
     return false;
   }
   // An AviSynth script is linked beside itself (its relative paths must keep working) and
   // named to the proxy relative to its current folder, the source's folder.
-  const std::wstring path = t.sourceKind == kSourceAvi ? sourceLink_ : std::wstring(kScriptLinkName);
+  const std::wstring path = t.sourceKind == kSourceAvi ? work_.sourceLink : std::wstring(kScriptLinkName);
   const std::string record = BuildProxyRequest(request, path, payload, payloadLength);
   // A proxy that died at once shows up in the next Wait; the write's result adds nothing.
   proxy_->WriteInput(record.data(), record.size());
@@ -32,18 +32,18 @@ void TaskQueue::ReadMediaInfo() {
   // The proxy has exited, so its whole reply waits in the pipe.
   const std::uint32_t waiting = BytesWaiting(proxy_->stdoutRead);
   const std::string reply = waiting ? ReadWaitingBytes(proxy_->stdoutRead, waiting) : std::string();
-  ParseMediaInfo(reply, media_);
+  ParseMediaInfo(reply, work_.media);
 }
 
 void TaskQueue::LogMediaInfo() {
-  if (log_.IsOpen()) log_.WriteText(MediaInfoLogText(media_));
+  if (log_.IsOpen()) log_.WriteText(MediaInfoLogText(work_.media));
 }
 
 std::uint8_t TaskQueue::ReadProxyProgress() {
   const std::uint32_t waiting = BytesWaiting(proxy_->stderrRead);
   if (waiting == 0) return 255;
   std::wstring text;
-  const std::uint8_t progress = progressReader_.Read(ReadWaitingBytes(proxy_->stderrRead, waiting), text);
+  const std::uint8_t progress = work_.progressReader.Read(ReadWaitingBytes(proxy_->stderrRead, waiting), text);
   if (log_.IsOpen() && !text.empty()) log_.Write(L"[avproxy] %s\r\n", text);
   return progress;
 }

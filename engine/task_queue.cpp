@@ -6,9 +6,7 @@
 
 namespace n_pov {
 
-TaskQueue::TaskQueue(bool logging, const DisplayTexts& texts) : logging_(logging), texts_(texts) {
-  tools_.reserve(kToolCount);
-}
+TaskQueue::TaskQueue(bool logging, const DisplayTexts& texts) : logging_(logging), texts_(texts) {}
 
 TaskQueue::~TaskQueue() {
   if (IsActive()) CleanUp();

@@ -57,11 +57,6 @@ class TaskQueue {
   bool Logging() const { return logging_; }
   void SetLogging(bool logging) { logging_ = logging; }  // takes effect at the next task's start
   const DisplayTexts& Texts() const { return texts_; }
-  // The active task's working state, for display and tests.
-  const std::wstring& TempFolder() const { return tempFolder_; }
-  const MediaInfo& CurrentMediaInfo() const { return media_; }
-  const VideoSettings& CurrentVideoSettings() const { return videoSettings_; }
-  const std::wstring& ToolArguments() const { return toolArguments_; }
   // Process ids of the media proxy and of the tool it feeds; 0 when none runs.
   std::uint32_t ProxyProcessId() const;
   std::uint32_t ToolProcessId() const;
@@ -83,10 +78,9 @@ class TaskQueue {
   void SetProbeOnly(bool probeOnly) { probeOnly_ = probeOnly; }
   const TaskPlan& LastPlan() const { return plan_; }
 
-  // For tests: a task record may be edited only while it is pending.
-  Task& MutableTaskAt(int i) { return tasks_[static_cast<std::size_t>(i)]; }
-
  private:
+  friend class TaskQueueTestAccess;  // engine/task_queue_test_access.h
+
   // Stages: what the next Tick runs.
   void StartTask();
   void AwaitMediaInfo();
@@ -115,31 +109,36 @@ class TaskQueue {
   void RecordPlan();
   Task& Current() { return tasks_[cursor_]; }
 
+  // What one task works with, from its first stage to its clean-up, which replaces it whole.
+  struct TaskWork {
+    TempFolderClaim tempClaim;
+    std::wstring tempFolder;  // the claimed folder's path while the task holds it
+    ToolSet tools;
+    std::wstring sourceLink;
+    std::vector<std::wstring> audioFiles;
+    std::vector<std::wstring> videoFiles;
+    std::vector<std::wstring> outputFiles;
+    std::wstring muxOutput;
+    std::wstring statsFile;
+    std::wstring toolArguments;
+    MediaInfo media;
+    VideoSettings videoSettings;
+    std::uint8_t pass = 0;
+    bool taskLogging = false;               // the logging flag as the task started with it
+    ProxyProgressReader progressReader;     // the current proxy run's progress markers
+  };
+
   std::vector<Task> tasks_;
-  ToolSet tools_;
-  std::vector<std::wstring> audioFiles_;
-  std::vector<std::wstring> videoFiles_;
-  std::vector<std::wstring> outputFiles_;
-  TempFolderClaim tempClaim_;
-  std::wstring tempFolder_;  // the claimed folder's path while a task holds it
-  std::wstring sourceLink_;
-  std::wstring muxOutput_;
-  std::wstring statsFile_;
-  std::wstring toolArguments_;
   std::size_t cursor_ = 0;  // == tasks_.size() when past the end: an index survives reallocation
   Stage stage_ = &TaskQueue::StartTask;
-  MediaInfo media_;
-  VideoSettings videoSettings_;
   bool logging_;
   bool paused_ = false;
-  std::uint8_t pass_ = 0;
   std::unique_ptr<ChildProcess> proxy_;
   std::unique_ptr<ChildProcess> tool_;
   LogSink log_;
+  TaskWork work_;
 
   const DisplayTexts& texts_;
-  bool taskLogging_ = false;    // the logging flag as the current task started with it
-  ProxyProgressReader progressReader_;  // the current proxy run's progress markers
   bool probeOnly_ = false;
   TaskPlan plan_;
 };

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace n_pov {
 
@@ -48,6 +49,9 @@ class TempFolderClaim {
   ~TempFolderClaim() { Release(); }
   TempFolderClaim(const TempFolderClaim&) = delete;
   TempFolderClaim& operator=(const TempFolderClaim&) = delete;
+  // Moving hands the claim over; a claim assigned over is released first.
+  TempFolderClaim(TempFolderClaim&& other) noexcept { *this = std::move(other); }
+  TempFolderClaim& operator=(TempFolderClaim&& other) noexcept;
 
   // Claims `base` (as TempFolderFor gives it) or, while live processes hold it, the first
   // sibling none holds, and removes whatever a dead owner left in it. On failure nothing is

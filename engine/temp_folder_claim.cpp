@@ -53,6 +53,18 @@ bool TempFolderClaim::Claim(const std::wstring& base) {
   return false;
 }
 
+TempFolderClaim& TempFolderClaim::operator=(TempFolderClaim&& other) noexcept {
+  if (this == &other) return *this;
+  Release();
+  folder_ = std::move(other.folder_);
+  lock_ = other.lock_;
+  failure_ = other.failure_;
+  error_ = other.error_;
+  other.folder_.clear();
+  other.lock_ = kNoLock;
+  return *this;
+}
+
 void TempFolderClaim::Release() {
   if (lock_ == kNoLock) return;
   n_temp_backend::EmptyLockedFolder(folder_);  // what cannot go stays, as it always did

@@ -350,11 +350,4 @@ std::string ReadWaitingBytes(PipeHandle pipe, std::uint32_t n) {
 
 // Each byte becomes the unit of the same value: tools write ASCII progress text, and no
 // code-page guess is made for the rest.
-std::wstring ReadWaiting(PipeHandle pipe, std::uint32_t n) {
-  const std::string bytes = ReadWaitingBytes(pipe, n);
-  std::wstring text(bytes.size(), L'\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) text[i] = static_cast<unsigned char>(bytes[i]);
-  return text;
-}
-
 }  // namespace n_pov

@@ -218,11 +218,4 @@ std::string ReadWaitingBytes(PipeHandle pipe, std::uint32_t n) {
 }
 
 // Each byte becomes the UTF-16 unit of the same value: no code page is guessed.
-std::wstring ReadWaiting(PipeHandle pipe, std::uint32_t n) {
-  const std::string bytes = ReadWaitingBytes(pipe, n);
-  std::wstring text(bytes.size(), L'\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) text[i] = static_cast<unsigned char>(bytes[i]);
-  return text;
-}
-
 }  // namespace n_pov

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cli/progress_view.h"
+#include "engine/task_queue_test_access.h"
 
 namespace n_pov {
 namespace {
@@ -33,7 +34,7 @@ TEST(ProgressView, PlainLinesOnStageOrTenthChangesAndOneFinalLine) {
   queue.AddTask(&preset, L"/v/other.avi");
   Captured output;
   ProgressView view(output, false, 80);
-  Task& t = queue.MutableTaskAt(0);
+  Task& t = TaskQueueTestAccess::MutableTaskAt(queue, 0);
   t.state = kProcessing;
   t.statusText = L"Preparing";
   view.Show(queue, 0);
@@ -58,7 +59,7 @@ TEST(ProgressView, PlainLinesOnStageOrTenthChangesAndOneFinalLine) {
 
   Captured terminal;
   ProgressView live(terminal, true, 80);
-  Task& u = queue.MutableTaskAt(0);
+  Task& u = TaskQueueTestAccess::MutableTaskAt(queue, 0);
   u.state = kProcessing;
   u.statusText = L"Encoding audio";
   u.progress = 5;

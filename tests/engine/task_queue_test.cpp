@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "engine/task_queue.h"
+#include "engine/task_queue_test_access.h"
 #include "scratch_folder.h"
 #include "system/fs.h"
 
@@ -117,12 +118,12 @@ TEST_F(QueueTest, AppendingToAnIdleQueueStartsAtTheFirstNewTask) {
 TEST_F(QueueTest, AppendingWhileATaskRunsKeepsTheCursor) {
   TaskQueue queue(false);
   Fill(queue, 3, 1);
-  queue.MutableTaskAt(1).state = kProcessing;  // as StartTask leaves it
+  TaskQueueTestAccess::MutableTaskAt(queue, 1).state = kProcessing;  // as StartTask leaves it
   EXPECT_TRUE(queue.IsActive());
   EXPECT_EQ(queue.ActiveIndex(), 1);
   for (int i = 0; i < 20; ++i) queue.AddTask(&preset_, L"/v/b.avi");  // reallocates
   EXPECT_EQ(queue.CursorIndex(), 1);
-  queue.MutableTaskAt(1).state = kPending;
+  TaskQueueTestAccess::MutableTaskAt(queue, 1).state = kPending;
 }
 
 TEST_F(QueueTest, RemoveRangeMovesTheCursorByTheRules) {
@@ -207,7 +208,7 @@ TEST_F(QueueTest, FirstStageChecksRunInOrder) {
   queue.AddTask(&preset_, L"x.avi");                       // no folder part
   queue.AddTask(&preset_, folder_.Wide("missing.avs"));   // does not exist
   queue.AddTask(&preset_, L"y.avs");
-  queue.MutableTaskAt(2).sourceKind = kSourceKindUnset;    // kind is checked before the path
+  TaskQueueTestAccess::MutableTaskAt(queue, 2).sourceKind = kSourceKindUnset;    // kind is checked before the path
   const FirstStageCase expected[] = {{"path", 2, L"source file path is not correct"},
                                      {"missing", 3, L"source file does not exist"},
                                      {"kind", 4, L"source file type is not supported"}};

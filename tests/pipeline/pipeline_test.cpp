@@ -10,6 +10,7 @@
 
 #include "engine/launch_plan.h"
 #include "engine/task_queue.h"
+#include "engine/task_queue_test_access.h"
 #include "engine/temp_folder.h"
 #include "pipeline_support.h"
 #include "system/fs.h"
@@ -32,12 +33,22 @@ class Pipeline : public ::testing::Test {
     return path;
   }
 
+  // What a dry run of the same job plans: the media info it keeps and the video settings.
+  TaskPlan ProbeOnly(const Preset& preset, const fs::path& source) {
+    TaskQueue probe(true);
+    probe.SetProbeOnly(true);
+    probe.AddTask(&preset, Wide(source));
+    RunQueue(probe, 60);
+    EXPECT_TRUE(probe.LastPlan().accepted) << Narrow(probe.TaskAt(0).statusText);
+    return probe.LastPlan();
+  }
+
   // After any task: nothing of the run is left but the results and the log.
   void ExpectCleanedUp(const TaskQueue& queue, const fs::path& source) {
     EXPECT_FALSE(fs::exists(TempFolderOf(source))) << TempFolderOf(source);
     EXPECT_EQ(queue.ProxyProcessId(), 0u);
     EXPECT_EQ(queue.ToolProcessId(), 0u);
-    EXPECT_TRUE(queue.TempFolder().empty());
+    EXPECT_TRUE(TaskQueueTestAccess::TempFolder(queue).empty());
   }
 
   MountedFolder folder_;
@@ -106,7 +117,7 @@ TEST_F(Pipeline, OneVideoOneAudioToMp4WithItsLog) {
   EXPECT_TRUE(std::regex_search(log, std::wregex(stamp + L"task finished, thank you")));
 
   // Every launch the log shows is one the dry run would list, in the same order.
-  MediaInfo kept = queue.CurrentMediaInfo();
+  const MediaInfo kept = ProbeOnly(preset, source).kept;
   const std::wregex launching(LR"re(launching "([^"]*)" with "(.*)" arguments\r\n)re");
   std::vector<std::wstring> logged;
   for (std::wsregex_iterator it(log.begin(), log.end(), launching), end; it != end; ++it) logged.push_back((*it)[2]);
@@ -205,7 +216,7 @@ TEST_F(Pipeline, TwoPassesHitTheDerivedBitrate) {
   queue.AddTask(&preset, Wide(source));
   const RunRecord run = RunQueue(queue);
   ASSERT_EQ(queue.TaskAt(0).state, kDone) << Narrow(queue.TaskAt(0).statusText);
-  const std::uint32_t bitrate = queue.CurrentVideoSettings().bitrate;
+  const std::uint32_t bitrate = ProbeOnly(preset, source).videoSettings.bitrate;
   ASSERT_GT(bitrate, 0u);
   bool sawFirstPass = false;
   for (const std::wstring& text : run.statusTexts) sawFirstPass |= text.rfind(L"Encoding video, pass 1/2\n", 0) == 0;
