@@ -20,8 +20,6 @@
 namespace n_pov::n_system {
 namespace {
 
-std::uint64_t g_tailMoveChunk = kTailMoveChunk;
-
 std::uint64_t Add(std::uint64_t a, std::uint64_t b) {
   std::uint64_t sum;
   if (__builtin_add_overflow(a, b, &sum)) throw t_OverflowError();
@@ -44,9 +42,6 @@ constexpr std::uint32_t kModeRead = 2;
 constexpr std::uint32_t kModeWrite = 4;
 
 }  // namespace
-
-std::uint64_t TailMoveChunk() { return g_tailMoveChunk; }
-void SetTailMoveChunk(std::uint64_t bytes) { g_tailMoveChunk = bytes ? bytes : kTailMoveChunk; }
 
 // ---- t_File ----
 
@@ -96,7 +91,7 @@ t_ByteRange t_File::MapRead(std::uint64_t length, std::uint64_t offset) {
 // Copies `length` bytes from offset `from` to offset `to` through a bounded scratch block,
 // chunk by chunk, in the direction that never overwrites bytes still to be read.
 void t_File::MoveTail(std::uint64_t from, std::uint64_t to, std::uint64_t length) {
-  const std::uint64_t chunk = TailMoveChunk();
+  const std::uint64_t chunk = tailMoveChunk_;
   t_PageBuffer scratch(static_cast<std::size_t>(std::min(length, chunk)));
   std::uint64_t remaining = length;
   while (remaining > 0) {

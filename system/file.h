@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "system/tail_move.h"
+
 namespace n_pov::n_system {
 
 // Thrown when 64-bit offset or length arithmetic would wrap; distinct from t_BadOperation.
@@ -73,6 +75,9 @@ class t_File {
   std::uint64_t viewLength_ = 0;  // what POSIX munmap needs; unused on Win32
   std::uint64_t size_ = 0;
   std::uint32_t mode_ = 0;
+  std::uint64_t tailMoveChunk_ = kTailMoveChunk;  // the scratch block of MoveTail
+
+  friend class t_FileTestAccess;  // tests/system: smaller chunks, so moves cross small files
 };
 
 // One zero-filled block from the system's page allocator; single owner.

@@ -39,11 +39,15 @@ std::string Pattern(std::size_t length) {
   return bytes;
 }
 
-// Restores the production chunk size even when a test fails half-way.
-struct ChunkScope {
-  explicit ChunkScope(std::uint64_t bytes) { SetTailMoveChunk(bytes); }
-  ~ChunkScope() { SetTailMoveChunk(0); }
+}  // namespace
+
+// The scratch block of one file's tail moves, made small so that several cross a small file.
+class t_FileTestAccess {
+ public:
+  static void SetTailMoveChunk(t_File& file, std::uint64_t bytes) { file.tailMoveChunk_ = bytes ? bytes : kTailMoveChunk; }
 };
+
+namespace {
 
 static_assert(!std::is_base_of_v<t_File::t_BadOperation, t_OverflowError>);
 static_assert(kTailMoveChunk == 33554432, "region moves use 32 MiB scratch blocks");
@@ -155,7 +159,6 @@ TEST(FileTest, MapWriteMovesTheTail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.size << " offset " << c.offset << " old "
                                     << c.oldLength << " new " << c.newLength << " chunk " << c.chunk);
-    ChunkScope chunk(c.chunk);
     TempFolder folder;
     const std::wstring path = folder.File(L"f.bin");
     const std::string before = Pattern(c.size);
@@ -163,6 +166,7 @@ TEST(FileTest, MapWriteMovesTheTail) {
     {
       t_File file;
       file.name = path;
+      t_FileTestAccess::SetTailMoveChunk(file, c.chunk);
       file.Open();
       const t_MutableRange region = file.MapWrite(c.newLength, c.oldLength, c.offset);
       ASSERT_EQ(static_cast<std::size_t>(region.end - region.begin), c.newLength);
