@@ -27,8 +27,8 @@ struct Task {
   std::wstring logPath;
   std::wstring statusText;  // stage text while running, error message after a failure
   std::wstring resultPath;  // first output file after success
-  std::uint8_t sourceKind = kSourceKindUnset;
-  std::uint8_t state = kPending;
+  SourceFileKind sourceKind = kSourceKindUnset;
+  TaskState state = kPending;
   std::uint8_t progress = 0;  // 0..100
   std::uint8_t pathInvalid = 0;
   std::uint8_t sourceExists = 0;

@@ -14,7 +14,7 @@ Task Sample(std::uint8_t state) {
   t.sourcePath = L"D:\\v\\clip.avi";
   t.resultPath = L"D:\\v\\clip_normal.mp4";
   t.statusText = L"Encoding video, pass 1/2\nframe 12";
-  t.state = state;
+  t.state = static_cast<TaskState>(state);  // 7 included: a state no task has
   t.progress = 37;
   t.startTime = 100;
   t.finishTime = 200;
