@@ -37,6 +37,15 @@ bool IsFolder(const std::wstring& path);
 void SleepMilliseconds(std::uint32_t ms);
 std::int64_t CurrentTime();  // seconds since the Unix epoch
 
+struct t_FolderItem {
+  std::wstring name;
+  bool isFolder = false;  // a folder, or a link to one
+  bool isLink = false;    // a symbolic link or a junction
+};
+// The entries of a folder without "." and "..", in the system's order; empty when the folder
+// cannot be read.
+std::vector<t_FolderItem> ListFolder(const std::wstring& folder);
+
 // Creates or empties `path` for reading and writing in binary mode. Other programs may
 // read it but not write it while it is open (Win32); the handle is not inherited by
 // child processes. A symbolic link of that name is replaced by the new file, never written

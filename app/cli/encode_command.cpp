@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "app/cli/absolute_path.h"
 #include "app/cli/console.h"
 #include "app/cli/dry_run_output.h"
 #include "app/cli/json_text.h"
 #include "app/cli/presets_command.h"
 #include "app/cli/progress_view.h"
-#include "app/cli/source_walk.h"
+#include "engine/source_walk.h"
 #include "engine/task_queue.h"
 #include "system/file.h"
 #include "system/fs.h"
@@ -147,7 +148,9 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
     output.Err("kivo-encoder: " + error + "\n");
     return kExitUsage;
   }
-  const SourceWalk walk = WalkSources(options.paths);
+  std::vector<std::wstring> paths;
+  for (const std::wstring& path : options.paths) paths.push_back(AbsolutePath(path));
+  const SourceWalk walk = WalkSources(paths);
   for (const std::wstring& skipped : walk.skipped) {
     output.Err("kivo-encoder: skipped " + Utf8(skipped) + ": not a folder, nor an .avi or .avs file\n");
   }

@@ -1,7 +1,6 @@
 // kivo-encoder probe PATH [--json]: the media proxy's description of one source, as the
 // task log gives it, and whether the encoder would take it.
-#include <filesystem>
-
+#include "app/cli/absolute_path.h"
 #include "app/cli/cli_command.h"
 #include "app/cli/console.h"
 #include "app/cli/json_text.h"
@@ -51,18 +50,6 @@ std::string ConsoleText(const std::wstring& logText) {
     if (c != L'\r') text += c;
   }
   return Utf8(text);
-}
-
-std::wstring AbsolutePath(const std::wstring& path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if constexpr (sizeof(wchar_t) == 2) {
-    const fs::path absolute = fs::absolute(fs::path(path), error);
-    return error ? path : absolute.lexically_normal().wstring();
-  } else {
-    const fs::path absolute = fs::absolute(fs::path(n_system::ToUtf8(path)), error);
-    return error ? path : n_system::FromUtf8(absolute.lexically_normal().string());
-  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +55,26 @@ bool RemoveEmptyFolder(const std::wstring& path) { return rmdir(ToUtf8(path).c_s
 bool IsFolder(const std::wstring& path) {
   struct stat status;
   return stat(ToUtf8(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::vector<t_FolderItem> ListFolder(const std::wstring& folder) {
+  std::vector<t_FolderItem> items;
+  std::string prefix = ToUtf8(folder);
+  DIR* listing = opendir(prefix.c_str());
+  if (!listing) return items;
+  if (prefix.empty() || prefix.back() != '/') prefix += '/';
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    t_FolderItem item;
+    item.name = FromUtf8(name);
+    struct stat status;
+    item.isLink = lstat((prefix + name).c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+    item.isFolder = stat((prefix + name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    items.push_back(item);
+  }
+  closedir(listing);
+  return items;
 }
 
 void SleepMilliseconds(std::uint32_t ms) {

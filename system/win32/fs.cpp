@@ -63,6 +63,26 @@ bool IsFolder(const std::wstring& path) {
 
 void SleepMilliseconds(std::uint32_t ms) { Sleep(ms); }
 
+std::vector<t_FolderItem> ListFolder(const std::wstring& folder) {
+  std::vector<t_FolderItem> items;
+  std::wstring pattern = folder;
+  if (pattern.empty() || pattern.back() != L'\\') pattern += L'\\';
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((pattern + L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return items;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name.empty() || name == L"." || name == L"..") continue;
+    t_FolderItem item;
+    item.name = name;
+    item.isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    item.isLink = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    items.push_back(item);
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return items;
+}
+
 std::FILE* OpenExclusiveForWrite(const std::wstring& path) {
   // A link of that name goes first: CREATE_ALWAYS would write through it to its target.
   const DWORD attributes = GetFileAttributesW(path.c_str());

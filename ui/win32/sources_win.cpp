@@ -4,12 +4,12 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "engine/temp_folder.h"
-#include "ui/queue_rules.h"
-#include "ui/win32/callback_guard.h"
+#include "engine/source_walk.h"
 #include "resources/resource_ids.h"
 #include "system/file.h"
 #include "system/fs.h"
+#include "ui/queue_rules.h"
+#include "ui/win32/callback_guard.h"
 
 namespace n_pov {
 
@@ -169,22 +169,7 @@ void MainDialog::AddCommandLineSources() {
 }
 
 void MainDialog::AddPath(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    AddFile(path);
-    return;
-  }
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW((path + L"\\*.*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const wchar_t* name = entry.cFileName;
-    if (name[0] == L'\0' || (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0')))) continue;
-    // Our own temporary folders hold copies of sources (src.avi) that are not the user's.
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTempFolderName(name, true)) continue;
-    AddPath(path + L"\\" + name);
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
+  for (const std::wstring& source : WalkSources({path}).sources) AddFile(source);
 }
 
 void MainDialog::AddFile(const std::wstring& path) {
