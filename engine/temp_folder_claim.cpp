@@ -1,6 +1,7 @@
 // Claiming one of the per-drive temporary folders: the portable walk over the candidates.
 #include "engine/temp_folder.h"
 
+#include "system/file.h"
 #include "system/fs.h"
 
 namespace n_pov {
@@ -25,7 +26,10 @@ bool TempFolderClaim::Claim(const std::wstring& base) {
         madeHere = true;
       } else if (!n_system::IsFolder(folder)) {
         error_ = n_system::LastSystemError();
-        return false;  // nothing can be made here: the siblings would fail the same way
+        // A file of that name is someone's: leave it and take a sibling. Otherwise nothing
+        // can be made here, and the siblings would fail the same way.
+        if (!n_system::FileExists(folder.substr(0, folder.size() - 1))) return false;
+        break;
       }
       LockHandle lock = kNoLock;
       std::uint32_t error = 0;

@@ -160,6 +160,19 @@ TEST(TempFolderClaim, AFolderHeldByAnotherProcessIsNeverTouchedUntilItDies) {
   EXPECT_FALSE(Exists(base + L"src.avi"));
 }
 
+TEST(TempFolderClaim, AFileOfTheFoldersNameIsLeftAlone) {
+  ScratchFolder scratch;
+  const std::wstring base = Base(scratch);
+  const std::wstring file = base.substr(0, base.size() - 1);
+  ASSERT_TRUE(WriteFileBytes(file, "the user's file"));
+  TempFolderClaim claim;
+  ASSERT_TRUE(claim.Claim(base));
+  EXPECT_EQ(claim.Folder(), TempFolderSibling(base, 2));
+  claim.Release();
+  EXPECT_TRUE(Exists(file));
+  EXPECT_FALSE(n_system::IsFolder(file));
+}
+
 TEST(TempFolderClaim, NoFolderCanBeMadeIsAFailureToCreate) {
   ScratchFolder scratch;
   const std::wstring base = scratch.Path() + L"missing" + kSep + L"TEMP Kivo Encoder" + kSep;
