@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""AviSynth script into x264: the proxy feeding x264 against x264 reading the script itself,
+side by side in one run.
+
+  chain   zizivav (transfer-video request) | x264 ... -
+  x264    x264 ... script.avs                 (its own AviSynth input, the same library)
+
+Both encode the same 720p script of --seconds seconds with the same x264 options to /dev/null.
+Runs alternate and the best of --runs is kept. The ratio is chain time / x264 time; the target
+is at most 1.02. AviSynth+ comes from scripts/build-avisynth:
+  python3 bench/proxy/script_bench.py [--proxy PATH] [--avisynth-lib DIR]
+"""
+import argparse
+import os
+import struct
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from proxy_bench import ROOT, VIDEO_FORMAT, probe, request, timed  # noqa: E402
+
+# Frames that differ from one another (the scrolling number), so x264 has real work.
+SCRIPT = ('ColorBars(width=1280, height=720, pixel_type="YV12").KillAudio()'
+          '.Trim(0, {last}).ShowFrameNumber(scroll=true)')
+
+
+def default_avisynth_lib():
+    current = "/var/cache/kivo-encoder/avisynth/current"
+    if os.path.exists(current):
+        with open(current) as f:
+            return os.path.join(f.read().strip(), "native", "lib")
+    return ""
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--proxy", default=os.path.join(ROOT, "build/native/bundle/zizivav/zizivav"))
+    parser.add_argument("--avisynth-lib", default=default_avisynth_lib(), help="folder of libavisynth.so")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--seconds", type=int, default=30, help="length of the script's clip")
+    parser.add_argument("--x264-preset", default="veryfast")
+    args = parser.parse_args()
+    if not os.access(args.proxy, os.X_OK):
+        sys.exit(f"no proxy at {args.proxy}: build it (cmake --build build/native) or pass --proxy")
+    if not os.path.exists(os.path.join(args.avisynth_lib, "libavisynth.so")):
+        sys.exit("no libavisynth.so: run scripts/build-avisynth or pass --avisynth-lib")
+    os.environ["LD_LIBRARY_PATH"] = args.avisynth_lib
+
+    with tempfile.TemporaryDirectory(prefix="kivo-script-bench-") as folder:
+        script = os.path.join(folder, "bench.avs")
+        frames = round(args.seconds * 30000 / 1001)
+        with open(script, "w") as f:
+            f.write(SCRIPT.format(last=frames - 1) + "\n")
+        info = probe(args.proxy, script)
+        settings = struct.pack("<IIBBBBBBBB", 1280, 720, 8, 1, 2, 0, 0, 0, 6, 0)
+        req = request(2, script, struct.pack(VIDEO_FORMAT, *info) + settings)
+        options = ["--preset", args.x264_preset, "--quiet", "--log-level", "none", "--sar", "1:1",
+                   "--output-depth", "8", "-o", os.devnull]
+        piped = ["x264", *options, "--fps", f"{info[1]}/{info[0]}", "--input-res", "1280x720",
+                 "--input-depth", "8", "--input-range", "tv", "--input-csp", "i420", "-"]
+        direct = ["x264", *options, script]
+        chain_runs, own_runs = [], []
+        for _ in range(args.runs):
+            chain_runs.append(timed([[args.proxy], piped], req)[0])
+            own_runs.append(timed([direct])[0])
+        chain, own = min(chain_runs), min(own_runs)
+        print(f"best of {args.runs} runs, {frames} frames of 1280x720 YV12 from a script; times in seconds")
+        print(f"{'case':44} {'chain':>7} {'x264':>7} {'ratio':>6}")
+        print(f"{'script 1280x720 -> x264 ' + args.x264_preset:44} {chain:7.2f} {own:7.2f} {chain / own:6.3f}")
+        print(f"ratio {chain / own:.3f} (target <= 1.02)")
+        load = os.getloadavg()[0]
+        if load > os.cpu_count():
+            print(f"note: load average {load:.1f} on {os.cpu_count()} cores during the run; wall times are noisy")
+
+
+if __name__ == "__main__":
+    main()
