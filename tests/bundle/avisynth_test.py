@@ -77,30 +77,34 @@ def x264_reference(script, x264_args, pix_fmt):
 CLIP = "ColorBars(width=160, height=120, pixel_type=\"{fmt}\").Trim(0, 11)"
 
 # script, expected video record (bits, colour space, subsampling) or None, expected audio
-# (kind, bits) or None, and for a lossless comparison: x264 arguments, output depth and the
-# pixel format of the proxy's raw frames.
+# (kind, bits) or None, and for comparing frames: the reference script (None: the same one),
+# the x264 arguments that keep it lossless, the pixel format of the proxy's raw frames and the
+# factor between the reference's samples and the proxy's (ColorBars at 10 bits is the 8-bit
+# bars times four; Debian's x264 reads neither high depths nor planar RGB from scripts).
+RGB24_BARS = CLIP.format(fmt="RGB24")
+YV12_BARS = CLIP.format(fmt="YV12")
 PROBES = [
-    ("yv12_audio", CLIP.format(fmt="YV12"), (8, YCBCR, S420), (FLOAT, 32), ([], 8, "yuv420p")),
-    ("i420_16bit_audio", CLIP.format(fmt="I420") + ".ConvertAudioTo16bit()", (8, YCBCR, S420), (INT, 16),
-     ([], 8, "yuv420p")),
+    ("yv12_audio", YV12_BARS, (8, YCBCR, S420), (FLOAT, 32), (None, [], "yuv420p", 1)),
+    ("yv12_16bit_audio", YV12_BARS + ".ConvertAudioTo16bit()", (8, YCBCR, S420), (INT, 16),
+     (None, [], "yuv420p", 1)),
     ("yv16", CLIP.format(fmt="YV16") + ".KillAudio()", (8, YCBCR, S422), None,
-     (["--output-csp", "i422"], 8, "yuv422p")),
+     (None, ["--output-csp", "i422"], "yuv422p", 1)),
     ("yuy2_24bit_audio", CLIP.format(fmt="YUY2") + ".ConvertAudioTo24bit()", (8, YCBCR, S422), (INT, 24),
-     (["--output-csp", "i422"], 8, "yuv422p")),
+     (None, ["--output-csp", "i422"], "yuv422p", 1)),
     ("yv24_32bit_audio", CLIP.format(fmt="YV24") + ".ConvertAudioTo32bit()", (8, YCBCR, S444), (INT, 32),
-     (["--output-csp", "i444"], 8, "yuv444p")),
+     (None, ["--output-csp", "i444"], "yuv444p", 1)),
     ("yv411", CLIP.format(fmt="YV411") + ".KillAudio()", (8, YCBCR, S420), None, None),
-    ("grey_8bit_audio", CLIP.format(fmt="Y8") + ".ConvertAudioTo8bit()", (8, YCBCR, S444), (INT, 8),
-     (["--output-csp", "i400"], 8, "gray")),
-    ("rgb24", CLIP.format(fmt="RGB24"), (8, RGB, S444), (FLOAT, 32), (["--output-csp", "rgb"], 8, "rgb24")),
-    ("rgb32", CLIP.format(fmt="RGB32"), (8, RGB, S444), (FLOAT, 32), (["--output-csp", "rgb"], 8, "rgb24")),
-    ("planar_rgb", CLIP.format(fmt="RGBP"), (8, RGB, S444), (FLOAT, 32), (["--output-csp", "rgb"], 8, "rgb24")),
-    ("yuv420_10bit", CLIP.format(fmt="YUV420P10"), (16, YCBCR, S420), (FLOAT, 32),
-     (["--output-depth", "10"], 10, "yuv420p10le")),
+    ("grey_8bit_audio", YV12_BARS + ".ConvertToY().ConvertAudioTo8bit()", (8, YCBCR, S444), (INT, 8),
+     (YV12_BARS, [], "grey", 1)),
+    ("rgb24", RGB24_BARS, (8, RGB, S444), (FLOAT, 32), (None, ["--output-csp", "rgb"], "rgb24", 1)),
+    ("rgb32", CLIP.format(fmt="RGB32"), (8, RGB, S444), (FLOAT, 32), (None, ["--output-csp", "rgb"], "rgb24", 1)),
+    ("planar_rgb", CLIP.format(fmt="RGBP"), (8, RGB, S444), (FLOAT, 32),
+     (RGB24_BARS, ["--output-csp", "rgb"], "rgb24", 1)),
+    ("yuv420_10bit", CLIP.format(fmt="YUV420P10"), (16, YCBCR, S420), (FLOAT, 32), (YV12_BARS, [], "yuv420p", 4)),
     ("yuv422_12bit", CLIP.format(fmt="YUV422P12"), (16, YCBCR, S422), (FLOAT, 32), None),
     ("yuv444_14bit", CLIP.format(fmt="YUV444P14"), (16, YCBCR, S444), (FLOAT, 32), None),
     ("yuv420_16bit", CLIP.format(fmt="YUV420P16"), (16, YCBCR, S420), (FLOAT, 32), None),
-    ("grey_16bit", CLIP.format(fmt="Y16"), (16, YCBCR, S444), None, None),
+    ("grey_16bit", YV12_BARS + ".ConvertToY().ConvertBits(16).KillAudio()", (16, YCBCR, S444), None, None),
     ("rgb48", CLIP.format(fmt="RGB48"), (16, RGB, S444), (FLOAT, 32), None),
     ("planar_rgb_10bit", CLIP.format(fmt="RGBP10"), (16, RGB, S444), (FLOAT, 32), None),
     # no conversion for floating-point pictures: reported with 32 bits, which the program drops
@@ -131,19 +135,26 @@ class ProbeAndTransferTest(unittest.TestCase):
                 elif video and video[0] in (8, 16):
                     self.check_scaled(script, videos[0])
 
-    def check_frames(self, script, video, x264_args, depth, pix_fmt):
+    def check_frames(self, script, video, reference_text, x264_args, pix_fmt, factor):
         space, sub = video["colorSpace"], video["subsampling"]
+        depth = 10 if video["bitsPerSample"] == 16 else 8
         rc, out, err = run_proxy(tt.video_request(script, video, 160, 120, depth=depth, color_space=space,
                                                   subsampling=sub, input_range=1, output_range=1))
         self.assertEqual(rc, 0, err)
         self.assertEqual(tt.progress_values(err)[-1], 100)
-        reference = x264_reference(script, x264_args, pix_fmt)
-        if pix_fmt == "gray":
-            # A grey clip goes out as 4:4:4 with neutral chroma; x264 kept the luma alone.
+        if reference_text is not None:
+            script = write_script(os.path.basename(script) + ".reference.avs", reference_text)
+        reference = x264_reference(script, x264_args, "yuv420p" if pix_fmt == "grey" else pix_fmt)
+        if factor != 1:
+            reference = struct.pack(f"<{len(reference)}H", *(v * factor for v in reference))
+        if pix_fmt == "grey":
+            # A grey clip goes out as 4:4:4 with neutral chroma; its luma is that of the 4:2:0
+            # bars it was taken from.
             luma = 160 * 120
             self.assertEqual(len(out), 12 * 3 * luma)
             frames = [out[i * 3 * luma:(i + 1) * 3 * luma] for i in range(12)]
-            self.assertEqual(b"".join(f[:luma] for f in frames), reference)
+            self.assertEqual(b"".join(f[:luma] for f in frames),
+                             b"".join(reference[i * luma * 3 // 2:i * luma * 3 // 2 + luma] for i in range(12)))
             self.assertTrue(all(f[luma:] == b"\x80" * (2 * luma) for f in frames))
             return
         self.assertEqual(len(out), 12 * tt.frame_size(160, 120, depth, space, sub))
@@ -216,19 +227,21 @@ class ScriptFolderTest(unittest.TestCase):
         self.assertEqual(struct.unpack_from("<II", out), (1, 1))
 
     def test_failing_scripts_report_avisynth_message(self):
+        video = dict(zip(tt.VIDEO_FIELDS, (1, 24, 160, 120, 8, 1, 2, 0, 0, 10)))
+        audio = dict(zip(tt.AUDIO_FIELDS, (44100, 0, 2, 2, 32, 0, 1, 10)))
+        all_requests = lambda s: (tt.request(0, s), tt.video_request(s, video, 160, 120), tt.audio_request(s, audio))
         cases = [
-            ("Foo()", "There is no function named 'Foo'"),
-            ("BlankClip()\nColorBars(", "line 2"),
-            ('Import("no-such-part.avsi")', "no-such-part.avsi"),
-            ("BlankClip().Trim(0, -1).KillVideo().KillAudio()", "neither video nor audio"),
+            ("Foo()", "There is no function named 'Foo'", all_requests),
+            ("BlankClip()\nColorBars(", "line 2", all_requests),
+            ('Import("no-such-part.avsi")', "no-such-part.avsi", all_requests),
+            ("BlankClip().KillVideo().KillAudio()", "neither video nor audio", lambda s: (tt.request(0, s),)),
+            ("Tone()", "is not a video stream of the script", lambda s: (tt.video_request(s, video, 160, 120),)),
+            ("BlankClip().KillAudio()", "is not an audio stream of the script", lambda s: (tt.audio_request(s, audio),)),
         ]
-        for text, message in cases:
+        for text, message, requests in cases:
             with self.subTest(text=text):
                 script = write_script("failing.avs", text)
-                for req in (tt.request(0, script),
-                            tt.video_request(script, dict(zip(tt.VIDEO_FIELDS, (1, 24, 160, 120, 8, 1, 2, 0, 0, 10))),
-                                             160, 120),
-                            tt.audio_request(script, dict(zip(tt.AUDIO_FIELDS, (44100, 0, 2, 2, 32, 0, 1, 10))))):
+                for req in requests(script):
                     rc, out, err = run_proxy(req)
                     self.assertNotEqual(rc, 0)
                     self.assertEqual(out, b"")
