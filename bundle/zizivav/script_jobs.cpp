@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 extern "C" {
@@ -100,17 +99,7 @@ int RunScriptProbe(const std::string& path) {
     LogLine("the clip of \"" + path + "\" has neither video nor audio");
     return kExitBadSource;
   }
-  std::vector<std::uint8_t> reply(8);
-  std::uint32_t counts[2] = {std::uint32_t(videos.size()), std::uint32_t(audios.size())};
-  std::memcpy(reply.data(), counts, 8);
-  for (const auto& v : videos) {
-    auto bytes = reinterpret_cast<const std::uint8_t*>(&v);
-    reply.insert(reply.end(), bytes, bytes + sizeof v);
-  }
-  for (const auto& a : audios) {
-    auto bytes = reinterpret_cast<const std::uint8_t*>(&a);
-    reply.insert(reply.end(), bytes, bytes + sizeof a);
-  }
+  const std::vector<std::uint8_t> reply = MediaInfoReply(videos, audios);
   for (const auto& v : videos)
     LogLine("video stream #" + std::to_string(v.streamNumber) + ": " + std::to_string(v.width) + "x" +
             std::to_string(v.height) + " " + PixelTypeName(vi.pixel_type) + ", " +
