@@ -20,9 +20,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from proxy_bench import ROOT, VIDEO_FORMAT, probe, request, timed  # noqa: E402
 
-# Frames that differ from one another (the scrolling number), so x264 has real work.
-SCRIPT = ('ColorBars(width=1280, height=720, pixel_type="YV12").KillAudio()'
-          '.Trim(0, {last}).ShowFrameNumber(scroll=true)')
+# Moving pictures (bars scrolling across, a running time code and frame number, sharpened
+# edges), so both x264 and AviSynth have real work in every frame.
+SCRIPT = """wide = ColorBarsHD(width=2560, height=720).ConvertToRGB32().KillAudio().Trim(0, {last})
+moving = Animate(0, {last}, "Crop", wide, 0, 0, 1280, 720, wide, 1280, 0, 1280, 720)
+moving.ShowSMPTE(size=160).ShowFrameNumber(scroll=true, size=80).Sharpen(1.0).ConvertToYV12()"""
 
 
 def default_avisynth_lib():
