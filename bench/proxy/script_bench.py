@@ -7,11 +7,14 @@ side by side in one run.
 
 Both encode the same 720p script of --seconds seconds with the same x264 options to /dev/null.
 Runs alternate and the best of --runs is kept. The ratio is chain time / x264 time; the target
-is at most 1.02. AviSynth+ comes from scripts/build-avisynth:
+is at most 1.02. The CPU time of all processes of each side is printed too: on a busy machine
+(where the chain's extra process also wins it a larger share of the cores) it is the steadier
+figure of what the chain costs. AviSynth+ comes from scripts/build-avisynth:
   python3 bench/proxy/script_bench.py [--proxy PATH] [--avisynth-lib DIR]
 """
 import argparse
 import os
+import resource
 import struct
 import sys
 import tempfile
@@ -25,6 +28,14 @@ from proxy_bench import ROOT, VIDEO_FORMAT, probe, request, timed  # noqa: E402
 SCRIPT = """wide = ColorBarsHD(width=2560, height=720).ConvertToRGB32().KillAudio().Trim(0, {last})
 moving = Animate(0, {last}, "Crop", wide, 0, 0, 1280, 720, wide, 1280, 0, 1280, 720)
 moving.ShowSMPTE(size=160).ShowFrameNumber(scroll=true, size=80).Sharpen(1.0).ConvertToYV12()"""
+
+
+def measured(commands, stdin_bytes=None):
+    """Wall time of the pipeline and the CPU time (user + system) of all its processes."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    wall, _ = timed(commands, stdin_bytes)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
 def default_avisynth_lib():
@@ -64,13 +75,16 @@ def main():
         direct = ["x264", *options, script]
         chain_runs, own_runs = [], []
         for _ in range(args.runs):
-            chain_runs.append(timed([[args.proxy], piped], req)[0])
-            own_runs.append(timed([direct])[0])
-        chain, own = min(chain_runs), min(own_runs)
+            chain_runs.append(measured([[args.proxy], piped], req))
+            own_runs.append(measured([direct]))
+        chain, own = min(r[0] for r in chain_runs), min(r[0] for r in own_runs)
+        chain_cpu, own_cpu = min(r[1] for r in chain_runs), min(r[1] for r in own_runs)
         print(f"best of {args.runs} runs, {frames} frames of 1280x720 YV12 from a script; times in seconds")
-        print(f"{'case':44} {'chain':>7} {'x264':>7} {'ratio':>6}")
-        print(f"{'script 1280x720 -> x264 ' + args.x264_preset:44} {chain:7.2f} {own:7.2f} {chain / own:6.3f}")
-        print(f"ratio {chain / own:.3f} (target <= 1.02)")
+        print(f"{'case':36} {'chain':>7} {'x264':>7} {'ratio':>6}   {'chain':>6} {'x264':>6} {'ratio':>6}")
+        print(f"{'':36} {'wall time':^22}   {'CPU time, all processes':^22}")
+        print(f"{'script 1280x720 -> x264 ' + args.x264_preset:36} {chain:7.2f} {own:7.2f} {chain / own:6.3f}   "
+              f"{chain_cpu:6.2f} {own_cpu:6.2f} {chain_cpu / own_cpu:6.3f}")
+        print(f"wall-time ratio {chain / own:.3f} (target <= 1.02), CPU-time ratio {chain_cpu / own_cpu:.3f}")
         load = os.getloadavg()[0]
         if load > os.cpu_count():
             print(f"note: load average {load:.1f} on {os.cpu_count()} cores during the run; wall times are noisy")
