@@ -19,6 +19,6 @@ if(NOT EXISTS ${KIVO_AVISYNTH_INCLUDE_DIR}/avisynth_c.h)
 endif()
 
 # A real AviSynth+ for the tests that open scripts: the folder printed by scripts/build-avisynth
-# (native/lib/libavisynth.so, win32/bin/AviSynth.dll). Empty where it could not be had: those
-# tests then say so and are skipped. Nothing of it goes into the tool archive.
+# (libavisynth.so, and AviSynth.dll with its runtime DLLs). Empty where it could not be had:
+# those tests then say so and are skipped. Nothing of it goes into the tool archive.
 set(KIVO_AVISYNTH_DIR "" CACHE PATH "Folder printed by scripts/build-avisynth; empty skips the script tests")

@@ -42,7 +42,7 @@ def default_avisynth_lib():
     current = "/var/cache/kivo-encoder/avisynth/current"
     if os.path.exists(current):
         with open(current) as f:
-            return os.path.join(f.read().strip(), "native", "lib")
+            return f.read().strip()
     return ""
 
 

@@ -22,7 +22,7 @@ avs=${KIVO_AVISYNTH_DIR:-}
 if [ -z "${KIVO_WIN_TOOLS_DIR:-}" ]; then
   echo "skipped: the program carries the test tools (configure with KIVO_WIN_TOOLS_DIR)"; exit 77
 fi
-if [ -z "$avs" ] || [ ! -f "$avs/win32/bin/AviSynth.dll" ]; then
+if [ -z "$avs" ] || [ ! -f "$avs/AviSynth.dll" ]; then
   echo "skipped: AviSynth+ is not built here (scripts/build-avisynth)"; exit 77
 fi
 
@@ -63,7 +63,7 @@ ln -sfn "$work" "$WINEPREFIX/dosdevices/k:"
 # 32-bit system DLLs live in syswow64 of a 64-bit prefix, in system32 of a 32-bit one.
 system=$WINEPREFIX/drive_c/windows/syswow64
 [ -d "$system" ] || system=$WINEPREFIX/drive_c/windows/system32
-cp "$avs"/win32/bin/*.dll "$system/" && pass "AviSynth.dll and its runtime in ${system#"$WINEPREFIX"/}"
+cp "$avs"/*.dll "$system/" && pass "AviSynth.dll and its runtime in ${system#"$WINEPREFIX"/}"
 
 cat >"$work/app/Kivo Encoder.config.xml" <<'EOF'
 <?xml version="1.0" encoding="utf-8"?>
@@ -100,7 +100,7 @@ if grep -q 'task finished' <<<"$log"; then pass "the log ends the task"; else fa
 result=$work/media/bars_ll.mp4
 if [ -s "$result" ]; then
   reference=$work/reference.264
-  LD_LIBRARY_PATH=$avs/native/lib x264 --quiet --qp 0 --preset ultrafast -o "$reference" "$work/media/bars.avs" 2>/dev/null
+  LD_LIBRARY_PATH=$avs x264 --quiet --qp 0 --preset ultrafast -o "$reference" "$work/media/bars.avs" 2>/dev/null
   got=$(ffmpeg -nostdin -v error -i "$result" -map 0:v -pix_fmt yuv420p -f framemd5 - | grep -v '^#' | cut -d, -f6)
   want=$(ffmpeg -nostdin -v error -i "$reference" -pix_fmt yuv420p -f framemd5 - | grep -v '^#' | cut -d, -f6)
   if [ -n "$want" ] && [ "$got" = "$want" ]; then

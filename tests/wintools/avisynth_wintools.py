@@ -6,8 +6,8 @@ would place it (never beside our tools).
     avisynth_wintools.py proxy --tools DIR --avisynth DIR ...
     avisynth_wintools.py program --program EXE --avisynth DIR ...
 
---avisynth names the folder printed by scripts/build-avisynth (win32/bin with AviSynth.dll and
-its runtime DLLs, native/lib with libavisynth.so for the references). Without it the cases say
+--avisynth names the folder printed by scripts/build-avisynth (AviSynth.dll with its runtime
+DLLs, and libavisynth.so for the references). Without it the cases say
 so in one line and exit with 77, which ctest counts as skipped.
 
 The frames are compared with what Debian's x264, reading the same script through the native
@@ -44,15 +44,15 @@ def prefix_system_folder():
 
 def install_avisynth(avisynth):
     folder = prefix_system_folder()
-    source = os.path.join(avisynth, 'win32', 'bin')
-    for name in sorted(os.listdir(source)):
-        shutil.copyfile(os.path.join(source, name), os.path.join(folder, name))
-    print('installed %s into %s' % (', '.join(sorted(os.listdir(source))), folder))
+    dlls = sorted(name for name in os.listdir(avisynth) if name.lower().endswith('.dll'))
+    for name in dlls:
+        shutil.copyfile(os.path.join(avisynth, name), os.path.join(folder, name))
+    print('installed %s into %s' % (', '.join(dlls), folder))
 
 
 def native_env(avisynth):
     env = dict(os.environ)
-    env['LD_LIBRARY_PATH'] = os.path.join(avisynth, 'native', 'lib')
+    env['LD_LIBRARY_PATH'] = avisynth
     return env
 
 
@@ -183,7 +183,7 @@ def main():
     parser.add_argument('--avisynth', default='')
     parser.add_argument('--work-root', default=os.getcwd())
     args, _ = parser.parse_known_args()
-    if not args.avisynth or not os.path.isfile(os.path.join(args.avisynth, 'win32', 'bin', 'AviSynth.dll')):
+    if not args.avisynth or not os.path.isfile(os.path.join(args.avisynth, 'AviSynth.dll')):
         print('AviSynth+ is not built here (scripts/build-avisynth): the script tests under Wine are skipped')
         return SKIP
     work = tempfile.mkdtemp(prefix='avisynth-%s-' % args.case, dir=args.work_root)
