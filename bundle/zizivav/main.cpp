@@ -71,19 +71,21 @@ int Run() {
     return kExitBadRequest;
   }
   const std::string path = Utf16ToUtf8(request.path);
+  const bool script = IsScriptPath(path);
   switch (request.kind) {
     case kProbe:
-      return RunProbe(path);
+      return script ? RunScriptProbe(path) : RunProbe(path);
     case kTransferAudio: {
       AudioStreamInfo stream;
       if (!DecodeAudioPayload(request.payload, stream, error)) break;
-      return RunAudioTransfer(path, stream);
+      return script ? RunScriptAudioTransfer(path, stream) : RunAudioTransfer(path, stream);
     }
     case kTransferVideo: {
       VideoStreamInfo stream;
       t_VideoSettingsBlock settings;
       if (!DecodeVideoPayload(request.payload, stream, settings, error)) break;
-      return RunVideoTransfer(path, stream, settings);
+      return script ? RunScriptVideoTransfer(path, stream, settings)
+                    : RunVideoTransfer(path, stream, settings);
     }
   }
   LogLine(error);

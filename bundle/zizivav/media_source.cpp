@@ -1,8 +1,5 @@
 #include "media_source.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace n_pov::n_proxy {
 
 std::string LibraryError(int code) {
@@ -11,28 +8,9 @@ std::string LibraryError(int code) {
   return text;
 }
 
-static bool IsScriptPath(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return tail == ".avs";
-}
-
 bool OpenSource(const std::string& path, t_Input& input, std::string& error) {
-  // Scripts open through FFmpeg's AviSynth demuxer, which exists only in builds that
-  // can load an AviSynth library at run time; without it the probe would guess a format.
-  const AVInputFormat* forced = nullptr;
-  if (IsScriptPath(path)) {
-    forced = av_find_input_format("avisynth");
-    if (forced == nullptr) {
-      error = "cannot open \"" + path +
-              "\": AviSynth scripts need an AviSynth library, which this system does not have";
-      return false;
-    }
-  }
   AVFormatContext* context = nullptr;
-  int result = avformat_open_input(&context, path.c_str(), forced, nullptr);
+  int result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
   if (result < 0) {
     error = "cannot open \"" + path + "\": " + LibraryError(result);
     return false;

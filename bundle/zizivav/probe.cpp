@@ -203,17 +203,11 @@ int RunProbe(const std::string& path) {
     LogLine("\"" + path + "\" holds no video or audio stream that can be decoded");
     return kExitBadSource;
   }
-  std::vector<std::uint8_t> reply(8);
-  std::uint32_t counts[2] = {std::uint32_t(videos.size()), std::uint32_t(audios.size())};
-  std::memcpy(reply.data(), counts, 8);
-  for (const auto& v : videos) {
-    auto bytes = reinterpret_cast<const std::uint8_t*>(&v.info);
-    reply.insert(reply.end(), bytes, bytes + sizeof v.info);
-  }
-  for (const auto& a : audios) {
-    auto bytes = reinterpret_cast<const std::uint8_t*>(&a.info);
-    reply.insert(reply.end(), bytes, bytes + sizeof a.info);
-  }
+  std::vector<VideoStreamInfo> videoInfos;
+  std::vector<AudioStreamInfo> audioInfos;
+  for (const auto& v : videos) videoInfos.push_back(v.info);
+  for (const auto& a : audios) audioInfos.push_back(a.info);
+  const std::vector<std::uint8_t> reply = MediaInfoReply(videoInfos, audioInfos);
   for (const auto& v : videos)
     LogLine("video stream #" + std::to_string(v.info.streamNumber) + ": " +
             std::to_string(v.info.width) + "x" + std::to_string(v.info.height) + ", " +

@@ -117,6 +117,22 @@ bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInf
   return true;
 }
 
+std::vector<std::uint8_t> MediaInfoReply(const std::vector<VideoStreamInfo>& videos,
+                                         const std::vector<AudioStreamInfo>& audios) {
+  std::vector<std::uint8_t> reply(8);
+  const std::uint32_t counts[2] = {std::uint32_t(videos.size()), std::uint32_t(audios.size())};
+  std::memcpy(reply.data(), counts, 8);
+  for (const auto& v : videos) {
+    auto bytes = reinterpret_cast<const std::uint8_t*>(&v);
+    reply.insert(reply.end(), bytes, bytes + sizeof v);
+  }
+  for (const auto& a : audios) {
+    auto bytes = reinterpret_cast<const std::uint8_t*>(&a);
+    reply.insert(reply.end(), bytes, bytes + sizeof a);
+  }
+  return reply;
+}
+
 std::string Utf16ToUtf8(const std::u16string& text) {
   std::string out;
   out.reserve(text.size());

@@ -49,6 +49,10 @@ bool DecodeAudioPayload(const std::vector<std::uint8_t>& payload, AudioStreamInf
 bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInfo& stream,
                         t_VideoSettingsBlock& settings, std::string& error);
 
+// The media-info reply: the two counts, then the video and the audio records.
+std::vector<std::uint8_t> MediaInfoReply(const std::vector<VideoStreamInfo>& videos,
+                                         const std::vector<AudioStreamInfo>& audios);
+
 std::string Utf16ToUtf8(const std::u16string& text);
 
 }  // namespace n_pov::n_proxy

@@ -216,7 +216,9 @@ def wav_layout(data):
     raise Failure('no data chunk in the WAV stream')
 
 
-def check_proxy_source(proxy, work, name, rate, size, options, video, audio):
+def check_proxy_source(proxy, work, name, rate, size, options, video, audio, tolerance=0):
+    """tolerance: the largest difference allowed between a transferred sample and FFmpeg's own
+    decode on Linux (DCT decoders may round differently in 32-bit and 64-bit x86 code)."""
     path = make_source(work, name, rate, size, options)
     probe_info = ffprobe_streams(path, count_frames=True)
     src = source_path_for(proxy, path)
@@ -261,7 +263,10 @@ def check_proxy_source(proxy, work, name, rate, size, options, video, audio):
         reference = subprocess.run(['ffmpeg', '-v', 'error', '-nostdin', '-i', path, '-map', '0:v',
                                     '-vsync', 'passthrough', '-pix_fmt', pix_fmt, '-f', 'rawvideo', '-'],
                                    check=True, stdout=subprocess.PIPE).stdout
-        check(done.stdout == reference, '%s: transferred frames differ from the decoded source' % name)
+        same = done.stdout == reference or (
+            tolerance > 0 and len(done.stdout) == len(reference) and
+            max(abs(a - b) for a, b in zip(done.stdout, reference)) <= tolerance)
+        check(same, '%s: transferred frames differ from the decoded source' % name)
 
     # Scaled down to 4:2:0, 8 bits: only the byte count is certain.
     settings = SETTINGS.pack(160, 120, 8, YCBCR, S420, 1, 0, 0, 5)

@@ -1,0 +1,48 @@
+// An AviSynth script opened through the user's AviSynth library: its clip, its frames as
+// pictures the conversion code reads, and its audio. Relative paths inside the script resolve
+// against the current folder, where the program starts the proxy (the script's own folder).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "avisynth_api.h"
+#include "bundle/common/av_handles.h"
+#include "script_formats.h"
+
+namespace n_pov::n_proxy {
+
+class t_ScriptClip {
+ public:
+  t_ScriptClip() = default;
+  ~t_ScriptClip();
+  t_ScriptClip(const t_ScriptClip&) = delete;
+  t_ScriptClip& operator=(const t_ScriptClip&) = delete;
+
+  // Loads AviSynth and runs the script (UTF-8 path). On failure `error` holds AviSynth's own
+  // message, or names the library that could not be loaded.
+  bool Open(const std::string& path, std::string& error);
+
+  const AVS_VideoInfo& Info() const { return *m_info; }
+  bool HasVideo() const { return m_info->width != 0 && m_info->num_frames > 0; }
+  bool HasAudio() const { return m_info->audio_samples_per_second != 0 && m_info->num_audio_samples > 0; }
+  // The stream numbers the probe gives: video first, as in an AVI.
+  std::uint32_t VideoStreamNumber() const { return 0; }
+  std::uint32_t AudioStreamNumber() const { return HasVideo() ? 1 : 0; }
+
+  // Frame n as a picture in `frame` (which borrows AviSynth's planes until the next call).
+  bool ReadFrame(int n, const t_ScriptPicture& picture, AVFrame* frame, std::string& error);
+  // count samples of every channel from sample start, interleaved, into buffer.
+  bool ReadAudio(std::int64_t start, std::int64_t count, void* buffer, std::string& error);
+
+ private:
+  std::string ClipError(const char* what) const;
+
+  const t_AviSynth* m_api = nullptr;
+  AVS_ScriptEnvironment* m_env = nullptr;
+  AVS_Clip* m_clip = nullptr;
+  const AVS_VideoInfo* m_info = nullptr;
+  AVS_VideoFrame* m_frame = nullptr;
+};
+
+}  // namespace n_pov::n_proxy

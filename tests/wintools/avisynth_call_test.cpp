@@ -1,0 +1,56 @@
+// The Win32 call thunk of the proxy's AviSynth binding (win32_avisynth_platform.h): calls reach
+// functions of either calling convention with their arguments intact, 64-bit and 8-byte struct
+// arguments included, results come back from EAX and EDX:EAX, and the caller's stack is as it
+// was afterwards, whichever side removed the arguments.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "avisynth_api.h"
+
+using namespace n_pov::n_proxy;
+
+namespace {
+
+extern "C" {
+__attribute__((cdecl, noinline)) int CdeclSum(int a, std::int64_t b, int c) { return int(a + b * 10 + c * 100); }
+__attribute__((stdcall, noinline)) int StdcallSum(int a, std::int64_t b, int c) { return int(a + b * 10 + c * 100); }
+__attribute__((stdcall, noinline)) AVS_Value StdcallValue(AVS_Value in, int add) {
+  AVS_Value out = in;
+  out.d.integer += add;
+  out.array_size = 7;
+  return out;
+}
+__attribute__((cdecl, noinline)) AVS_Value CdeclValue(AVS_Value in, int add) { return StdcallValue(in, add); }
+__attribute__((stdcall, noinline)) const char* StdcallText(const char* text) { return text + 1; }
+__attribute__((cdecl, noinline)) void CdeclNothing(int*) {}
+}
+
+template <typename R, typename... A>
+R Call(const void* function, A... args) {
+  return AvsCall<R, A...>(function, args...);
+}
+
+TEST(AviSynthCall, EitherConvention) {
+  // Many calls in a row: a stack pointer left off by one call would show in the next ones.
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_EQ(Call<int>(reinterpret_cast<const void*>(&CdeclSum), 1, std::int64_t(2), 3), 321);
+    ASSERT_EQ(Call<int>(reinterpret_cast<const void*>(&StdcallSum), 4, std::int64_t(5), 6), 654);
+  }
+  const char* text = "xyz";
+  EXPECT_EQ(Call<const char*>(reinterpret_cast<const void*>(&StdcallText), text), text + 1);
+  int unused = 0;
+  Call<void>(reinterpret_cast<const void*>(&CdeclNothing), &unused);
+}
+
+TEST(AviSynthCall, ValuesTravelInRegisters) {
+  AVS_Value in = avs_new_value_int(40);
+  for (const void* f : {reinterpret_cast<const void*>(&StdcallValue), reinterpret_cast<const void*>(&CdeclValue)}) {
+    const AVS_Value out = Call<AVS_Value>(f, in, 2);
+    EXPECT_EQ(out.type, 'i');
+    EXPECT_EQ(out.array_size, 7);
+    EXPECT_EQ(out.d.integer, 42);
+  }
+}
+
+}  // namespace
