@@ -33,6 +33,10 @@ std::uint64_t CallEitherConvention(const void* function, const std::uint32_t* wo
 }
 
 void* OpenAviSynthLibrary(std::string& error) {
+  // The proxy runs in the script's folder, which may hold files from anywhere: take the
+  // current folder out of the search, so a stray avisynth.dll there is never loaded. The
+  // system folders, where the installer puts AviSynth+, and PATH are still searched.
+  SetDllDirectoryW(L"");
   HMODULE library = LoadLibraryA(kAviSynthLibraryName);
   if (library == nullptr)
     error = std::string(kAviSynthLibraryName) + " could not be loaded, Windows error " + std::to_string(GetLastError());
