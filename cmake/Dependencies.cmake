@@ -45,13 +45,3 @@ else()
   add_library(kivo_gtest_main INTERFACE)
   target_link_libraries(kivo_gtest_main INTERFACE GTest::gtest_main GTest::gmock)
 endif()
-
-# A static library whose folder may still be empty while the project grows.
-function(kivo_static_library name)
-  if(NOT ARGN)
-    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${stub} "// no sources yet\n")
-    set(ARGN ${stub})
-  endif()
-  add_library(${name} STATIC ${ARGN})
-endfunction()

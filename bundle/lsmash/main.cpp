@@ -16,7 +16,7 @@ extern "C" {
 #include "mux_input.h"
 #include "mux_options.h"
 #include "picture_order.h"
-#include "tool_platform.h"
+#include "bundle/common/tool_platform.h"
 
 namespace n_pov::n_mux {
 

@@ -12,7 +12,7 @@ extern "C" {
 
 #include "aac_options.h"
 #include "bundle/common/av_handles.h"
-#include "tool_platform.h"
+#include "bundle/common/tool_platform.h"
 #include "wav_reader.h"
 
 namespace n_pov::n_aac {

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "tool_platform.h"
+#include "bundle/common/tool_platform.h"
 
 namespace n_pov::n_tools {
 

@@ -10,7 +10,7 @@
 // windows.h maps ReplaceFile to ReplaceFileW; ours is the tool layer's own function.
 #undef ReplaceFile
 
-#include "tool_platform.h"
+#include "bundle/common/tool_platform.h"
 
 namespace n_pov::n_tools {
 
