@@ -12,10 +12,10 @@ extern "C" {
 }
 
 #include "bundle/common/av_handles.h"
-#include "display_order.h"
-#include "mux_input.h"
-#include "mux_options.h"
-#include "picture_order.h"
+#include "bundle/lsmash/display_order.h"
+#include "bundle/lsmash/mux_input.h"
+#include "bundle/lsmash/mux_options.h"
+#include "bundle/lsmash/picture_order.h"
 #include "bundle/common/tool_platform.h"
 
 namespace n_pov::n_mux {

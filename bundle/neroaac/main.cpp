@@ -10,10 +10,10 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "aac_options.h"
+#include "bundle/neroaac/aac_options.h"
 #include "bundle/common/av_handles.h"
 #include "bundle/common/tool_platform.h"
-#include "wav_reader.h"
+#include "bundle/neroaac/wav_reader.h"
 
 namespace n_pov::n_aac {
 

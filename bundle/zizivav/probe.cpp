@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "jobs.h"
-#include "media_formats.h"
-#include "media_source.h"
-#include "proxy_log.h"
-#include "stdio_channel.h"
+#include "bundle/zizivav/jobs.h"
+#include "bundle/zizivav/media_formats.h"
+#include "bundle/zizivav/media_source.h"
+#include "bundle/zizivav/proxy_log.h"
+#include "bundle/zizivav/stdio_channel.h"
 
 namespace n_pov::n_proxy {
 

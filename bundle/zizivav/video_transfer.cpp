@@ -11,12 +11,12 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "frame_converter.h"
-#include "jobs.h"
-#include "media_formats.h"
-#include "media_source.h"
-#include "output_queue.h"
-#include "proxy_log.h"
+#include "bundle/zizivav/frame_converter.h"
+#include "bundle/zizivav/jobs.h"
+#include "bundle/zizivav/media_formats.h"
+#include "bundle/zizivav/media_source.h"
+#include "bundle/zizivav/output_queue.h"
+#include "bundle/zizivav/proxy_log.h"
 
 namespace n_pov::n_proxy {
 

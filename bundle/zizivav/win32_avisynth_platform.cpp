@@ -1,6 +1,6 @@
 // Win32 side of the AviSynth binding: loading the library through the normal DLL search,
 // and the call thunk described in win32_avisynth_platform.h.
-#include "avisynth_api.h"
+#include "bundle/zizivav/avisynth_api.h"
 
 namespace n_pov::n_proxy {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/cli_command.h"
-#include "app/cli/json_text.h"
-#include "app/cli/presets_command.h"
+#include "cli/cli_command.h"
+#include "cli/json_text.h"
+#include "cli/presets_command.h"
 
 namespace n_pov {
 namespace {

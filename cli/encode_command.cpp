@@ -1,13 +1,13 @@
-#include "app/cli/encode_command.h"
+#include "cli/encode_command.h"
 
 #include <algorithm>
 
-#include "app/cli/absolute_path.h"
-#include "app/cli/console.h"
-#include "app/cli/dry_run_output.h"
-#include "app/cli/json_text.h"
-#include "app/cli/presets_command.h"
-#include "app/cli/progress_view.h"
+#include "cli/absolute_path.h"
+#include "cli/console.h"
+#include "cli/dry_run_output.h"
+#include "cli/json_text.h"
+#include "cli/presets_command.h"
+#include "cli/progress_view.h"
 #include "engine/source_walk.h"
 #include "engine/task_queue.h"
 #include "system/file.h"

@@ -1,9 +1,9 @@
 // kivo-encoder probe PATH [--json]: the media proxy's description of one source, as the
 // task log gives it, and whether the encoder would take it.
-#include "app/cli/absolute_path.h"
-#include "app/cli/cli_command.h"
-#include "app/cli/console.h"
-#include "app/cli/json_text.h"
+#include "cli/absolute_path.h"
+#include "cli/cli_command.h"
+#include "cli/console.h"
+#include "cli/json_text.h"
 #include "engine/error_code.h"
 #include "engine/task_queue.h"
 #include "system/file.h"

@@ -1,8 +1,8 @@
-#include "app/cli/presets_command.h"
+#include "cli/presets_command.h"
 
 #include <cstdint>
 
-#include "app/cli/json_text.h"
+#include "cli/json_text.h"
 #include "system/file.h"
 
 namespace n_pov {
