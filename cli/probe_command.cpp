@@ -2,6 +2,7 @@
 // task log gives it, and whether the encoder would take it.
 #include "cli/absolute_path.h"
 #include "cli/cli_command.h"
+#include "cli/command_preamble.h"
 #include "cli/console.h"
 #include "cli/json_text.h"
 #include "engine/error_code.h"
@@ -57,16 +58,14 @@ std::string ConsoleText(const std::wstring& logText) {
 int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& output) {
   bool json = false;
   std::wstring path;
-  for (const std::wstring& a : arguments) {
-    if (a == L"--help" || a == L"-h") {
-      output.Out(kUsage);
-      return kExitSuccess;
-    }
+  if (AsksForHelp(arguments)) {
+    output.Out(kUsage);
+    return kExitSuccess;
   }
   for (const std::wstring& a : arguments) {
     if (a == L"--json") {
       json = true;
-    } else if (a.size() > 1 && a[0] == L'-') {
+    } else if (IsOption(a)) {
       output.Err("kivo-encoder probe: unknown option " + Utf8(a) + "\ntry: kivo-encoder probe --help\n");
       return kExitUsage;
     } else if (path.empty()) {

@@ -95,11 +95,10 @@ bool CountPcmFromAviIndex(AVFormatContext* input, AVStream* stream, int bytesPer
 
 void CountDecodedSamples(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame,
                          std::uint64_t& count) {
-  if (avcodec_send_packet(decoder, packet) < 0 && packet != nullptr) return;
-  while (avcodec_receive_frame(decoder, frame) >= 0) {
-    count += std::uint64_t(frame->nb_samples);
-    av_frame_unref(frame);
-  }
+  DecodePacket(decoder, packet, frame, [&count](const AVFrame* decoded) {
+    count += std::uint64_t(decoded->nb_samples);
+    return true;
+  });
 }
 
 }  // namespace
