@@ -8,8 +8,8 @@
 
 #include "engine/task_queue.h"
 #include "engine/task_queue_test_access.h"
-#include "scratch_folder.h"
 #include "system/fs.h"
+#include "tests/engine/scratch_folder.h"
 
 namespace n_pov {
 namespace {

@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "archive_fixtures.h"
-#include "embedded_inputs.h"
 #include "system/file.h"
+#include "tests/tools/archive_fixtures.h"
+#include "tests/tools/embedded_inputs.h"
 #include "tools/tool_archive.h"
 
 namespace n_pov {

@@ -5,8 +5,8 @@
 
 #include "engine/child_process.h"
 #include "engine/temp_folder.h"
-#include "support.h"
 #include "system/fs.h"
+#include "tests/engine/process_support.h"
 
 namespace n_pov {
 namespace {

@@ -13,10 +13,10 @@
 #include <sstream>
 
 #include "engine/child_process.h"
-#include "engine/temp_folder.h"
 #include "engine/posix/temp_folder_place.h"
-#include "support.h"
+#include "engine/temp_folder.h"
 #include "system/text.h"
+#include "tests/engine/process_support.h"
 
 namespace n_pov {
 namespace {

@@ -1,4 +1,4 @@
-#include "archive_fixtures.h"
+#include "tests/tools/archive_fixtures.h"
 
 #include <chrono>
 #include <fstream>

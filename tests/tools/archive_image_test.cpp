@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "archive_fixtures.h"
+#include "tests/tools/archive_fixtures.h"
 #include "tools/archive_image.h"
 
 namespace n_pov {

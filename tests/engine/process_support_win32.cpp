@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "support.h"
 #include "system/file.h"
+#include "tests/engine/process_support.h"
 
 namespace n_pov::n_test {
 

@@ -7,7 +7,7 @@
 
 #include "app/configuration.h"
 #include "app/configuration_report.h"
-#include "temp_folder.h"
+#include "tests/app/temp_folder.h"
 
 namespace n_pov {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "archive_fixtures.h"
+#include "tests/tools/archive_fixtures.h"
 #include "tools/archive_image.h"
 
 namespace n_pov {
@@ -22,7 +22,7 @@ struct t_PackedArchive {
   bool defaultOptions;    // packed without extra writer options
 };
 
-// Paths written by tests/archive/CMakeLists.txt at generation time.
+// Paths written by tests/tools/CMakeLists.txt at generation time.
 const t_PackedArchive kArchives[] = {
     {KIVO_TEST_ARCHIVE, KIVO_TEST_ARCHIVE_INPUTS, true},
     {KIVO_PROJECT_ARCHIVE, KIVO_PROJECT_ARCHIVE_INPUTS, KIVO_PROJECT_ARCHIVE_DEFAULT_OPTIONS},

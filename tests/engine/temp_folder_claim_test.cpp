@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/temp_folder.h"
-#include "support.h"
 #include "system/fs.h"
 #include "system/text.h"
+#include "tests/engine/process_support.h"
 
 namespace n_pov {
 namespace {

@@ -12,9 +12,9 @@
 #include <cerrno>
 #endif
 
-#include "archive_fixtures.h"
 #include "system/file.h"
 #include "system/fs.h"
+#include "tests/tools/archive_fixtures.h"
 #include "tools/tool_archive.h"
 #include "tools/tool_unpacker.h"
 

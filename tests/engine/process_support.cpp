@@ -1,4 +1,4 @@
-#include "support.h"
+#include "tests/engine/process_support.h"
 
 #include <chrono>
 #include <thread>

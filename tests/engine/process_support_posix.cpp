@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support.h"
 #include "system/file.h"
 #include "system/text.h"
+#include "tests/engine/process_support.h"
 
 namespace n_pov::n_test {
 

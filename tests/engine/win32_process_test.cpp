@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "engine/child_process.h"
-#include "engine/temp_folder.h"
 #include "engine/command_line_split.h"
+#include "engine/temp_folder.h"
 #include "engine/win32/kill_on_close_job.h"
-#include "support.h"
+#include "tests/engine/process_support.h"
 
 namespace n_pov {
 namespace {

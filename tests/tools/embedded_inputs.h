@@ -1,4 +1,4 @@
-// How tests/archive/CMakeLists.txt lays out the resources of the test programs.
+// How tests/tools/CMakeLists.txt lays out the resources of the test programs.
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/child_process.h"
-#include "support.h"
+#include "tests/engine/process_support.h"
 
 namespace n_pov {
 namespace {
