@@ -7,12 +7,12 @@
 
 #include "app/configuration.h"
 #include "app/configuration_report.h"
-#include "tests/app/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov {
 namespace {
 
-using testing_support::TempFolder;
+using n_test::ScratchFolder;
 
 std::string Document(const std::string& presetName, const char* logging = "0") {
   return std::string("<?xml version=\"1.0\"?><kivo_encoder logging=\"") + logging + "\"><presets><preset name=\"" +
@@ -54,7 +54,7 @@ class Sources {
     return configuration.presets.at(0).name;
   }
 
-  TempFolder folder;
+  ScratchFolder folder;
   ConfigurationSources sources;
   Configuration configuration;
   ConfigurationReport report;

@@ -5,15 +5,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "tests/app/temp_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
-using n_pov::testing_support::TempFolder;
+using n_pov::n_test::ReadBytes;
+using n_pov::n_test::ScratchFolder;
 
 struct ProgramRun {
   int status;
@@ -38,13 +38,6 @@ ProgramRun RunProgram(const std::string& program, const std::string& arguments) 
   return run;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string Document(const std::string& name) {
   return "<kivo_encoder><presets><preset name=\"" + name + "\" suffix=\"_" + name +
          "\" on=\"1\"><hint quality=\"1\" compression=\"1\" speed=\"1\" streaming=\"1\"/>"
@@ -61,7 +54,7 @@ std::string Source(const std::string& json) {
 TEST(CliProgram, ListsTheSevenEmbeddedPresets) {
   const ProgramRun run = RunProgram(KIVO_ENCODER_PROGRAM, "presets --json");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, ReadFile(KIVO_EXPECTED_DEFAULT_JSON));
+  EXPECT_EQ(run.out, ReadBytes(KIVO_EXPECTED_DEFAULT_JSON));
 
   const ProgramRun text = RunProgram(KIVO_ENCODER_PROGRAM, "presets");
   EXPECT_EQ(text.status, 0);
@@ -72,7 +65,7 @@ TEST(CliProgram, ListsTheSevenEmbeddedPresets) {
 }
 
 TEST(CliProgram, ArgumentsAndTheFileBesideTheProgramComeFirst) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string program = (folder.Path() / "kivo-encoder").string();
   std::filesystem::copy_file(KIVO_ENCODER_PROGRAM, program);
 

@@ -8,13 +8,14 @@
 #include "engine/log_sink.h"
 #include "system/fs.h"
 #include "system/text.h"
-#include "tests/system/temp_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov {
 namespace {
 
 using n_test::ReadBytes;
-using n_test::TempFolder;
+using n_test::ScratchFolder;
 using n_test::WriteBytes;
 
 // The file's bytes decoded as UTF-16LE into a narrow string, for texts that are ASCII.
@@ -44,7 +45,7 @@ TEST(FormatTextTest, PercentSUAndLiteralPercent) {
 }
 
 TEST(LogSinkTest, BytesAreUtf16LeWithoutMarkAndStartWithTheStamp) {
-  TempFolder temp;
+  ScratchFolder temp;
   const std::wstring path = temp.File(L"clip_normal.log.txt");
   const std::time_t before = std::time(nullptr);
   {
@@ -84,7 +85,7 @@ TEST(LogSinkTest, BytesAreUtf16LeWithoutMarkAndStartWithTheStamp) {
 }
 
 TEST(LogSinkTest, NonBmpCharactersBecomeSurrogatePairs) {
-  TempFolder temp;
+  ScratchFolder temp;
   const std::wstring path = temp.File(L"pair.log.txt");
   LogSink sink;
   ASSERT_TRUE(OpenLog(sink, path));
@@ -95,7 +96,7 @@ TEST(LogSinkTest, NonBmpCharactersBecomeSurrogatePairs) {
 }
 
 TEST(LogSinkTest, ClosedSinkWritesNothing) {
-  TempFolder temp;
+  ScratchFolder temp;
   const std::wstring path = temp.File(L"closed.log.txt");
   LogSink never;
   never.Stamp();
@@ -113,7 +114,7 @@ TEST(LogSinkTest, ClosedSinkWritesNothing) {
 }
 
 TEST(LogSinkTest, AnExistingLogIsEmptiedAndRewritten) {
-  TempFolder temp;
+  ScratchFolder temp;
   const std::wstring path = temp.File(L"again.log.txt");
   WriteBytes(path, std::string(1000, 'x'));
   LogSink sink;
@@ -124,7 +125,7 @@ TEST(LogSinkTest, AnExistingLogIsEmptiedAndRewritten) {
 }
 
 TEST(LogSinkTest, FailedOpenLeavesTheSinkClosed) {
-  TempFolder temp;
+  ScratchFolder temp;
   const std::wstring first = temp.File(L"first.log.txt");
   LogSink sink;
   ASSERT_TRUE(OpenLog(sink, first));
@@ -139,7 +140,7 @@ TEST(LogSinkTest, FailedOpenLeavesTheSinkClosed) {
 }
 
 TEST(LogSinkTest, ReopeningSwitchesFiles) {
-  TempFolder temp;
+  ScratchFolder temp;
   const std::wstring a = temp.File(L"a.log.txt"), b = temp.File(L"b.log.txt");
   LogSink sink;
   ASSERT_TRUE(OpenLog(sink, a));

@@ -5,13 +5,14 @@
 #include <windows.h>
 
 #include "engine/log_sink.h"
-#include "tests/system/temp_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov {
 namespace {
 
 TEST(LogSinkWin32Test, FileHeldElsewhereGivesAClosedSink) {
-  n_test::TempFolder temp;
+  n_test::ScratchFolder temp;
   const std::wstring path = temp.File(L"held.log.txt");
   n_test::WriteBytes(path, "other program's data");
   HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -25,7 +26,7 @@ TEST(LogSinkWin32Test, FileHeldElsewhereGivesAClosedSink) {
 }
 
 TEST(LogSinkWin32Test, OpenLogDeniesOtherWriters) {
-  n_test::TempFolder temp;
+  n_test::ScratchFolder temp;
   const std::wstring path = temp.File(L"mine.log.txt");
   LogSink sink;
   ASSERT_TRUE(OpenLog(sink, path));

@@ -17,6 +17,8 @@
 #include "engine/temp_folder.h"
 #include "system/text.h"
 #include "tests/engine/process_support.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov {
 namespace {
@@ -88,9 +90,9 @@ TEST(PosixChildProcess, ToolRunsAtIdlePriorityWithOnlyItsStandardStreams) {
 
 TEST(PosixChildProcess, LaunchFailuresReportTheSystemCode) {
   n_test::ScratchFolder scratch;
-  const std::wstring notExecutable = scratch.Path() + L"plain.txt";
-  ASSERT_TRUE(n_test::WriteFileBytes(notExecutable, "not a program"));
-  const std::wstring missingFolder = scratch.Path() + L"gone";
+  const std::wstring notExecutable = scratch.File(L"plain.txt");
+  ASSERT_TRUE(n_test::WriteBytes(notExecutable, "not a program"));
+  const std::wstring missingFolder = scratch.File(L"gone");
   const std::uint32_t before = n_test::OpenHandleCount();
 
   struct Case {
@@ -112,14 +114,14 @@ TEST(PosixChildProcess, LaunchFailuresReportTheSystemCode) {
 
 TEST(PosixDeleteFolder, NeverFollowsALinkOutOfTheFolder) {
   n_test::ScratchFolder scratch;
-  const std::wstring outside = scratch.Path() + L"outside/";
+  const std::wstring outside = scratch.File(L"outside/");
   ASSERT_TRUE(n_test::MakeFolder(outside));
-  ASSERT_TRUE(n_test::WriteFileBytes(outside + L"keep.txt", "keep"));
+  ASSERT_TRUE(n_test::WriteBytes(outside + L"keep.txt", "keep"));
 
-  const std::wstring root = scratch.Path() + L"TEMP Kivo Encoder/";
+  const std::wstring root = scratch.File(L"TEMP Kivo Encoder/");
   ASSERT_TRUE(n_test::MakeFolder(root));
   ASSERT_TRUE(n_test::MakeFolder(root + L"locked"));
-  ASSERT_TRUE(n_test::WriteFileBytes(root + L"locked/inside.bin", "x"));
+  ASSERT_TRUE(n_test::WriteBytes(root + L"locked/inside.bin", "x"));
   ASSERT_TRUE(n_test::MakeReadOnly(root + L"locked/inside.bin"));
   ASSERT_TRUE(n_test::MakeReadOnly(root + L"locked"));
   ASSERT_EQ(symlink(ToUtf8(outside).c_str(), ToUtf8(root + L"to folder").c_str()), 0);
@@ -131,8 +133,8 @@ TEST(PosixDeleteFolder, NeverFollowsALinkOutOfTheFolder) {
   EXPECT_TRUE(n_test::Exists(outside + L"keep.txt"));
 
   // The folder itself a link: the link goes, its target stays.
-  const std::wstring linked = scratch.Path() + L"linked/";
-  ASSERT_EQ(symlink(ToUtf8(outside).c_str(), ToUtf8(scratch.Path() + L"linked").c_str()), 0);
+  const std::wstring linked = scratch.File(L"linked/");
+  ASSERT_EQ(symlink(ToUtf8(outside).c_str(), ToUtf8(scratch.File(L"linked")).c_str()), 0);
   EXPECT_EQ(DeleteFolder(linked), 0u);
   EXPECT_FALSE(n_test::Exists(linked));
   EXPECT_TRUE(n_test::Exists(outside + L"keep.txt"));
@@ -213,8 +215,8 @@ TEST(PosixTempFolder, MountPointsComeFromTheMountInfoText) {
 
 TEST(PosixTempFolder, RealFolderLiesOnTheSourcesFileSystem) {
   n_test::ScratchFolder scratch;
-  const std::wstring source = scratch.Path() + L"clip.avi";
-  ASSERT_TRUE(n_test::WriteFileBytes(source, "RIFF"));
+  const std::wstring source = scratch.File(L"clip.avi");
+  ASSERT_TRUE(n_test::WriteBytes(source, "RIFF"));
   const std::wstring temp = TempFolderFor(source);
   const std::wstring name = L"TEMP Kivo Encoder/";
   ASSERT_GT(temp.size(), name.size());

@@ -23,22 +23,7 @@ bool ProcessEnds(std::uint32_t processId, std::uint32_t timeoutMs);
 // Sleep on the test's own thread.
 void Pause(std::uint32_t ms);
 
-// A fresh, empty folder under the system's temporary folder, ending in the separator; the
-// destructor removes whatever is left.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::wstring& Path() const { return path_; }
-
- private:
-  std::wstring path_;
-};
-
 bool MakeFolder(const std::wstring& path);
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool MakeReadOnly(const std::wstring& path);  // a file or a folder
 bool Exists(const std::wstring& path);        // without following a final link
 

@@ -4,9 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 #include "system/file.h"
@@ -57,31 +54,7 @@ bool ProcessEnds(std::uint32_t processId, std::uint32_t timeoutMs) {
   }
 }
 
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kivo-process-XXXXXX").string();
-  if (mkdtemp(pattern.data())) path_ = n_system::FromUtf8(pattern) + L"/";
-}
-
-ScratchFolder::~ScratchFolder() {
-  if (path_.empty()) return;
-  // Read-only folders left by a failed test must not block the clean-up.
-  std::error_code ignored;
-  const std::filesystem::path root = Narrow(path_);
-  for (auto it = std::filesystem::recursive_directory_iterator(root, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) chmod(it->path().c_str(), 0700);
-  }
-  std::filesystem::remove_all(root, ignored);
-}
-
 bool MakeFolder(const std::wstring& path) { return mkdir(Narrow(path).c_str(), 0755) == 0; }
-
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(Narrow(path).c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
-}
 
 bool MakeReadOnly(const std::wstring& path) {
   struct stat info {};

@@ -6,6 +6,7 @@
 
 #include "engine/child_process.h"
 #include "tests/engine/process_support.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov {
 namespace {
@@ -222,8 +223,8 @@ TEST(ChildProcess, WritingToAToolThatHasEndedFailsWithoutHarm) {
 
 TEST(ChildProcess, ArgumentsAndCurrentFolderReachTheTool) {
   n_test::ScratchFolder folder;
-  ASSERT_FALSE(folder.Path().empty());
-  const std::wstring subfolder = folder.Path() + L"with space";
+  ASSERT_FALSE(folder.Wide().empty());
+  const std::wstring subfolder = folder.File(L"with space");
   ASSERT_TRUE(n_test::MakeFolder(subfolder));
 
   auto child = LaunchChild(L" cwd args plain \"two words\" \"\" tail\\\"quote back\\slash", Pipes(false, true, false),

@@ -2,14 +2,15 @@
 // task writes when its first stage rejects it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <regex>
 
 #include "engine/task_queue.h"
 #include "engine/task_queue_test_access.h"
 #include "system/fs.h"
-#include "tests/engine/scratch_folder.h"
+#include "system/text.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov {
 namespace {
@@ -90,7 +91,7 @@ TEST(TaskCreation, RequeuedCopyStartsOver) {
 class QueueTest : public ::testing::Test {
  protected:
   void Fill(TaskQueue& queue, int count, int finished) {
-    for (int i = 0; i < count; ++i) queue.AddTask(&preset_, folder_.Wide("missing" + std::to_string(i) + ".avi"));
+    for (int i = 0; i < count; ++i) queue.AddTask(&preset_, folder_.File(L"missing" + std::to_wstring(i) + L".avi"));
     for (int i = 0; i < finished; ++i) queue.Tick();
     ASSERT_EQ(queue.CursorIndex(), count == finished ? -1 : finished);
   }
@@ -206,7 +207,7 @@ struct FirstStageCase {
 TEST_F(QueueTest, FirstStageChecksRunInOrder) {
   TaskQueue queue(false);
   queue.AddTask(&preset_, L"x.avi");                       // no folder part
-  queue.AddTask(&preset_, folder_.Wide("missing.avs"));   // does not exist
+  queue.AddTask(&preset_, folder_.File(L"missing.avs"));   // does not exist
   queue.AddTask(&preset_, L"y.avs");
   TaskQueueTestAccess::MutableTaskAt(queue, 2).sourceKind = kSourceKindUnset;    // kind is checked before the path
   const FirstStageCase expected[] = {{"path", 2, L"source file path is not correct"},
@@ -226,11 +227,6 @@ TEST_F(QueueTest, FirstStageChecksRunInOrder) {
   EXPECT_EQ(queue.CursorIndex(), -1);
 }
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(QueueTest, LogOfARejectedTaskIsUtf16WithStampsAndTheFixedMessages) {
   Preset preset = NamedPreset(L"fast \u00e9t\u00e9", L"_fast");
   preset.audioCmd = L" -q 0.5";
@@ -241,10 +237,10 @@ TEST_F(QueueTest, LogOfARejectedTaskIsUtf16WithStampsAndTheFixedMessages) {
   preset.maxBitrate = 3500;
   preset.passCount = 2;
   TaskQueue queue(true);
-  queue.AddTask(&preset, folder_.Wide("gone.avi"));
+  queue.AddTask(&preset, folder_.File(L"gone.avi"));
   queue.Tick();
   ASSERT_EQ(queue.TaskAt(0).logRequested, 1);
-  const std::string bytes = ReadBytes(folder_.Path() / "gone_fast.log.txt");
+  const std::string bytes = n_test::ReadBytes(folder_.Path() / "gone_fast.log.txt");
   ASSERT_FALSE(bytes.empty());
   ASSERT_EQ(bytes.size() % 2, 0u);
   EXPECT_NE(bytes.substr(0, 2), std::string("\xFF\xFE"));  // no byte-order mark
@@ -278,14 +274,13 @@ TEST(FirstStage, NeverDeletesAScriptNamedLikeItsLink) {
   Preset preset;
   preset.name = L"p";
   preset.suffix = L"_p";
-  const std::filesystem::path script = folder.Path() / "~kivo_encoder.tmp.avs";
-  std::ofstream(script) << "Version()\n";
+  const std::wstring script = folder.Write(L"~kivo_encoder.tmp.avs", "Version()\n");
   TaskQueue queue(false);
-  queue.AddTask(&preset, folder.Wide("~kivo_encoder.tmp.avs"));
+  queue.AddTask(&preset, script);
   queue.Tick();
   EXPECT_EQ(queue.TaskAt(0).state, kError);
   EXPECT_EQ(queue.TaskAt(0).errorCode, 2u);
-  EXPECT_TRUE(std::filesystem::exists(script));
+  EXPECT_TRUE(std::filesystem::exists(n_test::PathOf(script)));
 }
 
 }  // namespace

@@ -6,17 +6,19 @@
 #include "system/fs.h"
 #include "system/text.h"
 #include "tests/engine/process_support.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov {
 namespace {
 
 using n_test::Exists;
 using n_test::ScratchFolder;
-using n_test::WriteFileBytes;
+using n_test::WriteBytes;
 
 const std::wstring kSep(1, n_system::kPathSeparator);
 
-std::wstring Base(const ScratchFolder& scratch) { return scratch.Path() + L"TEMP Kivo Encoder" + kSep; }
+std::wstring Base(const ScratchFolder& scratch) { return scratch.File(L"TEMP Kivo Encoder") + kSep; }
 
 // The first line the child writes, without its line end.
 std::string FirstLine(ChildProcess& child) {
@@ -91,7 +93,7 @@ TEST(TempFolderClaim, ClaimsInOneProcessTakeSiblingsAndLeaveNothing) {
   TempFolderClaim first, second, third;
   ASSERT_TRUE(first.Claim(base));
   EXPECT_EQ(first.Folder(), base);
-  ASSERT_TRUE(WriteFileBytes(base + L"x264-8.exe", "tool"));
+  ASSERT_TRUE(WriteBytes(base + L"x264-8.exe", "tool"));
 
   ASSERT_TRUE(second.Claim(base));
   EXPECT_EQ(second.Folder(), TempFolderSibling(base, 2));
@@ -117,9 +119,9 @@ TEST(TempFolderClaim, ALeftoverOfADeadRunIsEmptiedAndTaken) {
   const std::wstring base = Base(scratch);
   ASSERT_TRUE(n_test::MakeFolder(base));
   ASSERT_TRUE(n_test::MakeFolder(base + L"sub"));
-  ASSERT_TRUE(WriteFileBytes(base + L"src.avi", "RIFF"));
-  ASSERT_TRUE(WriteFileBytes(base + L"sub" + kSep + L"out.mp4", "mp4"));
-  ASSERT_TRUE(WriteFileBytes(base + kTempFolderLockName, ""));  // a lock file nobody holds
+  ASSERT_TRUE(WriteBytes(base + L"src.avi", "RIFF"));
+  ASSERT_TRUE(WriteBytes(base + L"sub" + kSep + L"out.mp4", "mp4"));
+  ASSERT_TRUE(WriteBytes(base + kTempFolderLockName, ""));  // a lock file nobody holds
   ASSERT_TRUE(n_test::MakeReadOnly(base + L"src.avi"));
 
   TempFolderClaim claim;
@@ -140,7 +142,7 @@ TEST(TempFolderClaim, AFolderHeldByAnotherProcessIsNeverTouchedUntilItDies) {
   auto owner = ChildProcess::Launch(n_test::TestChildPath(), arguments, nullptr, options);
   ASSERT_TRUE(owner->HasProcess());
   ASSERT_EQ(FirstLine(*owner), n_system::ToUtf8(base));
-  ASSERT_TRUE(WriteFileBytes(base + L"src.avi", "the other process's work"));
+  ASSERT_TRUE(WriteBytes(base + L"src.avi", "the other process's work"));
 
   {
     TempFolderClaim mine;
@@ -164,7 +166,7 @@ TEST(TempFolderClaim, AFileOfTheFoldersNameIsLeftAlone) {
   ScratchFolder scratch;
   const std::wstring base = Base(scratch);
   const std::wstring file = base.substr(0, base.size() - 1);
-  ASSERT_TRUE(WriteFileBytes(file, "the user's file"));
+  ASSERT_TRUE(WriteBytes(file, "the user's file"));
   TempFolderClaim claim;
   ASSERT_TRUE(claim.Claim(base));
   EXPECT_EQ(claim.Folder(), TempFolderSibling(base, 2));
@@ -175,7 +177,7 @@ TEST(TempFolderClaim, AFileOfTheFoldersNameIsLeftAlone) {
 
 TEST(TempFolderClaim, NoFolderCanBeMadeIsAFailureToCreate) {
   ScratchFolder scratch;
-  const std::wstring base = scratch.Path() + L"missing" + kSep + L"TEMP Kivo Encoder" + kSep;
+  const std::wstring base = scratch.File(L"missing") + kSep + L"TEMP Kivo Encoder" + kSep;
   TempFolderClaim claim;
   EXPECT_FALSE(claim.Claim(base));
   EXPECT_FALSE(claim.Held());

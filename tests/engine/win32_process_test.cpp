@@ -13,6 +13,8 @@
 #include "engine/temp_folder.h"
 #include "engine/win32/kill_on_close_job.h"
 #include "tests/engine/process_support.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov {
 namespace {
@@ -31,9 +33,9 @@ TEST(Win32TempFolder, LiesInTheRootOfTheSourcesDrive) {
 
 TEST(Win32DeleteFolder, KeepsTryingWhileAFileIsHeldOpen) {
   n_test::ScratchFolder scratch;
-  const std::wstring root = scratch.Path() + L"TEMP Kivo Encoder\\";
+  const std::wstring root = scratch.File(L"TEMP Kivo Encoder\\");
   ASSERT_TRUE(n_test::MakeFolder(root));
-  ASSERT_TRUE(n_test::WriteFileBytes(root + L"busy.bin", "busy"));
+  ASSERT_TRUE(n_test::WriteBytes(root + L"busy.bin", "busy"));
   // Held the way a tool that is still closing holds its output: no sharing at all.
   HANDLE busy = CreateFileW((root + L"busy.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(busy, INVALID_HANDLE_VALUE);

@@ -1,13 +1,7 @@
 #include "tests/tools/archive_fixtures.h"
 
-#include <chrono>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <stdexcept>
-#include <system_error>
-
-#include "system/fs.h"
 
 namespace n_pov::n_test {
 
@@ -58,39 +52,6 @@ std::uint32_t ReadU32(const std::uint8_t* p) {
 
 void PutU32(std::uint8_t* p, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-t_Bytes ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return t_Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::filesystem::path& path, const t_Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-t_ScratchFolder::t_ScratchFolder() {
-  std::random_device device;
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  path_ = std::filesystem::temp_directory_path() /
-          ("kivo-archive-test-" + std::to_string(stamp) + "-" + std::to_string(device()));
-  std::filesystem::create_directories(path_);
-}
-
-t_ScratchFolder::~t_ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::wstring t_ScratchFolder::Wide() const { return path_.wstring() + n_system::kPathSeparator; }
-
-std::vector<std::filesystem::path> t_ScratchFolder::Entries() const {
-  std::vector<std::filesystem::path> entries;
-  for (const auto& e : std::filesystem::directory_iterator(path_)) entries.push_back(e.path());
-  return entries;
 }
 
 }  // namespace n_pov::n_test

@@ -1,8 +1,7 @@
-// Shared pieces of the archive tests: sample tools, in-memory archives and scratch folders.
+// Shared pieces of the archive tests: sample tools and in-memory archives.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,24 +24,5 @@ t_Bytes MakeArchiveOfImage(const t_Bytes& image, const t_ArchiveOptions& options
 
 std::uint32_t ReadU32(const std::uint8_t* p);
 void PutU32(std::uint8_t* p, std::uint32_t value);
-
-t_Bytes ReadFileBytes(const std::filesystem::path& path);
-void WriteFileBytes(const std::filesystem::path& path, const t_Bytes& bytes);
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class t_ScratchFolder {
- public:
-  t_ScratchFolder();
-  ~t_ScratchFolder();
-  t_ScratchFolder(const t_ScratchFolder&) = delete;
-  t_ScratchFolder& operator=(const t_ScratchFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  std::wstring Wide() const;  // with the trailing separator UnpackTools expects
-  std::vector<std::filesystem::path> Entries() const;
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace n_pov::n_test

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "system/file.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/archive_fixtures.h"
 #include "tests/tools/embedded_inputs.h"
 #include "tools/tool_archive.h"
@@ -37,13 +39,13 @@ TEST(UnpackToolsBesideProgram, UserCopiesOfRowsZeroToFiveWinProxyAndLibrariesNev
   const fs::path program = fs::path(n_system::ModuleFolder());
   t_PlacedBesideProgram placed;
   const n_test::t_Bytes userCopy = {'u', 's', 'e', 'r'};
-  n_test::WriteFileBytes(placed.Add(program / kToolNames[kToolX265_10]), userCopy);
+  n_test::WriteBytes(placed.Add(program / kToolNames[kToolX265_10]), userCopy);
   fs::create_directory(placed.Add(program / kToolNames[kToolMuxer]));
   for (std::size_t i = kToolProxy; i < kToolCount; ++i) {
-    n_test::WriteFileBytes(placed.Add(program / kToolNames[i]), userCopy);
+    n_test::WriteBytes(placed.Add(program / kToolNames[i]), userCopy);
   }
 
-  n_test::t_ScratchFolder temp;
+  n_test::ScratchFolder temp;
   ToolSet tools;
   ASSERT_TRUE(UnpackTools(tools, temp.Wide()));
   ASSERT_EQ(tools.size(), kToolCount);
@@ -55,10 +57,10 @@ TEST(UnpackToolsBesideProgram, UserCopiesOfRowsZeroToFiveWinProxyAndLibrariesNev
     if (i >= kToolProxy) {
       const auto input = n_system::LoadRcData(n_test::kFirstInputResource + static_cast<std::uint32_t>(i));
       ASSERT_NE(input.second.begin, nullptr);
-      EXPECT_EQ(n_test::ReadFileBytes(temp.Path() / kToolNames[i]), n_test::t_Bytes(input.second.begin, input.second.end));
+      EXPECT_EQ(n_test::ReadByteVector(temp.Path() / kToolNames[i]), n_test::t_Bytes(input.second.begin, input.second.end));
     }
   }
-  EXPECT_EQ(n_test::ReadFileBytes(program / kToolNames[kToolX265_10]), userCopy);
+  EXPECT_EQ(n_test::ReadByteVector(program / kToolNames[kToolX265_10]), userCopy);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "system/file.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/archive_fixtures.h"
 #include "tests/tools/embedded_inputs.h"
 #include "tools/tool_archive.h"
@@ -14,7 +16,7 @@ namespace n_pov {
 namespace {
 
 TEST(UnpackTools, UnpacksTheEmbeddedArchiveIntoTheFolder) {
-  n_test::t_ScratchFolder temp;
+  n_test::ScratchFolder temp;
   ToolSet tools(3, L"stale");
   ASSERT_TRUE(UnpackTools(tools, temp.Wide()));
   ASSERT_EQ(tools.size(), kToolCount);
@@ -27,7 +29,7 @@ TEST(UnpackTools, UnpacksTheEmbeddedArchiveIntoTheFolder) {
       ASSERT_NE(input.second.begin, nullptr);
       expected.assign(input.second.begin, input.second.end);
     }
-    EXPECT_EQ(n_test::ReadFileBytes(temp.Path() / kToolNames[i]), expected);
+    EXPECT_EQ(n_test::ReadByteVector(temp.Path() / kToolNames[i]), expected);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/archive_fixtures.h"
 #include "tools/archive_image.h"
 
@@ -32,7 +34,7 @@ t_Bytes ExpectedImage(const std::string& inputList) {
   std::ifstream list(inputList);
   std::vector<t_Bytes> files;
   for (std::string line; std::getline(list, line);) {
-    if (!line.empty()) files.push_back(n_test::ReadFileBytes(line));
+    if (!line.empty()) files.push_back(n_test::ReadByteVector(line));
   }
   t_Bytes image;
   std::string error;
@@ -43,7 +45,7 @@ t_Bytes ExpectedImage(const std::string& inputList) {
 TEST(PackedArchive, HeaderStatesTheDefaultProperties) {
   for (const auto& packed : kArchives) {
     SCOPED_TRACE(packed.archive);
-    const t_Bytes archive = n_test::ReadFileBytes(packed.archive);
+    const t_Bytes archive = n_test::ReadByteVector(packed.archive);
     ASSERT_GE(archive.size(), 16u);
     EXPECT_EQ(n_test::ReadU32(archive.data()), ExpectedImage(packed.inputList).size());
     if (!packed.defaultOptions) continue;
@@ -54,22 +56,22 @@ TEST(PackedArchive, HeaderStatesTheDefaultProperties) {
 }
 
 TEST(PackedArchive, LzmaAloneDecodesTheStreamToTheImage) {
-  n_test::t_ScratchFolder scratch;
+  n_test::ScratchFolder scratch;
   for (const auto& packed : kArchives) {
     SCOPED_TRACE(packed.archive);
-    const t_Bytes archive = n_test::ReadFileBytes(packed.archive);
+    const t_Bytes archive = n_test::ReadByteVector(packed.archive);
     ASSERT_GE(archive.size(), 16u);
     t_Bytes classic(archive.begin() + 4, archive.begin() + 9);
     for (int i = 0; i < 8; ++i) classic.push_back(i < 4 ? archive[i] : 0);
     classic.insert(classic.end(), archive.begin() + 16, archive.end());
     const auto in = scratch.Path() / "archive.lzma";
     const auto out = scratch.Path() / "image.bin";
-    n_test::WriteFileBytes(in, classic);
+    n_test::WriteBytes(in, classic);
     const std::string command = "lzma_alone d '" + in.string() + "' '" + out.string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     const t_Bytes expected = ExpectedImage(packed.inputList);
-    EXPECT_EQ(n_test::ReadFileBytes(out), expected);
+    EXPECT_EQ(n_test::ReadByteVector(out), expected);
 
     // And our own decoder agrees on the same bytes.
     t_ArchiveHeader header;

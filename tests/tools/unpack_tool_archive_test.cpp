@@ -14,6 +14,8 @@
 
 #include "system/file.h"
 #include "system/fs.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/archive_fixtures.h"
 #include "tools/tool_archive.h"
 #include "tools/tool_unpacker.h"
@@ -23,20 +25,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using n_test::t_Bytes;
-using n_test::t_ScratchFolder;
+using n_test::ScratchFolder;
 
 n_system::t_ByteRange RangeOf(const t_Bytes& bytes) {
   return {bytes.data(), bytes.data() + bytes.size()};
 }
 
-fs::path Under(const t_ScratchFolder& folder, std::size_t row) { return folder.Path() / kToolNames[row]; }
+fs::path Under(const ScratchFolder& folder, std::size_t row) { return folder.Path() / kToolNames[row]; }
 
 class UnpackToolArchiveTest : public ::testing::Test {
  protected:
   const std::vector<t_Bytes> sample_ = n_test::SampleTools();
   const t_Bytes archive_ = n_test::MakeArchive(sample_);
-  t_ScratchFolder temp_;
-  t_ScratchFolder program_;
+  ScratchFolder temp_;
+  ScratchFolder program_;
 };
 
 TEST_F(UnpackToolArchiveTest, WritesEveryToolWithItsExactBytes) {
@@ -46,7 +48,7 @@ TEST_F(UnpackToolArchiveTest, WritesEveryToolWithItsExactBytes) {
   for (std::size_t i = 0; i < kToolCount; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(tools[i], temp_.Wide() + kToolNames[i]);
-    EXPECT_EQ(n_test::ReadFileBytes(Under(temp_, i)), sample_[i]);
+    EXPECT_EQ(n_test::ReadByteVector(Under(temp_, i)), sample_[i]);
 #ifndef _WIN32
     // The loader refuses a file without execute permission.
     EXPECT_NE(fs::status(Under(temp_, i)).permissions() & fs::perms::owner_exec, fs::perms::none);
@@ -68,9 +70,9 @@ TEST_F(UnpackToolArchiveTest, ToolSetEndsWithElevenEntriesWhateverItHeld) {
 
 TEST_F(UnpackToolArchiveTest, UserCopiesOfTheFirstSixToolsWin) {
   const t_Bytes userCopy = {'m', 'i', 'n', 'e'};
-  n_test::WriteFileBytes(Under(program_, kToolX265_10), userCopy);
+  n_test::WriteBytes(Under(program_, kToolX265_10), userCopy);
   fs::create_directory(Under(program_, kToolMuxer));  // a folder of that name counts
-  for (std::size_t i = kToolProxy; i < kToolCount; ++i) n_test::WriteFileBytes(Under(program_, i), userCopy);
+  for (std::size_t i = kToolProxy; i < kToolCount; ++i) n_test::WriteBytes(Under(program_, i), userCopy);
 
   ToolSet tools;
   ASSERT_TRUE(UnpackToolArchive(RangeOf(archive_), tools, temp_.Wide(), program_.Wide()));
@@ -82,22 +84,22 @@ TEST_F(UnpackToolArchiveTest, UserCopiesOfTheFirstSixToolsWin) {
     EXPECT_EQ(fs::exists(Under(temp_, i)), !user);
     // The proxy and its libraries beside the program are ignored: the archive's copies are used.
     if (!user) {
-      EXPECT_EQ(n_test::ReadFileBytes(Under(temp_, i)), sample_[i]);
+      EXPECT_EQ(n_test::ReadByteVector(Under(temp_, i)), sample_[i]);
     }
   }
-  EXPECT_EQ(n_test::ReadFileBytes(Under(program_, kToolX265_10)), userCopy);
+  EXPECT_EQ(n_test::ReadByteVector(Under(program_, kToolX265_10)), userCopy);
   EXPECT_EQ(temp_.Entries().size(), kToolCount - 2);
 }
 
 TEST_F(UnpackToolArchiveTest, RewritesExistingFilesToTheArchivesSize) {
   for (std::size_t i = 0; i < kToolCount; ++i) {
     // Even rows: longer than the tool; odd rows: a single byte.
-    n_test::WriteFileBytes(Under(temp_, i), i % 2 == 0 ? t_Bytes(2 * sample_[i].size() + 100, 0xEE) : t_Bytes{0xEE});
+    n_test::WriteBytes(Under(temp_, i), i % 2 == 0 ? t_Bytes(2 * sample_[i].size() + 100, 0xEE) : t_Bytes{0xEE});
   }
   ToolSet tools;
   ASSERT_TRUE(UnpackToolArchive(RangeOf(archive_), tools, temp_.Wide(), program_.Wide()));
   for (std::size_t i = 0; i < kToolCount; ++i) {
-    EXPECT_EQ(n_test::ReadFileBytes(Under(temp_, i)), sample_[i]) << "row " << i;
+    EXPECT_EQ(n_test::ReadByteVector(Under(temp_, i)), sample_[i]) << "row " << i;
   }
 }
 
@@ -141,7 +143,7 @@ TEST_F(UnpackToolArchiveTest, FailedWriteReturnsFalseAndKeepsWhatWasDone) {
   ASSERT_EQ(tools.size(), kToolCount);
   for (std::size_t i = 0; i < kToolProxy; ++i) {
     EXPECT_EQ(tools[i], temp_.Wide() + kToolNames[i]);
-    EXPECT_EQ(n_test::ReadFileBytes(Under(temp_, i)), sample_[i]) << "row " << i;
+    EXPECT_EQ(n_test::ReadByteVector(Under(temp_, i)), sample_[i]) << "row " << i;
   }
   EXPECT_FALSE(fs::exists(Under(temp_, kToolProxy + 1)));
 }
