@@ -4,6 +4,7 @@
 
 #include "app/configuration.h"
 #include "app/video_settings.h"
+#include "tests/support/streams.h"
 
 namespace n_pov {
 namespace {
@@ -89,13 +90,9 @@ Preset PresetWith(std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint8_t 
   return preset;
 }
 
+// Of a stream, only its size and rate reach the settings.
 VideoStreamInfo Stream(std::uint32_t width, std::uint32_t height, std::uint32_t numerator, std::uint32_t denominator) {
-  VideoStreamInfo stream{};
-  stream.width = width;
-  stream.height = height;
-  stream.fpsNumerator = numerator;
-  stream.fpsDenominator = denominator;
-  return stream;
+  return n_test::VideoStream().Size(width, height).Rate(numerator, denominator);
 }
 
 TEST(VideoSettings, FreshRecordHoldsTheUnsetValues) {

@@ -4,6 +4,7 @@
 
 #include "cli/progress_view.h"
 #include "engine/task_queue_test_access.h"
+#include "tests/support/presets.h"
 
 namespace n_pov {
 namespace {
@@ -26,9 +27,7 @@ TEST(ProgressView, Pieces) {
 }
 
 TEST(ProgressView, PlainLinesOnStageOrTenthChangesAndOneFinalLine) {
-  Preset preset;
-  preset.name = L"fast";
-  preset.suffix = L"_fast";
+  const Preset preset = n_test::TestPreset(L"fast");
   TaskQueue queue(false);
   queue.AddTask(&preset, L"/v/clip.avi");
   queue.AddTask(&preset, L"/v/other.avi");

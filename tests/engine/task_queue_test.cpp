@@ -10,22 +10,11 @@
 #include "system/fs.h"
 #include "system/text.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/presets.h"
 #include "tests/support/scratch_folder.h"
 
 namespace n_pov {
 namespace {
-
-Preset NamedPreset(const wchar_t* name, const wchar_t* suffix) {
-  Preset preset;
-  preset.name = name;
-  preset.suffix = suffix;
-  preset.videoCmd = L" --preset ultrafast";
-  preset.passCount = 1;
-  preset.bitDepth = 8;
-  preset.encoderTool = 0;
-  preset.muxerTool = 5;
-  return preset;
-}
 
 struct CreationCase {
   const wchar_t* path;
@@ -37,7 +26,7 @@ struct CreationCase {
 };
 
 TEST(TaskCreation, FolderStemKindAndLogPathByPlatformRule) {
-  const Preset preset = NamedPreset(L"normal", L"_normal");
+  const Preset preset = n_test::TestPreset(L"normal").Suffix(L"_normal");
   const CreationCase cases[] = {
       {L"D:\\v\\clip.avi", L'\\', false, L"D:\\v\\", L"clip_normal", 1},
       {L"D:\\Holiday.AvI", L'\\', false, L"D:\\", L"Holiday_normal", 1},
@@ -65,7 +54,7 @@ TEST(TaskCreation, FolderStemKindAndLogPathByPlatformRule) {
 }
 
 TEST(TaskCreation, RequeuedCopyStartsOver) {
-  const Preset preset = NamedPreset(L"normal", L"_normal");
+  const Preset preset = n_test::TestPreset(L"normal");
   Task done = MakeTask(&preset, L"/v/clip.avi", true, L'/');
   done.state = kDone;
   done.progress = 100;
@@ -98,8 +87,8 @@ class QueueTest : public ::testing::Test {
   std::wstring NameAt(const TaskQueue& queue, int i) { return queue.TaskAt(i).sourcePath; }
 
   n_test::ScratchFolder folder_;
-  Preset preset_ = NamedPreset(L"p", L"_p");
-  Preset second_ = NamedPreset(L"q", L"_q");
+  Preset preset_ = n_test::TestPreset(L"p");
+  Preset second_ = n_test::TestPreset(L"q");
 };
 
 TEST_F(QueueTest, AppendingToAnIdleQueueStartsAtTheFirstNewTask) {
@@ -228,7 +217,8 @@ TEST_F(QueueTest, FirstStageChecksRunInOrder) {
 }
 
 TEST_F(QueueTest, LogOfARejectedTaskIsUtf16WithStampsAndTheFixedMessages) {
-  Preset preset = NamedPreset(L"fast \u00e9t\u00e9", L"_fast");
+  Preset preset =
+      n_test::TestPreset(L"fast \u00e9t\u00e9").Suffix(L"_fast").Encoder(0, 8).Video(L" --preset ultrafast");
   preset.audioCmd = L" -q 0.5";
   preset.maxWidth = 640;
   preset.maxHeight = 480;
