@@ -12,6 +12,7 @@
 #include "bundle/lsmash/picture_order.h"
 #include "bundle/zizivav/request.h"
 #include "bundle/neroaac/wav_reader.h"
+#include "tests/support/streams.h"
 
 using namespace n_pov;
 
@@ -50,17 +51,7 @@ std::vector<std::uint8_t> VideoPayload(const VideoStreamInfo& stream, const n_pr
 }
 
 VideoStreamInfo SomeVideo() {
-  VideoStreamInfo v{};
-  v.fpsDenominator = 1001;
-  v.fpsNumerator = 30000;
-  v.width = 640;
-  v.height = 480;
-  v.bitsPerSample = 8;
-  v.colorSpace = 1;
-  v.subsampling = 2;
-  v.streamNumber = 3;
-  v.frameCount = 250;
-  return v;
+  return n_test::VideoStream().Number(3).Size(640, 480).Rate(30000, 1001).Colour(1, 2).Bits(8).Frames(250);
 }
 
 n_proxy::t_VideoSettingsBlock SomeSettings() { return {640, 480, 8, 1, 2, 1, 0, 0, 6, 0}; }

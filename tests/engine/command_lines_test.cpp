@@ -4,34 +4,19 @@
 #include "engine/command_line_split.h"
 #include "engine/command_lines.h"
 #include "system/text.h"
+#include "tests/support/presets.h"
+#include "tests/support/streams.h"
 
 namespace n_pov {
 namespace {
 
 Preset X264Preset(const wchar_t* videoCmd, std::uint8_t passCount) {
-  Preset preset;
-  preset.name = L"t";
-  preset.suffix = L"_t";
-  preset.videoCmd = videoCmd;
-  preset.passCount = passCount;
-  preset.bitDepth = 8;
-  preset.encoderTool = 0;
-  preset.muxerTool = 5;
-  return preset;
+  return n_test::TestPreset(L"t").Encoder(0, 8).Video(videoCmd).Passes(passCount);
 }
 
+// Of a stream, only its rate reaches the command lines.
 VideoStreamInfo Stream(std::uint32_t number, std::uint32_t num, std::uint32_t den) {
-  VideoStreamInfo s{};
-  s.fpsNumerator = num;
-  s.fpsDenominator = den;
-  s.width = 1920;
-  s.height = 1080;
-  s.bitsPerSample = 8;
-  s.colorSpace = 1;
-  s.subsampling = 2;
-  s.streamNumber = number;
-  s.frameCount = 100;
-  return s;
+  return n_test::VideoStream().Number(number).Rate(num, den);
 }
 
 VideoSettings Settings1080() {

@@ -8,6 +8,8 @@
 #include "engine/output_names.h"
 #include "engine/progress.h"
 #include "engine/task.h"
+#include "tests/support/presets.h"
+#include "tests/support/streams.h"
 #include "tools/tool_archive.h"
 
 namespace n_pov {
@@ -86,29 +88,10 @@ TEST(DisplayTexts, EnglishStageAndStateNames) {
   EXPECT_STREQ(StateName(texts, 9), L"");
 }
 
-VideoStreamInfo Stream(std::uint32_t number) {
-  VideoStreamInfo s{};
-  s.fpsNumerator = 25;
-  s.fpsDenominator = 1;
-  s.width = 320;
-  s.height = 240;
-  s.bitsPerSample = 8;
-  s.colorSpace = 1;
-  s.subsampling = 2;
-  s.streamNumber = number;
-  s.frameCount = 25;
-  return s;
-}
+VideoStreamInfo Stream(std::uint32_t number) { return n_test::VideoStream().Number(number).Rate(25, 1); }
 
 TEST(LaunchPlan, AudioThenEveryPassOfEveryStreamThenTheMuxer) {
-  Preset preset;
-  preset.audioCmd = L" -q 0.5";
-  preset.videoCmd = L" --preset ultrafast";
-  preset.muxCmd = L" --optimize-pd";
-  preset.passCount = 2;
-  preset.bitDepth = 8;
-  preset.encoderTool = 0;
-  preset.muxerTool = 5;
+  Preset preset = n_test::TestPreset().Encoder(0, 8).Passes(2).Muxer(5).Audio(L" -q 0.5").Mux(L" --optimize-pd");
   MediaInfo kept;
   kept.video = {Stream(0), Stream(2)};
   kept.audio.resize(2);
