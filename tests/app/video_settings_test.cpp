@@ -77,11 +77,11 @@ Preset PresetWith(std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint8_t 
                   std::uint32_t baseBitrate, std::uint32_t maxBitrate) {
   Preset preset;
   preset.bitDepth = 10;
-  preset.colorSpace = 1;
-  preset.subsampling = subsampling;
-  preset.standard = standard;
-  preset.inputRange = 1;
-  preset.outputRange = 0;
+  preset.colorSpace = kColourYCbCr;
+  preset.subsampling = static_cast<Subsampling>(subsampling);
+  preset.standard = static_cast<ColourStandard>(standard);  // also codes no preset reader makes
+  preset.inputRange = kRangePc;
+  preset.outputRange = kRangeTv;
   preset.resizeMethod = 5;
   preset.maxWidth = maxWidth;
   preset.maxHeight = maxHeight;
@@ -99,7 +99,7 @@ TEST(VideoSettings, FreshRecordHoldsTheUnsetValues) {
   const VideoSettings fresh;
   EXPECT_EQ(fresh.outputWidth, 0u);
   EXPECT_EQ(fresh.bitDepth, 8);
-  EXPECT_EQ(fresh.standard, 255);
+  EXPECT_EQ(static_cast<std::uint8_t>(fresh.standard), 255);  // the byte the proxy would get
   EXPECT_EQ(fresh.resizeMethod, 255);
   EXPECT_EQ(fresh.bitrate, 0u);
 }

@@ -11,7 +11,7 @@ namespace n_pov {
 namespace {
 
 VideoStreamInfo Video(std::uint32_t w, std::uint32_t h, std::uint8_t subsampling, std::uint8_t colorSpace = 1) {
-  return n_test::VideoStream().Number(0).Size(w, h).Colour(colorSpace, subsampling).Bits(8).Rate(30000, 1001)
+  return n_test::VideoStream().Number(0).Size(w, h).Colour(static_cast<ColourSpace>(colorSpace), static_cast<Subsampling>(subsampling)).Bits(8).Rate(30000, 1001)
       .Frames(300);
 }
 
@@ -113,10 +113,10 @@ TEST(StreamChecks, UnsupportedVideoAndAudio) {
 TEST(StreamChecks, OrderFromTheEndAndWhatIsDropped) {
   Preset yuv420;
   Preset rgb;
-  rgb.colorSpace = 0;
-  rgb.subsampling = 0;
+  rgb.colorSpace = kColourRgb;
+  rgb.subsampling = kSubsampling444;
   Preset yuv444;
-  yuv444.subsampling = 0;
+  yuv444.subsampling = kSubsampling444;
 
   MediaInfo info;
   info.video = {Video(640, 480, 2)};

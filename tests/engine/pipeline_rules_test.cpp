@@ -45,17 +45,17 @@ TEST(Progress, AudioThenVideoSums) {
 
 TEST(OutputNames, Mp4OrOneNamePerRawStream) {
   Preset mp4;
-  mp4.muxerTool = 5;
-  mp4.encoderTool = 0;
+  mp4.muxerTool = kMuxerMp4;
+  mp4.encoderTool = kEncoderX264_8;
   EXPECT_EQ(MakeOutputNames(L"/v/clip_n", mp4, 2, 2), std::vector<std::wstring>{L"/v/clip_n.mp4"});
 
   Preset raw;
   raw.muxerTool = kNoMuxer;
-  raw.encoderTool = 3;
+  raw.encoderTool = kEncoderX265_10;
   raw.audioCmd = L" -q 0.5";
   EXPECT_EQ(MakeOutputNames(L"/v/clip_raw", raw, 1, 1),
             (std::vector<std::wstring>{L"/v/clip_raw.0.hevc", L"/v/clip_raw.0.aac"}));
-  raw.encoderTool = 1;
+  raw.encoderTool = kEncoderX264_10;
   EXPECT_EQ(MakeOutputNames(L"/v/c", raw, 2, 2),
             (std::vector<std::wstring>{L"/v/c.0.264", L"/v/c.1.264", L"/v/c.0.aac", L"/v/c.1.aac"}));
   raw.audioCmd.clear();  // no audio command: no audio results even with audio streams
@@ -63,8 +63,8 @@ TEST(OutputNames, Mp4OrOneNamePerRawStream) {
 
   VideoStreamInfo s{};
   s.streamNumber = 7;
-  EXPECT_EQ(VideoFileName(L"/t/", s, 0), L"/t/v7.264");
-  EXPECT_EQ(VideoFileName(L"/t/", s, 2), L"/t/v7.hevc");
+  EXPECT_EQ(VideoFileName(L"/t/", s, kEncoderX264_8), L"/t/v7.264");
+  EXPECT_EQ(VideoFileName(L"/t/", s, kEncoderX265_8), L"/t/v7.hevc");
   EXPECT_EQ(AudioFileName(L"/t/", 1), L"/t/a1.aac");
 }
 
@@ -91,7 +91,7 @@ TEST(DisplayTexts, EnglishStageAndStateNames) {
 VideoStreamInfo Stream(std::uint32_t number) { return n_test::VideoStream().Number(number).Rate(25, 1); }
 
 TEST(LaunchPlan, AudioThenEveryPassOfEveryStreamThenTheMuxer) {
-  Preset preset = n_test::TestPreset().Encoder(0, 8).Passes(2).Muxer(5).Audio(L" -q 0.5").Mux(L" --optimize-pd");
+  Preset preset = n_test::TestPreset().Encoder(kEncoderX264_8, 8).Passes(2).Muxer(kMuxerMp4).Audio(L" -q 0.5").Mux(L" --optimize-pd");
   MediaInfo kept;
   kept.video = {Stream(0), Stream(2)};
   kept.audio.resize(2);

@@ -218,7 +218,7 @@ TEST_F(QueueTest, FirstStageChecksRunInOrder) {
 
 TEST_F(QueueTest, LogOfARejectedTaskIsUtf16WithStampsAndTheFixedMessages) {
   Preset preset =
-      n_test::TestPreset(L"fast \u00e9t\u00e9").Suffix(L"_fast").Encoder(0, 8).Video(L" --preset ultrafast");
+      n_test::TestPreset(L"fast \u00e9t\u00e9").Suffix(L"_fast").Encoder(kEncoderX264_8, 8).Video(L" --preset ultrafast");
   preset.audioCmd = L" -q 0.5";
   preset.maxWidth = 640;
   preset.maxHeight = 480;

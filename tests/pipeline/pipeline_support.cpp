@@ -121,9 +121,10 @@ std::wstring ReadUtf16Log(const std::filesystem::path& path) {
 
 std::string Narrow(const std::wstring& text) { return n_system::ToUtf8(text); }
 
-Preset FastPreset(const wchar_t* name, std::uint8_t encoderTool, std::uint8_t passCount) {
-  const std::uint8_t bitDepth = encoderTool == 1 || encoderTool == 3 ? 10 : 8;
-  Preset preset = TestPreset(name).Encoder(encoderTool, bitDepth).Passes(passCount).Muxer(5).Audio(L" -q 0.3");
+Preset FastPreset(const wchar_t* name, EncoderTool encoderTool, std::uint8_t passCount) {
+  const bool tenBits = encoderTool == kEncoderX264_10 || encoderTool == kEncoderX265_10;
+  Preset preset =
+      TestPreset(name).Encoder(encoderTool, tenBits ? 10 : 8).Passes(passCount).Muxer(kMuxerMp4).Audio(L" -q 0.3");
   preset.on = true;
   return preset;
 }

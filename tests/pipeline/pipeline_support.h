@@ -50,7 +50,7 @@ std::wstring ReadUtf16Log(const std::filesystem::path& path);
 std::string Narrow(const std::wstring& text);
 
 // A preset of the kind the configuration produces, fast enough for tests.
-Preset FastPreset(const wchar_t* name, std::uint8_t encoderTool = 0, std::uint8_t passCount = 1);
+Preset FastPreset(const wchar_t* name, EncoderTool encoderTool = kEncoderX264_8, std::uint8_t passCount = 1);
 
 std::wstring Wide(const std::filesystem::path& path);
 bool ProcessAlive(std::uint32_t pid);   // exists and is not a zombie

@@ -10,9 +10,8 @@
 
 namespace n_pov::n_test {
 
-// A preset a task can run: named `name` with the suffix "_" + name, x264 (tool 0) in 8 bits,
-// one pass, video options " --preset ultrafast", no audio or muxer options, muxed into MP4
-// (tool 5), not ticked. Everything else keeps Preset's own defaults: no size or bitrate limits,
+// A preset a task can run: named `name` with the suffix "_" + name, x264 in 8 bits, one pass,
+// video options " --preset ultrafast", no audio or muxer options, muxed into MP4, not ticked. Everything else keeps Preset's own defaults: no size or bitrate limits,
 // YCbCr 4:2:0, automatic standard, TV ranges, resize method 6.
 struct TestPreset : Preset {
   explicit TestPreset(const std::wstring& presetName = L"p") {
@@ -21,15 +20,15 @@ struct TestPreset : Preset {
     videoCmd = L" --preset ultrafast";
     passCount = 1;
     bitDepth = 8;
-    encoderTool = 0;
-    muxerTool = 5;
+    encoderTool = kEncoderX264_8;
+    muxerTool = kMuxerMp4;
   }
 
   TestPreset& Suffix(std::wstring text) {
     suffix = std::move(text);
     return *this;
   }
-  TestPreset& Encoder(std::uint8_t tool, std::uint8_t depth) {
+  TestPreset& Encoder(EncoderTool tool, std::uint8_t depth) {
     encoderTool = tool;
     bitDepth = depth;
     return *this;
@@ -50,7 +49,7 @@ struct TestPreset : Preset {
     muxCmd = std::move(options);
     return *this;
   }
-  TestPreset& Muxer(std::uint8_t tool) {
+  TestPreset& Muxer(MuxerTool tool) {
     muxerTool = tool;
     return *this;
   }

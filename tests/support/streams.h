@@ -10,7 +10,7 @@ namespace n_pov::n_test {
 
 // Stream number 0: 320x240 at 25/1 frames per second, 8-bit YCbCr 4:2:0, 25 frames.
 struct VideoStream : VideoStreamInfo {
-  VideoStream() : VideoStreamInfo{1, 25, 320, 240, 8, 1, 2, 0, 0, 25} {}
+  VideoStream() : VideoStreamInfo{1, 25, 320, 240, 8, kColourYCbCr, kSubsampling420, 0, 0, 25} {}
 
   VideoStream& Number(std::uint32_t number) {
     streamNumber = number;
@@ -26,7 +26,7 @@ struct VideoStream : VideoStreamInfo {
     fpsDenominator = denominator;
     return *this;
   }
-  VideoStream& Colour(std::uint8_t space, std::uint8_t sampling) {
+  VideoStream& Colour(ColourSpace space, Subsampling sampling) {
     colorSpace = space;
     subsampling = sampling;
     return *this;
