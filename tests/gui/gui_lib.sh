@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by gui_test.sh and avisynth_gui_test.sh (sourced, not run): the private X server and
 # the waits. Every wait watches something the program shows (a window, its caption, the colour of
 # its caption bar, a list row, a file, its exit) and gives up after a time limit; the only sleeps
