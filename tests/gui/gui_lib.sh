@@ -258,6 +258,16 @@ all_visible() { local w; for w in "$@"; do visible "$w" || return 1; done; }
 # themselves (its live_regions) are left out of the comparison, not out of the picture; the
 # window counts as shown too.
 shot() {
+  try_shot "$@"
+  case $? in
+    1) fail "screenshot $1: the screen did not settle within 20 s" ;;
+    2) fail "screenshot $1: a window to be shown went away first" ;;
+  esac
+}
+
+# try_shot: shot without failing; 1 when the screen did not settle, 2 when a window to be
+# shown went away (a tooltip's time is up), 0 with the screenshot taken.
+try_shot() {
   local name=$1 draws=() showing=() line
   shift
   while [ $# -gt 0 ]; do
@@ -267,26 +277,25 @@ shot() {
     showing+=("$2")
     shift 2
   done
-  local a=$work/grab-a.ppm b=$work/grab-b.ppm sum_a= sum_b end
+  local a=$work/grab-a.ppm b=$work/grab-b.ppm sum_a= sum_b end result=1
   end=$(($(now_ms) + 20000))
   while [ "$(now_ms)" -lt "$end" ]; do
-    sum_b=
-    if all_visible "${showing[@]}"; then
-      grab >"$b"
-      all_visible "${showing[@]}" && sum_b=$(convert ppm:"$b" -fill black "${draws[@]}" rgb:- 2>/dev/null | md5sum)
-      if [ -n "$sum_b" ] && [ "$sum_b" = "$sum_a" ] && drawn "$b" "${showing[@]}"; then
-        convert ppm:"$b" "$shots/$name.png" || fail "screenshot $name"
-        rm -f "$a" "$b"
-        return 0
-      fi
-      mv "$b" "$a"
+    all_visible "${showing[@]}" || { result=2; break; }
+    grab >"$b"
+    all_visible "${showing[@]}" || { result=2; break; }
+    sum_b=$(convert ppm:"$b" -fill black "${draws[@]}" rgb:- 2>/dev/null | md5sum)
+    if [ "$sum_b" = "$sum_a" ] && drawn "$b" "${showing[@]}"; then
+      convert ppm:"$b" "$shots/$name.png" && result=0
+      break
     fi
+    mv "$b" "$a"
     sum_a=$sum_b
     sleep 0.25
   done
-  if [ -s "$a" ]; then convert ppm:"$a" "$shots/$name.png"; else grab | convert ppm:- "$shots/$name.png"; fi
+  # Whatever happened, the last grab is kept to look at.
+  [ $result = 0 ] || { [ -s "$a" ] && convert ppm:"$a" "$shots/$name.png"; }
   rm -f "$a" "$b"
-  fail "screenshot $name: the screen did not settle within 20 s${showing[*]:+ with window(s) ${showing[*]} drawn on it}"
+  return $result
 }
 
 # --- the program ------------------------------------------------------------------------------

@@ -91,15 +91,24 @@ hover_preset() {
   return 1
 }
 
-# preset_hint_shot ID NAME: the hint of the second preset box, on the screenshot NAME.
+# preset_hint_shot ID NAME: the hint of the second preset box, on the screenshot NAME. Should
+# the hint's time run out before the screen settles, the mouse leaves the box and comes back.
 preset_hint_shot() {
-  local tip
-  if tip=$(hover_preset "$1"); then
-    shot "$2" --showing "$tip" --showing "$1"
-  else
-    fail "no hint over the second preset box"
-    shot "$2" --showing "$1"
-  fi
+  local tip attempt
+  for attempt in 1 2 3; do
+    if ! tip=$(hover_preset "$1"); then
+      fail "no hint over the second preset box"
+      shot "$2" --showing "$1"
+      return
+    fi
+    try_shot "$2" --showing "$tip" --showing "$1"
+    case $? in
+      0) return ;;
+      1) fail "screenshot $2: the screen did not settle within 20 s"; return ;;
+    esac
+    pointer_to 0 0
+  done
+  fail "screenshot $2: the hint went away each time before the screen settled"
 }
 
 # temp_bytes: the size of everything in the task's temporary folder.
