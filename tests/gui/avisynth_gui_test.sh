@@ -42,7 +42,7 @@ source "$root/tests/gui/gui_lib.sh"
 program_pid=
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  wineserver -k >/dev/null 2>&1 || true
+  wineserver -k >/dev/null 2>&1 && wineserver -w >/dev/null 2>&1
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
 }
@@ -64,13 +64,13 @@ EOF
 echo 'function Bars() { return ColorBars(width=320, height=240, pixel_type="YV12").Trim(0, 47) }' >"$work/media/parts.avsi"
 printf 'Import("parts.avsi")\nBars()\n' >"$work/media/bars.avs"
 
-( cd "$work/app" && "$root/scripts/wine-run" "$program" 'K:\media\bars.avs' >/dev/null 2>&1; echo $? >"$work/program.code" ) &
+( cd "$work/app" && "$root/scripts/wine-run" "$program" 'K:\media\bars.avs' >/dev/null 2>"$work/program.err"; echo $? >"$work/program.code" ) &
 program_pid=$!
 
 # The task has ended when its log says so; the queue has then run dry once the window says so.
 log_ends() { tr -d '\0' <"$work/media/bars_ll.log.txt" 2>/dev/null | grep -Eq 'task (finished|failed)'; }
 
-id=$(find_window "$title_re\$" 90) || { fail "no main window"; exit 1; }
+id=$(main_window program "$title_re\$") || { fail "no main window"; exit 1; }
 wait_for 240 log_ends || fail "the task's log never ended it"
 wait_idle "$id" 30 && pass "queue ran dry" || fail "queue still running: $(caption "$id")"
 shot avisynth-done --showing "$id"

@@ -86,6 +86,18 @@ first_window() {  # first_window REGEX: the first visible window whose name matc
 # find_window REGEX [SECONDS]: prints the X window id of the first visible window whose name matches.
 find_window() { wait_for "${2:-60}" first_window "$1"; }
 
+window_or_end() { first_window "$2" || code_file "$1"; }
+
+# main_window NAME REGEX: prints the main window of the program started as NAME once it shows,
+# within 90 s; should the program end first, says how (from $work/NAME.code and NAME.err).
+main_window() {
+  wait_for 90 window_or_end "$1" "$2" >/dev/null
+  first_window "$2" && return 0
+  code_file "$1" && echo "the program ended with $(cat "$work/$1.code") before it showed a window:" \
+    "$(tail -c 400 "$work/$1.err" 2>/dev/null)" >&2
+  return 1
+}
+
 no_window() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 
 wait_gone() { wait_for "$2" no_window "$1"; }  # wait_gone REGEX SECONDS

@@ -36,18 +36,19 @@ launched=()
 cleanup() {
   local p
   for p in "${launched[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null; done
-  wineserver -k >/dev/null 2>&1 || true
+  # The next case shares the prefix: its server must be gone, not just told to go.
+  wineserver -k >/dev/null 2>&1 && wineserver -w >/dev/null 2>&1
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
 }
 trap cleanup EXIT
 
 # run_program NAME [args...]: starts the program in the background; its exit code goes to
-# $work/NAME.code when it ends.
+# $work/NAME.code when it ends, what Wine says to $work/NAME.err.
 run_program() {
   local name=$1
   shift
-  ( cd "$work/app" && "$root/scripts/wine-run" "$program" "$@" >/dev/null 2>&1; echo $? >"$work/$name.code" ) &
+  ( cd "$work/app" && "$root/scripts/wine-run" "$program" "$@" >/dev/null 2>"$work/$name.err"; echo $? >"$work/$name.code" ) &
   launched+=($!)
 }
 
@@ -133,7 +134,7 @@ hold_still() {
 case_single_instance() {
   run_program first
   local id
-  id=$(find_window "^$title_re\$" 90) || { fail "no main window"; return; }
+  id=$(main_window first "^$title_re\$") || { fail "no main window"; return; }
   pass "main window opened: $(caption "$id")"
   run_program second "$(winpath "$work/media/none.avi")"
   expect_code second 0 60
@@ -153,7 +154,7 @@ watch_broken() {
 
 case_no_configuration() {
   # A program whose embedded default cannot be found ("RT_RCDATA" renamed) and no file beside it.
-  python3 - "$program" <<'PY'
+  python3 - "$program" <<'EOF'
 import sys
 p = sys.argv[1]
 data = bytearray(open(p, 'rb').read())
@@ -162,7 +163,7 @@ i = data.find(name)
 assert i >= 0, 'resource type name not found'
 data[i + 2:i + 2 + len(name) - 2] = 'RT_RCDATX'.encode('utf-16-le')
 open(p, 'wb').write(data)
-PY
+EOF
   run_program broken
   wait_for 60 watch_broken
   expect_code broken 1610 60
@@ -171,19 +172,19 @@ PY
 
 case_window_layout() {
   # One preset: nothing grows. The default seven: six steps more.
-  cat >"$work/app/Kivo Encoder.config.xml" <<'XML'
+  cat >"$work/app/Kivo Encoder.config.xml" <<'EOF'
 <?xml version="1.0" encoding="utf-8"?>
 <kivo_encoder logging="0"><presets><preset name="only" suffix="_only" on="1"><hint quality="1" compression="2" speed="3" streaming="0"/><audio cmd="-q 0.3"/><video tool="x264" bit_depth="8" pass_count="1" max_width="0" max_height="0" resize_method="" base_bitrate="300" max_bitrate="600" cmd="--preset ultrafast"/></preset></presets></kivo_encoder>
-XML
+EOF
   run_program one
   local id h1 h7
-  id=$(find_window "^$title_re\$" 90) || { fail "no window with one preset"; return; }
+  id=$(main_window one "^$title_re\$") || { fail "no window with one preset"; return; }
   client "$id"; h1=$HEIGHT
   close_main "$id"
   expect_code one 0 30
   rm "$work/app/Kivo Encoder.config.xml"
   run_program seven
-  id=$(find_window "^$title_re\$" 90) || { fail "no window with the default presets"; return; }
+  id=$(main_window seven "^$title_re\$") || { fail "no window with the default presets"; return; }
   client "$id"; h7=$HEIGHT
   local grow=$((h7 - h1))
   if [ $((grow % 6)) = 0 ] && [ $grow -ge $((6 * 14)) ] && [ $grow -le $((6 * 30)) ]; then
@@ -234,7 +235,7 @@ case_encode() {
   make_avi "$work/media/clip one.avi" 8 || { fail "ffmpeg could not make the test source"; return; }
   run_program enc "$(winpath "$work/media/clip one.avi")"
   local id
-  id=$(find_window "$title_re\$" 90) || { fail "no main window"; return; }
+  id=$(main_window enc "$title_re\$") || { fail "no main window"; return; }
   if wait_caption "$id" "^[0-9]+% \\[1/2\\] $title_re\$" 60; then
     pass "caption shows progress: $(caption "$id")"
   else
@@ -332,7 +333,7 @@ case_failing_tools() {
   done
   # A failing audio encoder beside the program replaces the archive's.
   run_program failing "$(winpath "$work/media/clip.avi")"
-  id=$(find_window "$title_re\$" 90) || { fail "no main window"; return; }
+  id=$(main_window failing "$title_re\$") || { fail "no main window"; return; }
   expect_failures clip "NeroAAC returned an error"
   wait_idle "$id" 30 && pass "the queue ran dry after both failures" || fail "queue stuck: $(caption "$id")"
   close_main "$id"
@@ -340,7 +341,7 @@ case_failing_tools() {
   # With the archive's audio encoder, the failing video encoder is next.
   rm "$work/app/neroAAC.exe"
   run_program failing2 "$(winpath "$work/media/second.avi")"
-  id=$(find_window "$title_re\$" 90) || { fail "no main window"; return; }
+  id=$(main_window failing2 "$title_re\$") || { fail "no main window"; return; }
   expect_failures second "x264 returned an error"
   wait_idle "$id" 30 || fail "queue stuck: $(caption "$id")"
   ls "$work/media" | grep -q '\.mp4$' && fail "a result appeared although the encoders failed"
@@ -349,7 +350,7 @@ case_failing_tools() {
   expect_code failing2 0 30
 }
 
-# The question before an active task is dropped.
+# The caption of the question asked before an active task is dropped.
 QUESTION='^Kivo Encoder$'
 
 # select_row ID ROW: a click on the row (in its file column), then the row shows highlighted.
@@ -369,7 +370,7 @@ case_remove_active() {
   make_avi "$work/media/long.avi" 120 || { fail "ffmpeg could not make the test source"; return; }
   run_program remove "$(winpath "$work/media/long.avi")"
   local id
-  id=$(find_window "$title_re\$" 90) || { fail "no main window"; return; }
+  id=$(main_window remove "$title_re\$") || { fail "no main window"; return; }
   wait_caption "$id" '\[1/2\]' 60 || { fail "first task did not start: $(caption "$id")"; return; }
   select_row "$id" 1
   xdotool key Delete
@@ -417,7 +418,7 @@ case_beside_console() {
   make_avi "$work/media/console.avi" 3 || { fail "ffmpeg could not make the test source"; return; }
   run_program window "$(winpath "$work/media/window.avi")"
   local id
-  id=$(find_window "$title_re\$" 90) || { fail "no main window"; return; }
+  id=$(main_window window "$title_re\$") || { fail "no main window"; return; }
   wait_for 60 test -e "$work/TEMP Kivo Encoder/src.avi" || { fail "the window's task never prepared its folder"; return; }
   ( cd "$work/app" && "$root/scripts/wine-run" kivo-encoder.exe --log "$(winpath "$work/media/console.avi")" \
       >"$work/console.txt" 2>&1; echo $? >"$work/console.code" )
@@ -448,7 +449,7 @@ case_german() {
   export LOCPATH=$locales LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8
   run_program german
   local id about
-  id=$(find_window "^$title_re\$" 90) || { fail "no main window"; return; }
+  id=$(main_window german "^$title_re\$") || { fail "no main window"; return; }
   shot idle-de --showing "$id"
   pointer_to 0 0
   preset_hint_shot "$id" preset-tooltip-de
@@ -478,7 +479,7 @@ case_reorder() {
     { fail "ffmpeg could not make the test sources"; return; }
   run_program reorder "$(winpath "$work/media/a.avi")" "$(winpath "$work/media/b.avi")" "$(winpath "$work/media/c.avi")"
   local id
-  id=$(find_window "$title_re\$" 90) || { fail "no main window"; return; }
+  id=$(main_window reorder "$title_re\$") || { fail "no main window"; return; }
   wait_caption "$id" '\[1/3\]' 60 || { fail "first task did not start: $(caption "$id")"; return; }
   # Paused, the first task stays active and the other two stay pending however slow this is.
   click_dialog "$id" 345 79 1
@@ -525,7 +526,7 @@ case_languages() {
     word=${entry#*:}
     use_locale "$locale" || { fail "localedef $locale"; continue; }
     run_program "$locale"
-    id=$(find_window "^$title_re\$" 90) || { fail "$locale: no main window"; continue; }
+    id=$(main_window "$locale" "^$title_re\$") || { fail "$locale: no main window"; continue; }
     shot "idle-$locale" --showing "$id"
     preset_hint_shot "$id" "preset-tooltip-$locale"
     click_dialog "$id" 345 79 1  # Pause
