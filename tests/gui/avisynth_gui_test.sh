@@ -33,7 +33,8 @@ cp "$exe" "$program"
 export KIVO_WINE_BUILD_DIR=$build
 # The window tests' prefix (they take turns through a resource lock).
 export WINEPREFIX=$build/tests/gui/wineprefix
-export WINEDEBUG=-all
+# Wine's own errors only: a program that fails to start says why in NAME.err.
+export WINEDEBUG=-all,err+all
 export LANG=C.UTF-8
 
 # shellcheck source=tests/gui/gui_lib.sh

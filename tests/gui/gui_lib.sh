@@ -46,6 +46,10 @@ start_x() {
   export DISPLAY=:$(tr -d '\n' <"$fdfile")
   # The first use of the prefix creates it; do it before timing anything.
   "$root/scripts/wine-run" cmd /c exit >/dev/null 2>&1 || true
+  # One server for the whole case: a program started just as the one before has ended would
+  # otherwise meet that server on its way out, and each start pays for a new one.
+  wineserver -k >/dev/null 2>&1 && wineserver -w
+  wineserver -p
   ln -sfn "$work" "$WINEPREFIX/dosdevices/k:"
   # Xvfb has no window manager: let Wine draw captions and frames itself, so screenshots
   # show the caption text (and the caption bar's colour tells which window is active), and

@@ -24,7 +24,8 @@ program="$work/app/Kivo Encoder.exe"
 export KIVO_WINE_BUILD_DIR=$build
 # Own prefix: its wineserver is stopped after each case, which must not hit other tests.
 export WINEPREFIX=$build/tests/gui/wineprefix
-export WINEDEBUG=-all
+# Wine's own errors only: a program that fails to start says why in NAME.err.
+export WINEDEBUG=-all,err+all
 unset LC_ALL LANG LANGUAGE || true
 export LANG=C.UTF-8
 
