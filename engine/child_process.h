@@ -49,6 +49,12 @@ class ChildProcess {
   // (never raises SIGPIPE).
   bool WriteInput(const void* data, std::size_t length);
 
+  // Blocks until the process of `first` or of `second` has ended, or `timeoutMs` have passed.
+  // The ended process is left for Wait to reap. A null record, or one without a process, is
+  // not watched; with nothing to watch the call waits out the time. True when one has ended
+  // (false also when a signal cut the wait short: the caller polls again either way).
+  static bool WaitForEither(ChildProcess* first, ChildProcess* second, std::uint32_t timeoutMs);
+
   PipeHandle stdinWrite = kNoPipe;
   PipeHandle stdoutRead = kNoPipe;
   PipeHandle stderrRead = kNoPipe;
