@@ -71,13 +71,15 @@ handbrake_job() {
     -a 1 -E av_aac -B 128 -6 stereo -R auto
 }
 
+# x264 writes Matroska: a raw stream would reach ffmpeg's stream copy without time stamps, and
+# it drops the last frames of such a stream.
 by_hand() {
   local stem=${1%.avi}
   nice -n 19 ffmpeg -nostdin -v error -i "$1" -f rawvideo -pix_fmt yuv420p - |
     nice -n 19 x264 --preset fast --sar 1:1 --fps 25/1 --demuxer raw --input-res 1280x720 --input-depth 8 \
-      --input-range tv --input-csp i420 --log-level none --quiet -o "$stem.hand.264" -
+      --input-range tv --input-csp i420 --log-level none --quiet -o "$stem.hand.mkv" -
   nice -n 19 ffmpeg -nostdin -v error -y -i "$1" -vn -c:a aac -b:a 128k -f adts "$stem.hand.aac"
-  nice -n 19 ffmpeg -nostdin -v error -y -r 25 -i "$stem.hand.264" -i "$stem.hand.aac" -c copy \
+  nice -n 19 ffmpeg -nostdin -v error -y -i "$stem.hand.mkv" -i "$stem.hand.aac" -c copy \
     -movflags +faststart "${stem}_hand.mp4"
 }
 
