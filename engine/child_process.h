@@ -2,10 +2,11 @@
 // One interface; engine/win32 and engine/posix implement it.
 //
 // Win32: CreateProcessW hidden at IDLE_PRIORITY_CLASS, inheritable anonymous pipes,
-// toolhelp thread snapshots for suspend/resume, a kill-on-close job object.
+// toolhelp thread snapshots for suspend/resume, a kill-on-close job object; waiting for
+// a tool's end is a wait on its process handle.
 // POSIX: the argument string is split by the Windows command-line rules and the tool
 // started without a shell at nice 19; SIGSTOP/SIGCONT for suspend/resume; the child
-// dies with the program (parent-death signal).
+// dies with the program (parent-death signal); a pidfd per tool tells when it has ended.
 #pragma once
 
 #include <cstdint>
