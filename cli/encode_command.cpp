@@ -177,7 +177,7 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
       if (options.dryRun) plans.push_back({queue.TaskAt(index), queue.LastPlan()});
       continue;
     }
-    n_system::SleepMilliseconds(environment.tickMs);
+    queue.WaitForTools(environment.tickMs);
   }
   if (interrupted) {
     const int active = queue.ActiveIndex();

@@ -27,6 +27,8 @@ void TaskQueue::Tick() {
   if (cursor_ < tasks_.size()) (this->*stage_)();
 }
 
+void TaskQueue::WaitForTools(std::uint32_t timeoutMs) { ChildProcess::WaitForEither(proxy_.get(), tool_.get(), timeoutMs); }
+
 // The cursor is an index, and "past the end" is the count itself: appending to an idle
 // queue therefore leaves it on the new task, and a busy cursor keeps its index.
 void TaskQueue::AddTask(const Preset* preset, const std::wstring& sourcePath) {

@@ -202,6 +202,19 @@ bool ChildProcess::WriteInput(const void* data, std::size_t length) {
   return true;
 }
 
+bool ChildProcess::WaitForEither(ChildProcess* first, ChildProcess* second, std::uint32_t timeoutMs) {
+  HANDLE watched[2];
+  DWORD count = 0;
+  for (ChildProcess* child : {first, second}) {
+    if (child && child->backend_->process) watched[count++] = child->backend_->process;
+  }
+  if (count == 0) {
+    Sleep(timeoutMs);
+    return false;
+  }
+  return WaitForMultipleObjects(count, watched, FALSE, timeoutMs) < WAIT_OBJECT_0 + count;
+}
+
 std::uint32_t BytesWaiting(PipeHandle pipe) {
   DWORD available = 0;
   if (pipe == kNoPipe || !PeekNamedPipe(AsHandle(pipe), nullptr, 0, nullptr, &available, nullptr)) return 0;

@@ -54,6 +54,32 @@ class Pipeline : public ::testing::Test {
   MountedFolder folder_;
 };
 
+// The console program's loop: tick, then wait for a tool to end rather than for a fixed
+// time. Each step starts as soon as the tool before it has ended, so a task of four tool
+// steps (probe, audio, video, mux) finishes in a few waits, none of which lasts its timeout.
+TEST_F(Pipeline, WaitingForToolsStartsEachStepWhenTheToolBeforeEnds) {
+  const fs::path source = Source("clip.avi");
+  Preset preset = FastPreset(L"fast");
+  TaskQueue queue(false);
+  queue.AddTask(&preset, Wide(source));
+  const auto start = std::chrono::steady_clock::now();
+  int waits = 0;
+  while (queue.CursorIndex() != -1 && waits < 40) {
+    queue.Tick();
+    if (queue.CursorIndex() == -1) break;
+    queue.WaitForTools(60000);
+    ++waits;
+  }
+  const Task& t = queue.TaskAt(0);
+  ASSERT_EQ(t.state, kDone) << Narrow(t.statusText);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50));
+  // One wait per tool that ends (the proxy and the tool it feeds end apart), and no more.
+  EXPECT_GE(waits, 4);
+  EXPECT_LE(waits, 7);
+  EXPECT_EQ(ProbeStreams(folder_.Path() / "clip_fast.mp4").size(), 2u);
+  ExpectCleanedUp(queue, source);
+}
+
 TEST_F(Pipeline, OneVideoOneAudioToMp4WithItsLog) {
   const fs::path source = Source("clip.avi");
   const std::string before = FileBytes(source);
