@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string>
 
-namespace n_pov {
+#include "ui/edition.h"
 
-extern const wchar_t kProgramTitle[];  // "Kivo Encoder 32"
+namespace n_pov {
 
 struct CaptionFacts {
   bool active = false;        // the cursor's task has started
@@ -16,7 +16,7 @@ struct CaptionFacts {
   bool paused = false;
 };
 
-// "37% [2/5] paused Kivo Encoder 32" and its shorter forms.
-std::wstring BuildCaption(const CaptionFacts& facts, const std::wstring& pausedWord);
+// "37% [2/5] paused Kivo Encoder 32" and its shorter forms, with the edition's title.
+std::wstring BuildCaption(const CaptionFacts& facts, const std::wstring& pausedWord, Edition edition);
 
 }  // namespace n_pov
