@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/configuration.h"
-#include "engine/media_info.h"
+#include "bundle/wire/media_info.h"
 
 namespace n_pov {
 

@@ -9,7 +9,7 @@
 
 #include "app/configuration.h"
 #include "app/video_settings.h"
-#include "engine/media_info.h"
+#include "bundle/wire/media_info.h"
 
 namespace n_pov {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/configuration.h"
-#include "engine/media_info.h"
+#include "bundle/wire/media_info.h"
 
 namespace n_pov {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/configuration.h"
-#include "engine/media_info.h"
+#include "bundle/wire/media_info.h"
 
 namespace n_pov {
 

@@ -10,7 +10,7 @@
 # own peak memory (VmHWM of kivo-encoder itself, not of its tools).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
-kivo=${1:-$here/build/native/app/cli/kivo-encoder}
+kivo=${1:-$here/build/native/cli/kivo-encoder}
 runs=${2:-2}
 [ -x "$kivo" ] || { echo "no kivo-encoder at $kivo (build the native preset first)" >&2; exit 2; }
 kivo=$(realpath "$kivo")  # the runs below happen inside the work folder

@@ -1,5 +1,5 @@
 // The LZMA SDK encoder driven from memory to memory, and the archive framing around it.
-#include "archive_encoder.h"
+#include "bundle/archive/archive_encoder.h"
 
 #include <cstdlib>
 #include <cstring>

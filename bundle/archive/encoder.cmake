@@ -9,7 +9,9 @@ add_library(kivo_archive_encoder STATIC
   ${KIVO_ARCHIVE_DIR}/archive_encoder.cpp
   ${KIVO_LZMA_SDK_DIR}/LzmaEnc.c
   ${KIVO_LZMA_SDK_DIR}/LzFind.c)
-target_include_directories(kivo_archive_encoder PUBLIC ${KIVO_ARCHIVE_DIR} ${KIVO_REPO_ROOT})
+include(${KIVO_REPO_ROOT}/cmake/IncludeRoots.cmake)
+# The writer frames what the unpacker reads, so it shares the unpacker's format header.
+kivo_include_root(kivo_archive_encoder bundle/archive tools)
 target_include_directories(kivo_archive_encoder SYSTEM PRIVATE ${KIVO_LZMA_SDK_DIR})
 # Single-threaded match finder: the multi-threaded one needs LzFindMt.c and a thread layer
 # that lzma-dev does not ship.

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "archive_encoder.h"
+#include "bundle/archive/archive_encoder.h"
 
 namespace {
 

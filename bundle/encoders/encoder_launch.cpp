@@ -1,4 +1,4 @@
-#include "encoder_launch.h"
+#include "bundle/encoders/encoder_launch.h"
 
 namespace n_pov::n_encoder {
 

@@ -1,6 +1,6 @@
 // One encoder entry; the build makes four of them (x264-8, x264-10, x265-8, x265-10)
 // from this file with KIVO_ENCODER_NAME and KIVO_OUTPUT_DEPTH.
-#include "encoder_launch.h"
+#include "bundle/encoders/encoder_launch.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> passed(argv + 1, argv + argc);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "encoder_launch.h"
+#include "bundle/encoders/encoder_launch.h"
 
 namespace n_pov::n_encoder {
 

@@ -1,4 +1,4 @@
-#include "display_order.h"
+#include "bundle/lsmash/display_order.h"
 
 #include <limits>
 
@@ -8,8 +8,8 @@ extern "C" {
 }
 
 #include "bundle/common/av_handles.h"
-#include "mux_input.h"
-#include "picture_order.h"
+#include "bundle/lsmash/mux_input.h"
+#include "bundle/lsmash/picture_order.h"
 
 namespace n_pov::n_mux {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mux_options.h"
+#include "bundle/lsmash/mux_options.h"
 
 namespace n_pov::n_mux {
 

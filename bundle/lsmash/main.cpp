@@ -12,11 +12,12 @@ extern "C" {
 }
 
 #include "bundle/common/av_handles.h"
-#include "display_order.h"
-#include "mux_input.h"
-#include "mux_options.h"
-#include "picture_order.h"
+#include "bundle/lsmash/display_order.h"
+#include "bundle/lsmash/mux_input.h"
+#include "bundle/lsmash/mux_options.h"
+#include "bundle/lsmash/picture_order.h"
 #include "bundle/common/tool_platform.h"
+#include "bundle/common/tool_run.h"
 
 namespace n_pov::n_mux {
 
@@ -168,33 +169,15 @@ class t_Muxer {
 
 int Run(int argc, char** argv) {
   t_MuxOptions options;
-  std::string error;
-  if (!ParseMuxOptions(n_tools::Utf8Arguments(argc, argv), options, error)) {
-    std::fprintf(stderr, "lsmash: %s\n%s", error.c_str(), kMuxUsage);
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(kMuxUsage, stdout);
-    return 0;
-  }
-  av_log_set_level(AV_LOG_ERROR);
-  const std::string partial = options.output + ".partial";
-  bool ok;
-  {
+  // The muxer is closed (its file finished) before the file is renamed.
+  auto mux = [](const t_MuxOptions& chosen, const std::string& partial, std::string& error) {
     t_Muxer muxer;
-    ok = muxer.Run(options, partial, error);
-  }
-  if (ok && !n_tools::ReplaceFile(partial, options.output)) {
-    ok = false;
-    error = "cannot rename the output to \"" + options.output + "\"";
-  }
-  if (!ok) {
-    n_tools::RemoveFile(partial);
-    std::fprintf(stderr, "lsmash: %s\n", error.c_str());
-    return 1;
-  }
-  std::fprintf(stderr, "lsmash: wrote \"%s\"\n", options.output.c_str());
-  return 0;
+    return muxer.Run(chosen, partial, error);
+  };
+  int status = n_tools::RunTool("lsmash", kMuxUsage, argc, argv, options, ParseMuxOptions, mux);
+  if (status == 0 && !options.help)
+    std::fprintf(stderr, "lsmash: wrote \"%s\"\n", options.output.c_str());
+  return status;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "mux_input.h"
+#include "bundle/lsmash/mux_input.h"
 
 namespace n_pov::n_mux {
 

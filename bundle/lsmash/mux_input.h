@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bundle/common/av_handles.h"
-#include "mux_options.h"
+#include "bundle/lsmash/mux_options.h"
 
 namespace n_pov::n_mux {
 

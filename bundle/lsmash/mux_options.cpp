@@ -1,4 +1,4 @@
-#include "mux_options.h"
+#include "bundle/lsmash/mux_options.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "picture_order.h"
+#include "bundle/lsmash/picture_order.h"
 
 #include <algorithm>
 #include <numeric>

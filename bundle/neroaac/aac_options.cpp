@@ -1,4 +1,4 @@
-#include "aac_options.h"
+#include "bundle/neroaac/aac_options.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,10 +10,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "aac_options.h"
+#include "bundle/neroaac/aac_options.h"
 #include "bundle/common/av_handles.h"
 #include "bundle/common/tool_platform.h"
-#include "wav_reader.h"
+#include "bundle/common/tool_run.h"
+#include "bundle/neroaac/wav_reader.h"
 
 namespace n_pov::n_aac {
 
@@ -23,11 +24,6 @@ std::string LibraryError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
   return text;
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "neroAAC: %s\n", message.c_str());
-  return 1;
 }
 
 class t_AacJob {
@@ -169,21 +165,13 @@ class t_AacJob {
   std::int64_t m_samples = 0;
 };
 
-int Run(int argc, char** argv) {
-  t_AacOptions options;
-  std::string error;
-  if (!ParseAacOptions(n_tools::Utf8Arguments(argc, argv), options, error)) {
-    std::fprintf(stderr, "neroAAC: %s\n%s", error.c_str(), kAacUsage);
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(kAacUsage, stdout);
-    return 0;
-  }
-  av_log_set_level(AV_LOG_ERROR);
+// Encodes into `partial`; the job and the input are closed before the file is renamed.
+bool Encode(const t_AacOptions& options, const std::string& partial, std::string& error) {
   std::FILE* input = n_tools::OpenInput(options.input);
-  if (input == nullptr) return Fail("cannot open \"" + options.input + "\"");
-  const std::string partial = options.output + ".partial";
+  if (input == nullptr) {
+    error = "cannot open \"" + options.input + "\"";
+    return false;
+  }
   bool ok;
   {
     t_AacJob job(options);
@@ -191,15 +179,12 @@ int Run(int argc, char** argv) {
     ok = job.Run(input, error);
   }
   if (input != stdin) std::fclose(input);
-  if (ok && !n_tools::ReplaceFile(partial, options.output)) {
-    ok = false;
-    error = "cannot rename the output to \"" + options.output + "\"";
-  }
-  if (!ok) {
-    n_tools::RemoveFile(partial);
-    return Fail(error);
-  }
-  return 0;
+  return ok;
+}
+
+int Run(int argc, char** argv) {
+  t_AacOptions options;
+  return n_tools::RunTool("neroAAC", kAacUsage, argc, argv, options, ParseAacOptions, Encode);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "wav_reader.h"
+#include "bundle/neroaac/wav_reader.h"
 
 #include <cstring>
 

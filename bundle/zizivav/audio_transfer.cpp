@@ -3,11 +3,11 @@
 // conversion is done here because the proxy ships without a resampling library.
 #include <vector>
 
-#include "jobs.h"
-#include "media_formats.h"
-#include "media_source.h"
-#include "proxy_log.h"
-#include "stdio_channel.h"
+#include "bundle/zizivav/jobs.h"
+#include "bundle/zizivav/media_formats.h"
+#include "bundle/zizivav/media_source.h"
+#include "bundle/zizivav/proxy_log.h"
+#include "bundle/zizivav/stdio_channel.h"
 
 namespace n_pov::n_proxy {
 
@@ -70,19 +70,6 @@ class t_AudioWriter {
   int m_exit = kExitOk;
 };
 
-// Sends one packet (or the flush, when null) and writes whatever the decoder returns.
-bool DecodeAndWrite(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame,
-                    t_AudioWriter& writer) {
-  int sent = avcodec_send_packet(decoder, packet);
-  if (sent < 0 && sent != AVERROR(EAGAIN) && packet != nullptr) return true;  // damaged packet: skip
-  while (avcodec_receive_frame(decoder, frame) >= 0) {
-    bool ok = writer.Write(frame);
-    av_frame_unref(frame);
-    if (!ok) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int RunAudioTransfer(const std::string& path, const AudioStreamInfo& info) {
@@ -103,15 +90,8 @@ int RunAudioTransfer(const std::string& path, const AudioStreamInfo& info) {
   t_AudioWriter writer(info.sampleCount);
   writer.SetRawBits(stream->codecpar->bits_per_raw_sample);
   ReportProgress(0, info.sampleCount);
-  t_Packet packet(av_packet_alloc());
-  t_Frame frame(av_frame_alloc());
-  while (av_read_frame(input.get(), packet.get()) >= 0) {
-    bool ok = packet->stream_index != stream->index ||
-              DecodeAndWrite(decoder.get(), packet.get(), frame.get(), writer);
-    av_packet_unref(packet.get());
-    if (!ok) return writer.ExitCode();
-  }
-  if (!DecodeAndWrite(decoder.get(), nullptr, frame.get(), writer)) return writer.ExitCode();
+  auto write = [&writer](const AVFrame* frame) { return writer.Write(frame); };
+  if (!DecodeStream(input.get(), stream, decoder.get(), write)) return writer.ExitCode();
   if (!writer.Started()) {
     LogLine("no audio could be decoded from stream #" + std::to_string(info.streamNumber));
     return kExitNoData;

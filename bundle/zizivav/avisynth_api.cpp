@@ -1,4 +1,4 @@
-#include "avisynth_api.h"
+#include "bundle/zizivav/avisynth_api.h"
 
 namespace n_pov::n_proxy {
 

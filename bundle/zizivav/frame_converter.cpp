@@ -1,4 +1,4 @@
-#include "frame_converter.h"
+#include "bundle/zizivav/frame_converter.h"
 
 #include <cstring>
 

@@ -13,9 +13,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "media_formats.h"
-#include "media_source.h"
-#include "request.h"
+#include "bundle/zizivav/media_formats.h"
+#include "bundle/zizivav/media_source.h"
+#include "bundle/zizivav/request.h"
 
 namespace n_pov::n_proxy {
 

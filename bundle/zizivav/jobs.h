@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "request.h"
+#include "bundle/zizivav/request.h"
 
 namespace n_pov::n_proxy {
 

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <thread>
 
-#include "jobs.h"
-#include "proxy_log.h"
-#include "request.h"
-#include "stdio_channel.h"
+#include "bundle/zizivav/jobs.h"
+#include "bundle/zizivav/proxy_log.h"
+#include "bundle/zizivav/request.h"
+#include "bundle/zizivav/stdio_channel.h"
 
 namespace n_pov::n_proxy {
 

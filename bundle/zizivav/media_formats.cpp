@@ -1,4 +1,4 @@
-#include "media_formats.h"
+#include "bundle/zizivav/media_formats.h"
 
 #include <cstring>
 

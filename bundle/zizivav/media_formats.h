@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "request.h"
+#include "bundle/zizivav/request.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>

@@ -1,4 +1,4 @@
-#include "media_source.h"
+#include "bundle/zizivav/media_source.h"
 
 namespace n_pov::n_proxy {
 

@@ -1,11 +1,11 @@
-#include "output_queue.h"
+#include "bundle/zizivav/output_queue.h"
 
 extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include "proxy_log.h"
-#include "stdio_channel.h"
+#include "bundle/zizivav/proxy_log.h"
+#include "bundle/zizivav/stdio_channel.h"
 
 namespace n_pov::n_proxy {
 

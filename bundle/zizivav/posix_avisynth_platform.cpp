@@ -2,7 +2,7 @@
 // normal search (LD_LIBRARY_PATH, the system's folders).
 #include <dlfcn.h>
 
-#include "avisynth_api.h"
+#include "bundle/zizivav/avisynth_api.h"
 
 namespace n_pov::n_proxy {
 

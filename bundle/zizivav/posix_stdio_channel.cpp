@@ -1,6 +1,6 @@
 // POSIX backend of the standard streams. SIGPIPE is ignored so that a reader that
 // dies turns into EPIPE from write(), which the transfer loops check and end on.
-#include "stdio_channel.h"
+#include "bundle/zizivav/stdio_channel.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "jobs.h"
-#include "media_formats.h"
-#include "media_source.h"
-#include "proxy_log.h"
-#include "stdio_channel.h"
+#include "bundle/zizivav/jobs.h"
+#include "bundle/zizivav/media_formats.h"
+#include "bundle/zizivav/media_source.h"
+#include "bundle/zizivav/proxy_log.h"
+#include "bundle/zizivav/stdio_channel.h"
 
 namespace n_pov::n_proxy {
 
@@ -95,11 +95,10 @@ bool CountPcmFromAviIndex(AVFormatContext* input, AVStream* stream, int bytesPer
 
 void CountDecodedSamples(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame,
                          std::uint64_t& count) {
-  if (avcodec_send_packet(decoder, packet) < 0 && packet != nullptr) return;
-  while (avcodec_receive_frame(decoder, frame) >= 0) {
-    count += std::uint64_t(frame->nb_samples);
-    av_frame_unref(frame);
-  }
+  DecodePacket(decoder, packet, frame, [&count](const AVFrame* decoded) {
+    count += std::uint64_t(decoded->nb_samples);
+    return true;
+  });
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "proxy_log.h"
+#include "bundle/zizivav/proxy_log.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "engine/media_info.h"
-#include "stdio_channel.h"
+#include "bundle/wire/media_info.h"
+#include "bundle/zizivav/stdio_channel.h"
 
 extern "C" {
 #include <libavutil/log.h>

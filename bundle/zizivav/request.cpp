@@ -1,4 +1,4 @@
-#include "request.h"
+#include "bundle/zizivav/request.h"
 
 #include <cstring>
 

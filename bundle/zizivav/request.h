@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/media_info.h"
+#include "bundle/wire/media_info.h"
 
 namespace n_pov::n_proxy {
 

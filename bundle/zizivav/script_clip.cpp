@@ -1,4 +1,4 @@
-#include "script_clip.h"
+#include "bundle/zizivav/script_clip.h"
 
 namespace n_pov::n_proxy {
 

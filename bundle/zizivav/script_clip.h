@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "avisynth_api.h"
+#include "bundle/zizivav/avisynth_api.h"
 #include "bundle/common/av_handles.h"
-#include "script_formats.h"
+#include "bundle/zizivav/script_formats.h"
 
 namespace n_pov::n_proxy {
 

@@ -1,6 +1,6 @@
-#include "script_formats.h"
+#include "bundle/zizivav/script_formats.h"
 
-#include "avisynth_api.h"
+#include "bundle/zizivav/avisynth_api.h"
 
 namespace n_pov::n_proxy {
 

@@ -9,8 +9,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include "media_formats.h"
-#include "request.h"
+#include "bundle/zizivav/media_formats.h"
+#include "bundle/zizivav/request.h"
 
 namespace n_pov::n_proxy {
 

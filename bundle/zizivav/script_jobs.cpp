@@ -11,12 +11,12 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "frame_converter.h"
-#include "jobs.h"
-#include "output_queue.h"
-#include "proxy_log.h"
-#include "script_clip.h"
-#include "stdio_channel.h"
+#include "bundle/zizivav/frame_converter.h"
+#include "bundle/zizivav/jobs.h"
+#include "bundle/zizivav/output_queue.h"
+#include "bundle/zizivav/proxy_log.h"
+#include "bundle/zizivav/script_clip.h"
+#include "bundle/zizivav/stdio_channel.h"
 
 namespace n_pov::n_proxy {
 

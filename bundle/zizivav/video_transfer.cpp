@@ -11,12 +11,12 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "frame_converter.h"
-#include "jobs.h"
-#include "media_formats.h"
-#include "media_source.h"
-#include "output_queue.h"
-#include "proxy_log.h"
+#include "bundle/zizivav/frame_converter.h"
+#include "bundle/zizivav/jobs.h"
+#include "bundle/zizivav/media_formats.h"
+#include "bundle/zizivav/media_source.h"
+#include "bundle/zizivav/output_queue.h"
+#include "bundle/zizivav/proxy_log.h"
 
 namespace n_pov::n_proxy {
 
@@ -103,18 +103,6 @@ class t_FramePlacer {
   int m_exit = kExitOk;
 };
 
-bool DecodeAndPlace(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame,
-                    t_FramePlacer& placer) {
-  int sent = avcodec_send_packet(decoder, packet);
-  if (sent < 0 && sent != AVERROR(EAGAIN) && packet != nullptr) return true;  // damaged packet: skip
-  while (avcodec_receive_frame(decoder, frame) >= 0) {
-    bool ok = placer.Place(frame);
-    av_frame_unref(frame);
-    if (!ok) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int RunVideoTransfer(const std::string& path, const VideoStreamInfo& info,
@@ -148,15 +136,8 @@ int RunVideoTransfer(const std::string& path, const VideoStreamInfo& info,
     return kExitBadStream;
   }
   t_FramePlacer placer(converter, output, stream, info);
-  t_Packet packet(av_packet_alloc());
-  t_Frame frame(av_frame_alloc());
-  bool going = true;
-  while (going && av_read_frame(input.get(), packet.get()) >= 0) {
-    if (packet->stream_index == stream->index)
-      going = DecodeAndPlace(decoder.get(), packet.get(), frame.get(), placer);
-    av_packet_unref(packet.get());
-  }
-  if (going) going = DecodeAndPlace(decoder.get(), nullptr, frame.get(), placer);
+  DecodeStream(input.get(), stream, decoder.get(),
+               [&placer](const AVFrame* frame) { return placer.Place(frame); });
   if (placer.ExitCode() != kExitOk) return placer.ExitCode();
   if (!placer.Done() && !placer.Finish()) return placer.ExitCode();
   if (!placer.Flush()) return placer.ExitCode();

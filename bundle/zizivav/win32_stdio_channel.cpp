@@ -2,7 +2,7 @@
 // translation can touch the media bytes. A reader that has gone away makes WriteFile
 // fail (ERROR_NO_DATA / ERROR_BROKEN_PIPE), which the transfer loops end on; Windows
 // has no SIGPIPE to ignore.
-#include "stdio_channel.h"
+#include "bundle/zizivav/stdio_channel.h"
 
 #include <windows.h>
 

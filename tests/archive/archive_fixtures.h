@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "archive_encoder.h"
+#include "bundle/archive/archive_encoder.h"
 
 namespace n_pov::n_test {
 

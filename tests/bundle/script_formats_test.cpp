@@ -3,8 +3,8 @@
 // the WAV layout. A type without a conversion must still carry a record the program drops.
 #include <gtest/gtest.h>
 
-#include "avisynth_api.h"
-#include "script_formats.h"
+#include "bundle/zizivav/avisynth_api.h"
+#include "bundle/zizivav/script_formats.h"
 
 using namespace n_pov::n_proxy;
 

@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "aac_options.h"
-#include "encoder_launch.h"
-#include "media_formats.h"
-#include "mux_options.h"
-#include "picture_order.h"
-#include "request.h"
-#include "wav_reader.h"
+#include "bundle/neroaac/aac_options.h"
+#include "bundle/encoders/encoder_launch.h"
+#include "bundle/zizivav/media_formats.h"
+#include "bundle/lsmash/mux_options.h"
+#include "bundle/lsmash/picture_order.h"
+#include "bundle/zizivav/request.h"
+#include "bundle/neroaac/wav_reader.h"
 
 using namespace n_pov;
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/cli_command.h"
-#include "app/cli/json_text.h"
-#include "app/cli/presets_command.h"
+#include "cli/cli_command.h"
+#include "cli/json_text.h"
+#include "cli/presets_command.h"
 
 namespace n_pov {
 namespace {
@@ -150,6 +150,11 @@ TEST(CliDispatcher, RoutesToCommandsAndRejectsUnknownOnes) {
       {{L"kivo-encoder", L"encdoe"}, kExitUsage, false, "kivo-encoder: unknown command \"encdoe\""},
       {{L"kivo-encoder", L"presets", L"--help"}, kExitSuccess, true, "usage: kivo-encoder presets"},
       {{L"kivo-encoder", L"presets", L"--bad"}, kExitUsage, false, "kivo-encoder presets: unknown option"},
+      // A lone "-" is a name to every command, never an option.
+      {{L"kivo-encoder", L"presets", L"-"}, kExitUsage, false, "kivo-encoder presets: - is not a configuration file name"},
+      {{L"kivo-encoder", L"probe", L"-"}, kExitUsage, false, "kivo-encoder probe: name one .avi or .avs file"},
+      {{L"kivo-encoder", L"probe", L"-j"}, kExitUsage, false, "kivo-encoder probe: unknown option -j"},
+      {{L"kivo-encoder", L"probe", L"a.avi", L"-h"}, kExitSuccess, true, "usage: kivo-encoder probe"},
   };
   for (const auto& c : cases) {
     Captured output;

@@ -2,7 +2,7 @@
 // plain lines written when the output is not a terminal.
 #include <gtest/gtest.h>
 
-#include "app/cli/progress_view.h"
+#include "cli/progress_view.h"
 #include "engine/task_queue_test_access.h"
 
 namespace n_pov {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "avisynth_api.h"
+#include "bundle/zizivav/avisynth_api.h"
 
 using namespace n_pov::n_proxy;
 

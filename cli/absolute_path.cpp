@@ -1,4 +1,4 @@
-#include "app/cli/absolute_path.h"
+#include "cli/absolute_path.h"
 
 #include <filesystem>
 #include <system_error>

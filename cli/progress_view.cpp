@@ -1,6 +1,6 @@
-#include "app/cli/progress_view.h"
+#include "cli/progress_view.h"
 
-#include "app/cli/json_text.h"
+#include "cli/json_text.h"
 
 namespace n_pov {
 

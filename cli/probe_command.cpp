@@ -1,9 +1,10 @@
 // kivo-encoder probe PATH [--json]: the media proxy's description of one source, as the
 // task log gives it, and whether the encoder would take it.
-#include "app/cli/absolute_path.h"
-#include "app/cli/cli_command.h"
-#include "app/cli/console.h"
-#include "app/cli/json_text.h"
+#include "cli/absolute_path.h"
+#include "cli/cli_command.h"
+#include "cli/command_preamble.h"
+#include "cli/console.h"
+#include "cli/json_text.h"
 #include "engine/error_code.h"
 #include "engine/task_queue.h"
 #include "system/file.h"
@@ -57,16 +58,14 @@ std::string ConsoleText(const std::wstring& logText) {
 int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& output) {
   bool json = false;
   std::wstring path;
-  for (const std::wstring& a : arguments) {
-    if (a == L"--help" || a == L"-h") {
-      output.Out(kUsage);
-      return kExitSuccess;
-    }
+  if (AsksForHelp(arguments)) {
+    output.Out(kUsage);
+    return kExitSuccess;
   }
   for (const std::wstring& a : arguments) {
     if (a == L"--json") {
       json = true;
-    } else if (a.size() > 1 && a[0] == L'-') {
+    } else if (IsOption(a)) {
       output.Err("kivo-encoder probe: unknown option " + Utf8(a) + "\ntry: kivo-encoder probe --help\n");
       return kExitUsage;
     } else if (path.empty()) {

@@ -1,7 +1,7 @@
 // POSIX entry: the arguments arrive as UTF-8 bytes; the system layer keeps them as the
 // process's command line, which the configuration loader reads as well.
-#include "app/cli/cli_command.h"
-#include "app/cli/standard_streams.h"
+#include "cli/cli_command.h"
+#include "cli/standard_streams.h"
 #include "system/fs.h"
 
 int main(int argc, char** argv) {

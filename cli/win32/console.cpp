@@ -3,7 +3,7 @@
 // until the loop has cleaned up).
 #include <windows.h>
 
-#include "app/cli/console.h"
+#include "cli/console.h"
 
 namespace n_pov {
 

@@ -3,7 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "app/cli/console.h"
+#include "cli/console.h"
 
 namespace n_pov {
 

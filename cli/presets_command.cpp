@@ -1,8 +1,9 @@
-#include "app/cli/presets_command.h"
+#include "cli/presets_command.h"
 
 #include <cstdint>
 
-#include "app/cli/json_text.h"
+#include "cli/command_preamble.h"
+#include "cli/json_text.h"
 #include "system/file.h"
 
 namespace n_pov {
@@ -167,16 +168,14 @@ std::string NoConfigurationText(const ConfigurationReport& report) {
 int PresetsCommand(const std::vector<std::wstring>& arguments, const ConfigurationSources& sources,
                    CliOutput& output) {
   bool json = false;
-  for (const std::wstring& argument : arguments) {
-    if (argument == L"--help" || argument == L"-h") {
-      output.Out(kUsage);
-      return kExitSuccess;
-    }
+  if (AsksForHelp(arguments)) {
+    output.Out(kUsage);
+    return kExitSuccess;
   }
   for (const std::wstring& argument : arguments) {
     if (argument == L"--json") {
       json = true;
-    } else if (!argument.empty() && argument[0] == L'-') {
+    } else if (IsOption(argument)) {
       output.Err("kivo-encoder presets: unknown option " + Utf8(argument) + "\n" + kUsageHint);
       return kExitUsage;
     } else if (!n_system::HasExtension(argument, L"XML")) {
@@ -190,10 +189,7 @@ int PresetsCommand(const std::vector<std::wstring>& arguments, const Configurati
 
   Configuration configuration;
   ConfigurationReport report;
-  if (!LoadConfigurationFrom(sources, configuration, &report)) {
-    output.Err(NoConfigurationText(report));
-    return kExitNoConfiguration;
-  }
+  if (!LoadConfigurationOrSay(sources, configuration, report, output)) return kExitNoConfiguration;
   output.Out(json ? PresetsJson(configuration, report) : PresetsText(configuration, report));
   return kExitSuccess;
 }

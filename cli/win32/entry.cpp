@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "app/cli/cli_command.h"
-#include "app/cli/standard_streams.h"
+#include "cli/cli_command.h"
+#include "cli/standard_streams.h"
 #include "system/fs.h"
 
 int wmain(int, wchar_t**) {

@@ -2,7 +2,7 @@
 // read by the loop is all the handler may touch.
 #include <csignal>
 
-#include "app/cli/console.h"
+#include "cli/console.h"
 
 namespace n_pov {
 

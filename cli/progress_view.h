@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/cli/cli_command.h"
+#include "cli/cli_command.h"
 #include "engine/task_queue.h"
 
 namespace n_pov {

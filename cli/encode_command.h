@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/cli_command.h"
+#include "cli/cli_command.h"
 #include "app/configuration_report.h"
 
 namespace n_pov {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/cli_command.h"
-#include "app/cli/json_text.h"
+#include "cli/cli_command.h"
+#include "cli/json_text.h"
 #include "system/file.h"
 
 namespace n_pov {

@@ -1,6 +1,6 @@
-#include "app/cli/dry_run_output.h"
+#include "cli/dry_run_output.h"
 
-#include "app/cli/json_text.h"
+#include "cli/json_text.h"
 #include "tools/tool_archive.h"
 
 namespace n_pov {

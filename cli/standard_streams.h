@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/cli/cli_command.h"
+#include "cli/cli_command.h"
 
 namespace n_pov {
 

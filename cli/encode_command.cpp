@@ -1,13 +1,14 @@
-#include "app/cli/encode_command.h"
+#include "cli/encode_command.h"
 
 #include <algorithm>
 
-#include "app/cli/absolute_path.h"
-#include "app/cli/console.h"
-#include "app/cli/dry_run_output.h"
-#include "app/cli/json_text.h"
-#include "app/cli/presets_command.h"
-#include "app/cli/progress_view.h"
+#include "cli/absolute_path.h"
+#include "cli/command_preamble.h"
+#include "cli/console.h"
+#include "cli/dry_run_output.h"
+#include "cli/json_text.h"
+#include "cli/presets_command.h"
+#include "cli/progress_view.h"
 #include "engine/source_walk.h"
 #include "engine/task_queue.h"
 #include "system/file.h"
@@ -66,7 +67,7 @@ std::string ParseArguments(const std::vector<std::wstring>& arguments, EncodeOpt
     } else if (a == L"--") {
       options.paths.insert(options.paths.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
       break;
-    } else if (a.size() > 1 && a[0] == L'-') {
+    } else if (IsOption(a)) {
       return "unknown option " + Utf8(a);
     } else if (!n_system::HasExtension(a, L"XML")) {
       // Configuration arguments are read by the loader, from the process's command line.
@@ -126,11 +127,9 @@ std::string SummaryText(const TaskQueue& queue, bool interrupted) {
 
 int EncodeCommand(const std::vector<std::wstring>& arguments, const ConfigurationSources& sources,
                   const EncodeEnvironment& environment, CliOutput& output) {
-  for (const std::wstring& argument : arguments) {
-    if (argument == L"--help" || argument == L"-h") {
-      output.Out(kUsage);
-      return kExitSuccess;
-    }
+  if (AsksForHelp(arguments)) {
+    output.Out(kUsage);
+    return kExitSuccess;
   }
   EncodeOptions options;
   if (const std::string error = ParseArguments(arguments, options); !error.empty()) {
@@ -139,10 +138,7 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
   }
   Configuration configuration;
   ConfigurationReport report;
-  if (!LoadConfigurationFrom(sources, configuration, &report)) {
-    output.Err(NoConfigurationText(report));
-    return kExitNoConfiguration;
-  }
+  if (!LoadConfigurationOrSay(sources, configuration, report, output)) return kExitNoConfiguration;
   std::vector<const Preset*> presets;
   if (const std::string error = ChoosePresets(configuration, options, presets); !error.empty()) {
     output.Err("kivo-encoder: " + error + "\n");
