@@ -43,7 +43,7 @@ class Edition:
     def __init__(self, bits, build):
         self.bits = bits
         self.build = os.path.abspath(build)
-        self.program = os.path.join(self.build, 'app', 'cli', 'kivo-encoder.exe')
+        self.program = os.path.join(self.build, 'cli', 'kivo-encoder.exe')
         self.tools = os.path.join(self.build, 'tests', 'wintools', 'tools')
         if not os.path.isfile(self.program):
             fail('no %s: build the win%d preset first' % (self.program, bits))
