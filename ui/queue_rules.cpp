@@ -77,8 +77,9 @@ DoubleClick DoubleClickAction(bool validItem, bool emptyArea, bool ctrl, bool al
 }
 
 int AfterQueueActionFor(unsigned controlId) {
-  if (controlId >= IDC_AFTER_NOTHING && controlId <= IDC_AFTER_SHUTDOWN)
+  if (controlId >= IDC_AFTER_NOTHING && controlId <= IDC_AFTER_SHUTDOWN) {
     return static_cast<int>(controlId - IDC_AFTER_NOTHING);
+}
   return -1;
 }
 

@@ -8,8 +8,9 @@ namespace n_pov {
 std::wstring StatusText(const Task& task, const wchar_t* const stateNames[5]) {
   if (task.state > kError) return std::wstring();
   std::wstring text = stateNames[task.state];
-  if (task.state == kPaused || task.state == kProcessing || task.state == kError)
+  if (task.state == kPaused || task.state == kProcessing || task.state == kError) {
     text += L" ( " + std::to_wstring(task.progress) + L"% )";
+}
   return text;
 }
 

@@ -39,7 +39,7 @@ bool ParseDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displa
                      AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
     readable = unitSize > 0 && parser->output_picture_number != kUnread;
     counts.push_back({parser->output_picture_number,
-                      RestartsOrderCount(packet->data, std::size_t(packet->size), codec == AV_CODEC_ID_HEVC)});
+                      RestartsOrderCount(packet->data, static_cast<std::size_t>(packet->size), codec == AV_CODEC_ID_HEVC)});
     av_packet_unref(packet.get());
   }
   return readable && !counts.empty() && DisplayOrderFromCounts(counts, displayIndex);
@@ -70,8 +70,9 @@ bool DecodeDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displ
   auto drain = [&] {
     while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
       std::int64_t at = frame->pts;
-      if (at >= 0 && at < std::int64_t(displayIndex.size()) && displayIndex[std::size_t(at)] < 0)
-        displayIndex[std::size_t(at)] = shown;
+      if (at >= 0 && at < static_cast<std::int64_t>(displayIndex.size()) && displayIndex[static_cast<std::size_t>(at)] < 0) {
+        displayIndex[static_cast<std::size_t>(at)] = shown;
+}
       ++shown;
       av_frame_unref(frame.get());
     }

@@ -50,9 +50,10 @@ class t_Muxer {
       error = "cannot set up MP4 output: " + LibraryError(result);
       return false;
     }
-    m_output.reset(output);
-    for (const auto& spec : options.inputs)
+    output_.reset(output);
+    for (const auto& spec : options.inputs) {
       if (!AddTrack(spec, error)) return false;
+}
     AVDictionary* muxOptions = nullptr;
     if (options.indexFirst) av_dict_set(&muxOptions, "movflags", "faststart", 0);
     result = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE);
@@ -62,15 +63,17 @@ class t_Muxer {
       error = "cannot write \"" + path + "\": " + LibraryError(result);
       return false;
     }
-    for (auto& track : m_tracks)
+    for (auto& track : tracks_) {
       if (!Advance(*track, error)) return false;
+}
     for (;;) {
       t_Track* next = nullptr;
-      for (auto& track : m_tracks) {
+      for (auto& track : tracks_) {
         if (track->ended) continue;
         if (next == nullptr || av_compare_ts(track->pending->dts, track->output->time_base,
-                                             next->pending->dts, next->output->time_base) < 0)
+                                             next->pending->dts, next->output->time_base) < 0) {
           next = track.get();
+}
       }
       if (next == nullptr) break;
       result = av_interleaved_write_frame(output, next->pending.get());
@@ -104,26 +107,27 @@ class t_Muxer {
         return false;
       }
       AVRational rate = spec.fpsNumerator != 0
-                            ? AVRational{int(spec.fpsNumerator), int(spec.fpsDenominator)}
+                            ? AVRational{static_cast<int>(spec.fpsNumerator), static_cast<int>(spec.fpsDenominator)}
                             : in->r_frame_rate;
       if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
       track->grid = AVRational{rate.den, rate.num};
     } else {
       track->grid = AVRational{1, in->codecpar->sample_rate > 0 ? in->codecpar->sample_rate : 48000};
     }
-    AVStream* out = avformat_new_stream(m_output.get(), nullptr);
+    AVStream* out = avformat_new_stream(output_.get(), nullptr);
     if (out == nullptr || avcodec_parameters_copy(out->codecpar, in->codecpar) < 0) {
       error = "out of memory";
       return false;
     }
     out->codecpar->codec_tag = 0;
-    if (out->codecpar->codec_id == AV_CODEC_ID_HEVC)
+    if (out->codecpar->codec_id == AV_CODEC_ID_HEVC) {
       out->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');  // parameter sets in the sample entry
+}
     out->time_base = track->video ? AVRational{1, track->grid.den} : track->grid;
     if (track->video) out->avg_frame_rate = out->r_frame_rate = AVRational{track->grid.den, track->grid.num};
     track->output = out;
     track->pending.reset(av_packet_alloc());
-    m_tracks.push_back(std::move(track));
+    tracks_.push_back(std::move(track));
     return true;
   }
 
@@ -133,7 +137,7 @@ class t_Muxer {
     av_packet_unref(packet);
     if (av_read_frame(track.input.get(), packet) < 0) {
       track.ended = true;
-      if (track.video && track.index != std::int64_t(track.times.pts.size())) {
+      if (track.video && track.index != static_cast<std::int64_t>(track.times.pts.size())) {
         error = "\"" + track.spec.path + "\" changed while it was muxed";
         return false;
       }
@@ -141,11 +145,11 @@ class t_Muxer {
     }
     const AVRational outBase = track.output->time_base;
     if (track.video) {
-      if (track.index >= std::int64_t(track.times.pts.size())) {
+      if (track.index >= static_cast<std::int64_t>(track.times.pts.size())) {
         error = "\"" + track.spec.path + "\" changed while it was muxed";
         return false;
       }
-      std::size_t i = std::size_t(track.index);
+      std::size_t i = static_cast<std::size_t>(track.index);
       packet->pts = av_rescale_q(track.times.pts[i], track.grid, outBase);
       packet->dts = av_rescale_q(track.times.dts[i], track.grid, outBase);
       packet->duration = av_rescale_q(1, track.grid, outBase);
@@ -163,8 +167,8 @@ class t_Muxer {
     return true;
   }
 
-  n_av::t_Output m_output;
-  std::vector<std::unique_ptr<t_Track>> m_tracks;
+  n_av::t_Output output_;
+  std::vector<std::unique_ptr<t_Track>> tracks_;
 };
 
 int Run(int argc, char** argv) {
@@ -175,8 +179,9 @@ int Run(int argc, char** argv) {
     return muxer.Run(chosen, partial, error);
   };
   int status = n_tools::RunTool("lsmash", kMuxUsage, argc, argv, options, ParseMuxOptions, mux);
-  if (status == 0 && !options.help)
+  if (status == 0 && !options.help) {
     std::fprintf(stderr, "lsmash: wrote \"%s\"\n", options.output.c_str());
+}
   return status;
 }
 

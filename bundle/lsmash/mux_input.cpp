@@ -13,7 +13,7 @@ namespace {
 const char* FormatByExtension(const std::string& path) {
   std::size_t dot = path.rfind('.');
   std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
-  for (char& c : ext) c = char(c | 0x20);
+  for (char& c : ext) c = static_cast<char>(c | 0x20);
   if (ext == "264" || ext == "h264" || ext == "avc") return "h264";
   if (ext == "hevc" || ext == "265" || ext == "h265") return "hevc";
   if (ext == "aac" || ext == "adts") return "aac";
@@ -26,9 +26,10 @@ bool OpenInput(const t_MuxInput& spec, n_av::t_Input& input, std::string& error)
   const char* name = FormatByExtension(spec.path);
   const AVInputFormat* format = name ? av_find_input_format(name) : nullptr;
   AVDictionary* options = nullptr;
-  if (spec.fpsNumerator != 0)
+  if (spec.fpsNumerator != 0) {
     av_dict_set(&options, "framerate",
                 (std::to_string(spec.fpsNumerator) + "/" + std::to_string(spec.fpsDenominator)).c_str(), 0);
+}
   AVFormatContext* context = nullptr;
   int result = avformat_open_input(&context, spec.path.c_str(), format, &options);
   av_dict_free(&options);

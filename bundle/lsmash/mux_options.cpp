@@ -15,9 +15,10 @@ namespace {
 
 bool ParseCount(const std::string& text, std::uint32_t& value) {
   if (text.empty() || text.size() > 9) return false;
-  for (char c : text)
+  for (char c : text) {
     if (c < '0' || c > '9') return false;
-  value = std::uint32_t(std::strtoul(text.c_str(), nullptr, 10));
+}
+  value = static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
   return value > 0;
 }
 

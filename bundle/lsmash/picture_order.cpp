@@ -7,18 +7,18 @@
 namespace n_pov::n_mux {
 
 bool PictureTimesFromDisplayOrder(const std::vector<std::int64_t>& displayIndex, t_PictureTimes& times) {
-  const std::int64_t n = std::int64_t(displayIndex.size());
+  const std::int64_t n = static_cast<std::int64_t>(displayIndex.size());
   std::vector<bool> seen(displayIndex.size(), false);
   times = t_PictureTimes{};
   for (std::int64_t i = 0; i < n; ++i) {
-    std::int64_t d = displayIndex[std::size_t(i)];
-    if (d < 0 || d >= n || seen[std::size_t(d)]) return false;
-    seen[std::size_t(d)] = true;
+    std::int64_t d = displayIndex[static_cast<std::size_t>(i)];
+    if (d < 0 || d >= n || seen[static_cast<std::size_t>(d)]) return false;
+    seen[static_cast<std::size_t>(d)] = true;
     times.delay = std::max(times.delay, i - d);
   }
   times.pts.assign(displayIndex.begin(), displayIndex.end());
   times.dts.resize(displayIndex.size());
-  for (std::int64_t i = 0; i < n; ++i) times.dts[std::size_t(i)] = i - times.delay;
+  for (std::int64_t i = 0; i < n; ++i) times.dts[static_cast<std::size_t>(i)] = i - times.delay;
   return true;
 }
 
@@ -45,13 +45,13 @@ bool DisplayOrderFromCounts(const std::vector<t_PictureCount>& counts, std::vect
     period[i] = current;
   }
   std::vector<std::size_t> shown(counts.size());
-  std::iota(shown.begin(), shown.end(), std::size_t(0));
+  std::iota(shown.begin(), shown.end(), static_cast<std::size_t>(0));
   auto key = [&](std::size_t i) { return std::make_tuple(period[i], counts[i].order); };
   std::sort(shown.begin(), shown.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
   displayIndex.assign(counts.size(), -1);
   for (std::size_t rank = 0; rank < shown.size(); ++rank) {
     if (rank > 0 && key(shown[rank]) == key(shown[rank - 1])) return false;
-    displayIndex[shown[rank]] = std::int64_t(rank);
+    displayIndex[shown[rank]] = static_cast<std::int64_t>(rank);
   }
   return true;
 }

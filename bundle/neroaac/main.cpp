@@ -28,38 +28,38 @@ std::string LibraryError(int code) {
 
 class t_AacJob {
  public:
-  explicit t_AacJob(const t_AacOptions& options) : m_options(options) {}
+  explicit t_AacJob(const t_AacOptions& options) : options_(options) {}
 
   bool Run(std::FILE* input, std::string& error) {
     t_WavReader reader([input](void* buffer, std::size_t size) {
       return std::fread(buffer, 1, size, input);
     });
-    if (!reader.ReadHeader(m_options.ignoreLength, error)) return false;
+    if (!reader.ReadHeader(options_.ignoreLength, error)) return false;
     const t_WavFormat& format = reader.Format();
     if (!OpenEncoder(format, error) || !OpenOutput(error)) return false;
     std::fprintf(stderr, "encoding %d channels at %d Hz, %d bits%s, to AAC LC at %lld bit/s\n",
                  format.channels, format.sampleRate, format.bitsPerSample,
-                 format.isFloat ? " float" : "", static_cast<long long>(m_encoder->bit_rate));
+                 format.isFloat ? " float" : "", static_cast<long long>(encoder_->bit_rate));
     std::vector<std::vector<float>> planes;
-    const int frameSize = m_encoder->frame_size;
+    const int frameSize = encoder_->frame_size;
     for (;;) {
-      std::size_t count = reader.ReadFloat(std::size_t(frameSize), planes);
+      std::size_t count = reader.ReadFloat(static_cast<std::size_t>(frameSize), planes);
       if (count == 0) break;
-      if (!EncodeFrame(planes, int(count), error)) return false;
-      if (count < std::size_t(frameSize)) break;  // the encoder takes one short frame, the last
+      if (!EncodeFrame(planes, static_cast<int>(count), error)) return false;
+      if (count < static_cast<std::size_t>(frameSize)) break;  // the encoder takes one short frame, the last
     }
     if (!Drain(nullptr, error)) return false;
-    int result = av_write_trailer(m_muxer.get());
+    int result = av_write_trailer(muxer_.get());
     if (result < 0) {
       error = "cannot finish the output: " + LibraryError(result);
       return false;
     }
-    avio_closep(&m_muxer->pb);
-    std::fprintf(stderr, "encoded %lld samples per channel\n", static_cast<long long>(m_samples));
+    avio_closep(&muxer_->pb);
+    std::fprintf(stderr, "encoded %lld samples per channel\n", static_cast<long long>(samples_));
     return true;
   }
 
-  void SetOutputPath(const std::string& path) { m_path = path; }
+  void SetOutputPath(const std::string& path) { path_ = path; }
 
  private:
   bool OpenEncoder(const t_WavFormat& format, std::string& error) {
@@ -68,17 +68,17 @@ class t_AacJob {
       error = "FFmpeg has no AAC encoder";
       return false;
     }
-    m_encoder.reset(avcodec_alloc_context3(codec));
-    AVCodecContext* e = m_encoder.get();
+    encoder_.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* e = encoder_.get();
     e->sample_fmt = AV_SAMPLE_FMT_FLTP;
     e->sample_rate = format.sampleRate;
     av_channel_layout_default(&e->ch_layout, format.channels);
     e->time_base = AVRational{1, format.sampleRate};
     e->profile = FF_PROFILE_AAC_LOW;
-    e->bit_rate = m_options.rate == t_AacOptions::t_Rate::kQuality
-                      ? QualityBitrate(m_options.quality, format.channels)
-                      : m_options.bitrate;
-    if (m_options.rate == t_AacOptions::t_Rate::kConstant) {
+    e->bit_rate = options_.rate == t_AacOptions::t_Rate::kQuality
+                      ? QualityBitrate(options_.quality, format.channels)
+                      : options_.bitrate;
+    if (options_.rate == t_AacOptions::t_Rate::kConstant) {
       e->rc_min_rate = e->rc_max_rate = e->bit_rate;
     }
     int result = avcodec_open2(e, codec, nullptr);
@@ -87,63 +87,64 @@ class t_AacJob {
               std::to_string(format.sampleRate) + " Hz: " + LibraryError(result);
       return false;
     }
-    m_frame.reset(av_frame_alloc());
-    m_packet.reset(av_packet_alloc());
+    frame_.reset(av_frame_alloc());
+    packet_.reset(av_packet_alloc());
     return true;
   }
 
   bool OpenOutput(std::string& error) {
     AVFormatContext* muxer = nullptr;
-    int result = avformat_alloc_output_context2(&muxer, nullptr, "adts", m_path.c_str());
+    int result = avformat_alloc_output_context2(&muxer, nullptr, "adts", path_.c_str());
     if (result < 0) {
       error = "cannot set up ADTS output: " + LibraryError(result);
       return false;
     }
-    m_muxer.reset(muxer);
+    muxer_.reset(muxer);
     AVStream* stream = avformat_new_stream(muxer, nullptr);
     if (stream == nullptr) {
       error = "out of memory";
       return false;
     }
-    avcodec_parameters_from_context(stream->codecpar, m_encoder.get());
-    stream->time_base = m_encoder->time_base;
-    result = avio_open(&muxer->pb, m_path.c_str(), AVIO_FLAG_WRITE);
+    avcodec_parameters_from_context(stream->codecpar, encoder_.get());
+    stream->time_base = encoder_->time_base;
+    result = avio_open(&muxer->pb, path_.c_str(), AVIO_FLAG_WRITE);
     if (result >= 0) result = avformat_write_header(muxer, nullptr);
     if (result < 0) {
-      error = "cannot write \"" + m_path + "\": " + LibraryError(result);
+      error = "cannot write \"" + path_ + "\": " + LibraryError(result);
       return false;
     }
     return true;
   }
 
   bool EncodeFrame(const std::vector<std::vector<float>>& planes, int count, std::string& error) {
-    AVFrame* f = m_frame.get();
+    AVFrame* f = frame_.get();
     av_frame_unref(f);
     f->format = AV_SAMPLE_FMT_FLTP;
-    f->sample_rate = m_encoder->sample_rate;
-    av_channel_layout_copy(&f->ch_layout, &m_encoder->ch_layout);
+    f->sample_rate = encoder_->sample_rate;
+    av_channel_layout_copy(&f->ch_layout, &encoder_->ch_layout);
     f->nb_samples = count;
     if (av_frame_get_buffer(f, 0) < 0) {
       error = "out of memory";
       return false;
     }
-    for (std::size_t c = 0; c < planes.size(); ++c)
-      std::memcpy(f->extended_data[c], planes[c].data(), std::size_t(count) * sizeof(float));
-    f->pts = m_samples;
-    m_samples += count;
+    for (std::size_t c = 0; c < planes.size(); ++c) {
+      std::memcpy(f->extended_data[c], planes[c].data(), static_cast<std::size_t>(count) * sizeof(float));
+}
+    f->pts = samples_;
+    samples_ += count;
     return Drain(f, error);
   }
 
   bool Drain(const AVFrame* frame, std::string& error) {
-    int result = avcodec_send_frame(m_encoder.get(), frame);
+    int result = avcodec_send_frame(encoder_.get(), frame);
     if (result < 0) {
       error = "the AAC encoder failed: " + LibraryError(result);
       return false;
     }
-    while ((result = avcodec_receive_packet(m_encoder.get(), m_packet.get())) >= 0) {
-      m_packet->stream_index = 0;
-      av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_muxer->streams[0]->time_base);
-      result = av_interleaved_write_frame(m_muxer.get(), m_packet.get());
+    while ((result = avcodec_receive_packet(encoder_.get(), packet_.get())) >= 0) {
+      packet_->stream_index = 0;
+      av_packet_rescale_ts(packet_.get(), encoder_->time_base, muxer_->streams[0]->time_base);
+      result = av_interleaved_write_frame(muxer_.get(), packet_.get());
       if (result < 0) {
         error = "cannot write the output: " + LibraryError(result);
         return false;
@@ -156,13 +157,13 @@ class t_AacJob {
     return true;
   }
 
-  const t_AacOptions& m_options;
-  std::string m_path;
-  n_av::t_Codec m_encoder;
-  n_av::t_Output m_muxer;
-  n_av::t_Frame m_frame;
-  n_av::t_Packet m_packet;
-  std::int64_t m_samples = 0;
+  const t_AacOptions& options_;
+  std::string path_;
+  n_av::t_Codec encoder_;
+  n_av::t_Output muxer_;
+  n_av::t_Frame frame_;
+  n_av::t_Packet packet_;
+  std::int64_t samples_ = 0;
 };
 
 // Encodes into `partial`; the job and the input are closed before the file is renamed.

@@ -7,7 +7,7 @@ namespace n_pov::n_aac {
 namespace {
 
 std::uint32_t U32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 unsigned U16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 
@@ -19,7 +19,7 @@ std::size_t t_WavReader::ReadFully(void* buffer, std::size_t size) {
   auto bytes = static_cast<std::uint8_t*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    std::size_t got = m_source(bytes + done, size - done);
+    std::size_t got = source_(bytes + done, size - done);
     if (got == 0) break;
     done += got;
   }
@@ -29,7 +29,7 @@ std::size_t t_WavReader::ReadFully(void* buffer, std::size_t size) {
 bool t_WavReader::Skip(std::uint64_t size) {
   std::uint8_t scratch[4096];
   while (size > 0) {
-    std::size_t step = size < sizeof scratch ? std::size_t(size) : sizeof scratch;
+    std::size_t step = size < sizeof scratch ? static_cast<std::size_t>(size) : sizeof scratch;
     if (ReadFully(scratch, step) != step) return false;
     size -= step;
   }
@@ -63,23 +63,23 @@ bool t_WavReader::ReadHeader(bool ignoreLength, std::string& error) {
       }
       unsigned tag = U16(&fmt[0]);
       if (tag == kFormatExtensible && size >= 40) tag = U16(&fmt[24]);
-      m_format.channels = int(U16(&fmt[2]));
-      m_format.sampleRate = int(U32(&fmt[4]));
-      m_format.bitsPerSample = int(U16(&fmt[14]));
-      m_format.isFloat = tag == kFormatFloat;
+      format_.channels = static_cast<int>(U16(&fmt[2]));
+      format_.sampleRate = static_cast<int>(U32(&fmt[4]));
+      format_.bitsPerSample = static_cast<int>(U16(&fmt[14]));
+      format_.isFloat = tag == kFormatFloat;
       unsigned blockAlign = U16(&fmt[12]);
-      bool pcmOk = tag == kFormatPcm && (m_format.bitsPerSample == 8 || m_format.bitsPerSample == 16 ||
-                                         m_format.bitsPerSample == 24 || m_format.bitsPerSample == 32);
-      bool floatOk = tag == kFormatFloat && (m_format.bitsPerSample == 32 || m_format.bitsPerSample == 64);
+      bool pcmOk = tag == kFormatPcm && (format_.bitsPerSample == 8 || format_.bitsPerSample == 16 ||
+                                         format_.bitsPerSample == 24 || format_.bitsPerSample == 32);
+      bool floatOk = tag == kFormatFloat && (format_.bitsPerSample == 32 || format_.bitsPerSample == 64);
       if (!pcmOk && !floatOk) {
         error = "unsupported WAV sample format (tag " + std::to_string(tag) + ", " +
-                std::to_string(m_format.bitsPerSample) + " bits)";
+                std::to_string(format_.bitsPerSample) + " bits)";
         return false;
       }
-      if (m_format.channels < 1 || m_format.channels > 8 || m_format.sampleRate <= 0 ||
-          blockAlign != unsigned(m_format.channels * m_format.bitsPerSample / 8)) {
-        error = "unsupported WAV layout (" + std::to_string(m_format.channels) + " channels, " +
-                std::to_string(m_format.sampleRate) + " Hz)";
+      if (format_.channels < 1 || format_.channels > 8 || format_.sampleRate <= 0 ||
+          blockAlign != static_cast<unsigned>(format_.channels * format_.bitsPerSample / 8)) {
+        error = "unsupported WAV layout (" + std::to_string(format_.channels) + " channels, " +
+                std::to_string(format_.sampleRate) + " Hz)";
         return false;
       }
       haveFormat = true;
@@ -88,10 +88,10 @@ bool t_WavReader::ReadHeader(bool ignoreLength, std::string& error) {
         error = "the WAV data comes before its format";
         return false;
       }
-      m_untilEnd = ignoreLength || size == 0 || size == 0xFFFFFFFF;
-      m_remaining = size;
+      untilEnd_ = ignoreLength || size == 0 || size == 0xFFFFFFFF;
+      remaining_ = size;
       return true;
-    } else if (!Skip(std::uint64_t(size) + (size & 1))) {
+    } else if (!Skip(static_cast<std::uint64_t>(size) + (size & 1))) {
       error = "the WAV stream ends inside a chunk";
       return false;
     }
@@ -99,44 +99,44 @@ bool t_WavReader::ReadHeader(bool ignoreLength, std::string& error) {
 }
 
 std::size_t t_WavReader::ReadFloat(std::size_t frames, std::vector<std::vector<float>>& planes) {
-  const int channels = m_format.channels;
-  const std::size_t sampleBytes = std::size_t(m_format.bitsPerSample / 8);
-  const std::size_t frameBytes = sampleBytes * std::size_t(channels);
+  const int channels = format_.channels;
+  const std::size_t sampleBytes = static_cast<std::size_t>(format_.bitsPerSample / 8);
+  const std::size_t frameBytes = sampleBytes * static_cast<std::size_t>(channels);
   std::size_t wanted = frames * frameBytes;
-  if (!m_untilEnd && wanted > m_remaining) wanted = std::size_t(m_remaining / frameBytes * frameBytes);
-  m_raw.resize(wanted);
-  std::size_t got = ReadFully(m_raw.data(), wanted);
-  if (!m_untilEnd) m_remaining -= got;
+  if (!untilEnd_ && wanted > remaining_) wanted = static_cast<std::size_t>(remaining_ / frameBytes * frameBytes);
+  raw_.resize(wanted);
+  std::size_t got = ReadFully(raw_.data(), wanted);
+  if (!untilEnd_) remaining_ -= got;
   std::size_t count = got / frameBytes;  // a trailing partial sample is dropped
-  planes.resize(std::size_t(channels));
+  planes.resize(static_cast<std::size_t>(channels));
   for (auto& plane : planes) plane.resize(count);
-  const std::uint8_t* p = m_raw.data();
+  const std::uint8_t* p = raw_.data();
   for (std::size_t i = 0; i < count; ++i) {
     for (int c = 0; c < channels; ++c, p += sampleBytes) {
       float v;
-      switch (m_format.bitsPerSample) {
-        case 8: v = (float(*p) - 128.0f) / 128.0f; break;
-        case 16: v = float(std::int16_t(U16(p))) / 32768.0f; break;
+      switch (format_.bitsPerSample) {
+        case 8: v = (static_cast<float>(*p) - 128.0f) / 128.0f; break;
+        case 16: v = static_cast<float>(static_cast<std::int16_t>(U16(p))) / 32768.0f; break;
         case 24: {
-          std::uint32_t bits = (std::uint32_t(p[0]) << 8) | (std::uint32_t(p[1]) << 16) |
-                               (std::uint32_t(p[2]) << 24);
-          v = float(std::int32_t(bits) >> 8) / 8388608.0f;
+          std::uint32_t bits = (static_cast<std::uint32_t>(p[0]) << 8) | (static_cast<std::uint32_t>(p[1]) << 16) |
+                               (static_cast<std::uint32_t>(p[2]) << 24);
+          v = static_cast<float>(static_cast<std::int32_t>(bits) >> 8) / 8388608.0f;
           break;
         }
         case 32:
-          if (m_format.isFloat) {
+          if (format_.isFloat) {
             std::memcpy(&v, p, 4);
           } else {
-            v = float(double(std::int32_t(U32(p))) / 2147483648.0);
+            v = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(U32(p))) / 2147483648.0);
           }
           break;
         default: {
           double d;
           std::memcpy(&d, p, 8);
-          v = float(d);
+          v = static_cast<float>(d);
         }
       }
-      planes[std::size_t(c)][i] = v;
+      planes[static_cast<std::size_t>(c)][i] = v;
     }
   }
   return count;

@@ -24,10 +24,10 @@ using t_ByteSource = std::function<std::size_t(void* buffer, std::size_t size)>;
 
 class t_WavReader {
  public:
-  explicit t_WavReader(t_ByteSource source) : m_source(std::move(source)) {}
+  explicit t_WavReader(t_ByteSource source) : source_(std::move(source)) {}
 
   bool ReadHeader(bool ignoreLength, std::string& error);
-  const t_WavFormat& Format() const { return m_format; }
+  const t_WavFormat& Format() const { return format_; }
 
   // Up to `frames` samples per channel into `planes` (resized to the channel count);
   // returns the count read, 0 at the end.
@@ -37,11 +37,11 @@ class t_WavReader {
   std::size_t ReadFully(void* buffer, std::size_t size);
   bool Skip(std::uint64_t size);
 
-  t_ByteSource m_source;
-  t_WavFormat m_format;
-  bool m_untilEnd = false;
-  std::uint64_t m_remaining = 0;
-  std::vector<std::uint8_t> m_raw;
+  t_ByteSource source_;
+  t_WavFormat format_;
+  bool untilEnd_ = false;
+  std::uint64_t remaining_ = 0;
+  std::vector<std::uint8_t> raw_;
 };
 
 }  // namespace n_pov::n_aac

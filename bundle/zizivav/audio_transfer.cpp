@@ -15,59 +15,59 @@ namespace {
 
 class t_AudioWriter {
  public:
-  explicit t_AudioWriter(std::uint64_t expected) : m_expected(expected) {}
+  explicit t_AudioWriter(std::uint64_t expected) : expected_(expected) {}
 
-  // False ends the transfer; `m_exit` then says why.
+  // False ends the transfer; `exit_` then says why.
   bool Write(const AVFrame* frame) {
     const int channels = frame->ch_layout.nb_channels;
     const AVSampleFormat format = AVSampleFormat(frame->format);
-    if (!m_started) {
-      m_layout = SampleLayoutFor(format, m_rawBits);
-      if (m_layout.bitsPerSample == 0 || channels <= 0) {
+    if (!started_) {
+      layout_ = SampleLayoutFor(format, rawBits_);
+      if (layout_.bitsPerSample == 0 || channels <= 0) {
         LogLine("unsupported decoded sample format");
-        m_exit = kExitBadStream;
+        exit_ = kExitBadStream;
         return false;
       }
-      m_format = format;
-      m_channels = channels;
-      m_rate = frame->sample_rate;
+      format_ = format;
+      channels_ = channels;
+      rate_ = frame->sample_rate;
       std::uint64_t mask =
           frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? frame->ch_layout.u.mask : 0;
-      m_buffer = StreamingWavHeader(channels, m_rate, m_layout, mask);
-      m_started = true;
-    } else if (format != m_format || channels != m_channels || frame->sample_rate != m_rate) {
+      buffer_ = StreamingWavHeader(channels, rate_, layout_, mask);
+      started_ = true;
+    } else if (format != format_ || channels != channels_ || frame->sample_rate != rate_) {
       LogLine("the audio format changes inside the stream");
-      m_exit = kExitBadStream;
+      exit_ = kExitBadStream;
       return false;
     }
-    InterleaveSamples(frame->extended_data, format, channels, frame->nb_samples, m_layout, m_buffer);
-    m_written += std::uint64_t(frame->nb_samples);
-    if (!WriteOutput(m_buffer.data(), m_buffer.size())) {
+    InterleaveSamples(frame->extended_data, format, channels, frame->nb_samples, layout_, buffer_);
+    written_ += static_cast<std::uint64_t>(frame->nb_samples);
+    if (!WriteOutput(buffer_.data(), buffer_.size())) {
       LogLine("the reader of the audio stream has gone away");
-      m_exit = kExitOutputClosed;
+      exit_ = kExitOutputClosed;
       return false;
     }
-    m_buffer.clear();
-    ReportProgress(m_written, m_expected);
+    buffer_.clear();
+    ReportProgress(written_, expected_);
     return true;
   }
 
-  void SetRawBits(int bits) { m_rawBits = bits; }
-  bool Started() const { return m_started; }
-  std::uint64_t Written() const { return m_written; }
-  int ExitCode() const { return m_exit; }
+  void SetRawBits(int bits) { rawBits_ = bits; }
+  bool Started() const { return started_; }
+  std::uint64_t Written() const { return written_; }
+  int ExitCode() const { return exit_; }
 
  private:
-  std::uint64_t m_expected;
-  std::uint64_t m_written = 0;
-  bool m_started = false;
-  int m_rawBits = 0;
-  AVSampleFormat m_format = AV_SAMPLE_FMT_NONE;
-  int m_channels = 0;
-  int m_rate = 0;
-  t_SampleLayout m_layout{};
-  std::vector<std::uint8_t> m_buffer;
-  int m_exit = kExitOk;
+  std::uint64_t expected_;
+  std::uint64_t written_ = 0;
+  bool started_ = false;
+  int rawBits_ = 0;
+  AVSampleFormat format_ = AV_SAMPLE_FMT_NONE;
+  int channels_ = 0;
+  int rate_ = 0;
+  t_SampleLayout layout_{};
+  std::vector<std::uint8_t> buffer_;
+  int exit_ = kExitOk;
 };
 
 }  // namespace

@@ -26,12 +26,13 @@ bool LoadAviSynth(const t_AviSynth*& api, std::string& error) {
           KIVO_AVS_ENTRY(get_pitch_p),               KIVO_AVS_ENTRY(get_audio),
 #undef KIVO_AVS_ENTRY
       };
-      for (const auto& entry : entries)
+      for (const auto& entry : entries) {
         if (!entry.load(functions, library)) {
           failure = std::string(kAviSynthLibraryName) + " lacks the function " + entry.name +
                     ": it is not an AviSynth library this program can use";
           break;
         }
+}
       loaded = failure.empty();
     }
   }

@@ -31,14 +31,14 @@ class t_AvsEntry;
 template <typename R, typename... A>
 class t_AvsEntry<R (*)(A...)> {
  public:
-  R operator()(A... args) const { return AvsCall<R, A...>(m_address, args...); }
+  R operator()(A... args) const { return AvsCall<R, A...>(address_, args...); }
   bool Load(void* library, const char* name) {
-    m_address = FindAviSynthFunction(library, name);
-    return m_address != nullptr;
+    address_ = FindAviSynthFunction(library, name);
+    return address_ != nullptr;
   }
 
  private:
-  const void* m_address = nullptr;
+  const void* address_ = nullptr;
 };
 
 // The functions the proxy uses. The library stays loaded until the process ends.

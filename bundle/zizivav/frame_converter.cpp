@@ -20,30 +20,30 @@ int ScaleFlagsFor(std::uint8_t method) {
 }  // namespace
 
 t_FrameConverter::t_FrameConverter(const t_VideoSettingsBlock& settings)
-    : m_settings(settings), m_layout(FrameLayoutFor(settings)) {
-  m_target.reset(av_frame_alloc());
-  if (!m_target) return;
-  m_target->format = m_layout.scaleFormat;
-  m_target->width = int(settings.outputWidth);
-  m_target->height = int(settings.outputHeight);
+    : settings_(settings), layout_(FrameLayoutFor(settings)) {
+  target_.reset(av_frame_alloc());
+  if (!target_) return;
+  target_->format = layout_.scaleFormat;
+  target_->width = static_cast<int>(settings.outputWidth);
+  target_->height = static_cast<int>(settings.outputHeight);
   std::size_t offset = 0;
-  m_direct = !m_layout.packRgb16;
-  for (int p = 0; p < m_layout.planeCount; ++p) {
-    m_offsets[p] = offset;
-    m_strides[p] = m_layout.planeWidthBytes[p];
+  direct_ = !layout_.packRgb16;
+  for (int p = 0; p < layout_.planeCount; ++p) {
+    offsets_[p] = offset;
+    strides_[p] = layout_.planeWidthBytes[p];
     // swscale's vector code wants 16-byte rows; other sizes go through a padded frame.
-    if (offset % 16 != 0 || m_strides[p] % 16 != 0) m_direct = false;
-    offset += std::size_t(m_layout.planeWidthBytes[p]) * std::size_t(m_layout.planeHeight[p]);
+    if (offset % 16 != 0 || strides_[p] % 16 != 0) direct_ = false;
+    offset += static_cast<std::size_t>(layout_.planeWidthBytes[p]) * static_cast<std::size_t>(layout_.planeHeight[p]);
   }
-  if (m_direct) {
+  if (direct_) {
     // swscale writes straight into the output block, which the frame only borrows (a
     // buffer reference that frees nothing, so swscale does not allocate one).
     static std::uint8_t borrowed;
-    m_target->buf[0] = av_buffer_create(&borrowed, 1, [](void*, std::uint8_t*) {}, nullptr, 0);
-    for (int p = 0; p < m_layout.planeCount; ++p) m_target->linesize[p] = m_strides[p];
-    if (!m_target->buf[0]) m_target.reset();
-  } else if (av_frame_get_buffer(m_target.get(), 64) < 0) {
-    m_target.reset();
+    target_->buf[0] = av_buffer_create(&borrowed, 1, [](void*, std::uint8_t*) {}, nullptr, 0);
+    for (int p = 0; p < layout_.planeCount; ++p) target_->linesize[p] = strides_[p];
+    if (!target_->buf[0]) target_.reset();
+  } else if (av_frame_get_buffer(target_.get(), 64) < 0) {
+    target_.reset();
   }
 }
 
@@ -52,62 +52,66 @@ bool t_FrameConverter::Convert(const AVFrame* frame, std::uint8_t* out, std::str
   AVPixelFormat source = PlainPixelFormat(AVPixelFormat(frame->format), fullRange);
   fullRange = fullRange || frame->color_range == AVCOL_RANGE_JPEG;
   if (!PrepareScaler(frame, source, fullRange, error)) return false;
-  if (m_direct)
-    for (int p = 0; p < m_layout.planeCount; ++p) m_target->data[p] = out + m_offsets[p];
-  int result = sws_scale_frame(m_scaler.get(), m_target.get(), frame);
+  if (direct_) {
+    for (int p = 0; p < layout_.planeCount; ++p) target_->data[p] = out + offsets_[p];
+}
+  int result = sws_scale_frame(scaler_.get(), target_.get(), frame);
   if (result < 0) {
     error = "picture conversion failed: " + LibraryError(result);
     return false;
   }
-  if (m_direct) return true;
-  if (m_layout.packRgb16) {
-    PackRgb16(m_target->data, m_target->linesize, m_target->width, m_target->height, out);
+  if (direct_) return true;
+  if (layout_.packRgb16) {
+    PackRgb16(target_->data, target_->linesize, target_->width, target_->height, out);
     return true;
   }
-  for (int p = 0; p < m_layout.planeCount; ++p)
-    for (int y = 0; y < m_layout.planeHeight[p]; ++y)
-      std::memcpy(out + m_offsets[p] + std::size_t(y) * m_strides[p],
-                  m_target->data[p] + std::size_t(y) * m_target->linesize[p],
-                  std::size_t(m_layout.planeWidthBytes[p]));
+  for (int p = 0; p < layout_.planeCount; ++p) {
+    for (int y = 0; y < layout_.planeHeight[p]; ++y) {
+      std::memcpy(out + offsets_[p] + static_cast<std::size_t>(y) * strides_[p],
+                  target_->data[p] + static_cast<std::size_t>(y) * target_->linesize[p],
+                  static_cast<std::size_t>(layout_.planeWidthBytes[p]));
+}
+}
   return true;
 }
 
 bool t_FrameConverter::PrepareScaler(const AVFrame* frame, AVPixelFormat source, bool fullRange,
                                      std::string& error) {
-  if (m_scaler && frame->width == m_sourceWidth && frame->height == m_sourceHeight &&
-      source == m_sourceFormat && fullRange == m_sourceFullRange)
+  if (scaler_ && frame->width == sourceWidth_ && frame->height == sourceHeight_ &&
+      source == sourceFormat_ && fullRange == sourceFullRange_) {
     return true;
+}
   // A source the decoder marks as full range is read as such; otherwise the preset says.
-  const int sourceRange = (fullRange || m_settings.inputRange != 0) ? 1 : 0;
-  const int outputRange = m_settings.outputRange != 0 ? 1 : 0;
+  const int sourceRange = (fullRange || settings_.inputRange != 0) ? 1 : 0;
+  const int outputRange = settings_.outputRange != 0 ? 1 : 0;
   // The ranges go in before initialisation: swscale picks its plain-copy path for equal
   // formats and sizes at that point, and that path would skip a range change.
-  m_scaler.reset(sws_alloc_context());
-  SwsContext* c = m_scaler.get();
+  scaler_.reset(sws_alloc_context());
+  SwsContext* c = scaler_.get();
   bool ok = c != nullptr && av_opt_set_int(c, "srcw", frame->width, 0) >= 0 &&
             av_opt_set_int(c, "srch", frame->height, 0) >= 0 &&
             av_opt_set_int(c, "src_format", source, 0) >= 0 &&
-            av_opt_set_int(c, "dstw", m_settings.outputWidth, 0) >= 0 &&
-            av_opt_set_int(c, "dsth", m_settings.outputHeight, 0) >= 0 &&
-            av_opt_set_int(c, "dst_format", m_layout.scaleFormat, 0) >= 0 &&
-            av_opt_set_int(c, "sws_flags", ScaleFlagsFor(m_settings.resizeMethod), 0) >= 0 &&
+            av_opt_set_int(c, "dstw", settings_.outputWidth, 0) >= 0 &&
+            av_opt_set_int(c, "dsth", settings_.outputHeight, 0) >= 0 &&
+            av_opt_set_int(c, "dst_format", layout_.scaleFormat, 0) >= 0 &&
+            av_opt_set_int(c, "sws_flags", ScaleFlagsFor(settings_.resizeMethod), 0) >= 0 &&
             av_opt_set_int(c, "src_range", sourceRange, 0) >= 0 &&
             av_opt_set_int(c, "dst_range", outputRange, 0) >= 0 &&
             // slices on every core, as ffmpeg's scale filter does (left alone where unknown)
             (av_opt_set_int(c, "threads", 0, 0), true) &&
             sws_init_context(c, nullptr, nullptr) >= 0;
   if (!ok) {
-    m_scaler.reset();
+    scaler_.reset();
     const char* name = av_get_pix_fmt_name(source);
     error = std::string("cannot convert ") + (name ? name : "these") + " pictures";
     return false;
   }
-  const int* table = sws_getCoefficients(m_settings.standard == 1 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+  const int* table = sws_getCoefficients(settings_.standard == 1 ? SWS_CS_ITU709 : SWS_CS_ITU601);
   sws_setColorspaceDetails(c, table, sourceRange, table, outputRange, 0, 1 << 16, 1 << 16);
-  m_sourceWidth = frame->width;
-  m_sourceHeight = frame->height;
-  m_sourceFormat = source;
-  m_sourceFullRange = fullRange;
+  sourceWidth_ = frame->width;
+  sourceHeight_ = frame->height;
+  sourceFormat_ = source;
+  sourceFullRange_ = fullRange;
   return true;
 }
 

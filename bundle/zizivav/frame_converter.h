@@ -23,8 +23,8 @@ class t_FrameConverter {
  public:
   explicit t_FrameConverter(const t_VideoSettingsBlock& settings);
 
-  bool Ready() const { return m_target != nullptr; }
-  std::size_t FrameSize() const { return m_layout.frameSize; }
+  bool Ready() const { return target_ != nullptr; }
+  std::size_t FrameSize() const { return layout_.frameSize; }
 
   // Converts one picture into out (FrameSize() bytes, 64 more for swscale's overrun).
   bool Convert(const AVFrame* frame, std::uint8_t* out, std::string& error);
@@ -35,16 +35,16 @@ class t_FrameConverter {
   };
   bool PrepareScaler(const AVFrame* frame, AVPixelFormat source, bool fullRange, std::string& error);
 
-  t_VideoSettingsBlock m_settings;
-  t_FrameLayout m_layout;
-  std::size_t m_offsets[4] = {};
-  int m_strides[4] = {};
-  bool m_direct = false;
-  t_Frame m_target;  // swscale's destination: the output block itself, or a padded frame
-  std::unique_ptr<SwsContext, t_ScalerFree> m_scaler;
-  int m_sourceWidth = 0, m_sourceHeight = 0;
-  AVPixelFormat m_sourceFormat = AV_PIX_FMT_NONE;
-  bool m_sourceFullRange = false;
+  t_VideoSettingsBlock settings_;
+  t_FrameLayout layout_;
+  std::size_t offsets_[4] = {};
+  int strides_[4] = {};
+  bool direct_ = false;
+  t_Frame target_;  // swscale's destination: the output block itself, or a padded frame
+  std::unique_ptr<SwsContext, t_ScalerFree> scaler_;
+  int sourceWidth_ = 0, sourceHeight_ = 0;
+  AVPixelFormat sourceFormat_ = AV_PIX_FMT_NONE;
+  bool sourceFullRange_ = false;
 };
 
 }  // namespace n_pov::n_proxy

@@ -33,27 +33,27 @@ std::size_t ReadExactly(void* buffer, std::size_t size) {
 class t_RequestWatchdog {
  public:
   t_RequestWatchdog()
-      : m_thread([this] {
-          std::unique_lock<std::mutex> lock(m_mutex);
-          if (!m_done.wait_for(lock, kRequestDeadline, [this] { return m_finished; })) {
+      : thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!done_.wait_for(lock, kRequestDeadline, [this] { return finished_; })) {
             LogLine("incomplete request: nothing more arrived on standard input");
             std::_Exit(kExitBadRequest);
           }
         }) {}
   ~t_RequestWatchdog() {
     {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_finished = true;
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
     }
-    m_done.notify_all();
-    m_thread.join();
+    done_.notify_all();
+    thread_.join();
   }
 
  private:
-  std::mutex m_mutex;
-  std::condition_variable m_done;
-  bool m_finished = false;
-  std::thread m_thread;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
 };
 
 int Run() {

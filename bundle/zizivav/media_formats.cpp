@@ -18,12 +18,13 @@ bool ClassifyPixelFormat(AVPixelFormat format, t_PictureClass& result) {
   // Grey pictures carry no chroma to lose, so they count as 4:4:4. Rarer layouts are
   // filed under the class with at least as little chroma (4:1:1 and 4:4:0 as 4:2:0).
   bool grey = !rgb && desc->nb_components <= 2;
-  if (rgb || grey)
+  if (rgb || grey) {
     result.subsampling = 0;
-  else if (desc->log2_chroma_h > 0 || desc->log2_chroma_w > 1)
+  } else if (desc->log2_chroma_h > 0 || desc->log2_chroma_w > 1) {
     result.subsampling = 2;
-  else
+  } else {
     result.subsampling = desc->log2_chroma_w == 1 ? 1 : 0;
+}
   return true;
 }
 
@@ -41,7 +42,7 @@ AVPixelFormat PlainPixelFormat(AVPixelFormat format, bool& fullRange) {
 
 t_FrameLayout FrameLayoutFor(const t_VideoSettingsBlock& s) {
   t_FrameLayout layout{};
-  const int w = int(s.outputWidth), h = int(s.outputHeight);
+  const int w = static_cast<int>(s.outputWidth), h = static_cast<int>(s.outputHeight);
   const int bytes = s.bitDepth > 8 ? 2 : 1;
   if (s.colorSpace == 0) {
     layout.scaleFormat = bytes == 1 ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_GBRP10LE;
@@ -66,8 +67,9 @@ t_FrameLayout FrameLayoutFor(const t_VideoSettingsBlock& s) {
     }
   }
   layout.frameSize = 0;
-  for (int p = 0; p < layout.planeCount; ++p)
-    layout.frameSize += std::size_t(layout.planeWidthBytes[p]) * std::size_t(layout.planeHeight[p]);
+  for (int p = 0; p < layout.planeCount; ++p) {
+    layout.frameSize += static_cast<std::size_t>(layout.planeWidthBytes[p]) * static_cast<std::size_t>(layout.planeHeight[p]);
+}
   return layout;
 }
 
@@ -75,9 +77,9 @@ void PackRgb16(const std::uint8_t* const planes[3], const int strides[3], int wi
                std::uint8_t* out) {
   // swscale's planar GBR order: plane 0 green, 1 blue, 2 red.
   for (int y = 0; y < height; ++y) {
-    auto g = reinterpret_cast<const std::uint16_t*>(planes[0] + std::ptrdiff_t(y) * strides[0]);
-    auto b = reinterpret_cast<const std::uint16_t*>(planes[1] + std::ptrdiff_t(y) * strides[1]);
-    auto r = reinterpret_cast<const std::uint16_t*>(planes[2] + std::ptrdiff_t(y) * strides[2]);
+    auto g = reinterpret_cast<const std::uint16_t*>(planes[0] + static_cast<std::ptrdiff_t>(y) * strides[0]);
+    auto b = reinterpret_cast<const std::uint16_t*>(planes[1] + static_cast<std::ptrdiff_t>(y) * strides[1]);
+    auto r = reinterpret_cast<const std::uint16_t*>(planes[2] + static_cast<std::ptrdiff_t>(y) * strides[2]);
     for (int x = 0; x < width; ++x) {
       std::uint16_t rgb[3] = {r[x], g[x], b[x]};
       std::memcpy(out, rgb, 6);
@@ -91,7 +93,7 @@ t_SampleLayout SampleLayoutFor(AVSampleFormat format, int bitsPerRawSample) {
     case AV_SAMPLE_FMT_U8: return {8, 1};
     case AV_SAMPLE_FMT_S16: return {16, 1};
     case AV_SAMPLE_FMT_S32:
-      return {std::uint8_t(bitsPerRawSample > 0 && bitsPerRawSample <= 24 ? 24 : 32), 1};
+      return {static_cast<std::uint8_t>(bitsPerRawSample > 0 && bitsPerRawSample <= 24 ? 24 : 32), 1};
     case AV_SAMPLE_FMT_S64: return {32, 1};
     case AV_SAMPLE_FMT_FLT:
     case AV_SAMPLE_FMT_DBL: return {32, 2};
@@ -107,8 +109,8 @@ void Interleave(const std::uint8_t* const* channels, bool planar, int channelCou
   for (int i = 0; i < count; ++i) {
     for (int c = 0; c < channelCount; ++c) {
       In value;
-      const std::uint8_t* from = planar ? channels[c] + std::size_t(i) * sizeof(In)
-                                        : channels[0] + (std::size_t(i) * channelCount + c) * sizeof(In);
+      const std::uint8_t* from = planar ? channels[c] + static_cast<std::size_t>(i) * sizeof(In)
+                                        : channels[0] + (static_cast<std::size_t>(i) * channelCount + c) * sizeof(In);
       std::memcpy(&value, from, sizeof value);
       convert(value, out);
       out += outBytes;
@@ -122,7 +124,7 @@ void InterleaveSamples(const std::uint8_t* const* channels, AVSampleFormat forma
                        int count, const t_SampleLayout& layout, std::vector<std::uint8_t>& out) {
   const int outBytes = layout.bitsPerSample / 8;
   const std::size_t start = out.size();
-  out.resize(start + std::size_t(count) * channelCount * outBytes);
+  out.resize(start + static_cast<std::size_t>(count) * channelCount * outBytes);
   std::uint8_t* to = out.data() + start;
   const bool planar = av_sample_fmt_is_planar(format) != 0;
   switch (av_get_packed_sample_fmt(format)) {
@@ -135,22 +137,23 @@ void InterleaveSamples(const std::uint8_t* const* channels, AVSampleFormat forma
                                [](std::int16_t v, std::uint8_t* o) { std::memcpy(o, &v, 2); }, to);
       break;
     case AV_SAMPLE_FMT_S32:
-      if (outBytes == 3)
+      if (outBytes == 3) {
         Interleave<std::int32_t>(channels, planar, channelCount, count, 3,
                                  [](std::int32_t v, std::uint8_t* o) {
-                                   std::uint32_t u = std::uint32_t(v) >> 8;
-                                   o[0] = std::uint8_t(u);
-                                   o[1] = std::uint8_t(u >> 8);
-                                   o[2] = std::uint8_t(u >> 16);
+                                   std::uint32_t u = static_cast<std::uint32_t>(v) >> 8;
+                                   o[0] = static_cast<std::uint8_t>(u);
+                                   o[1] = static_cast<std::uint8_t>(u >> 8);
+                                   o[2] = static_cast<std::uint8_t>(u >> 16);
                                  }, to);
-      else
+      } else {
         Interleave<std::int32_t>(channels, planar, channelCount, count, 4,
                                  [](std::int32_t v, std::uint8_t* o) { std::memcpy(o, &v, 4); }, to);
+}
       break;
     case AV_SAMPLE_FMT_S64:
       Interleave<std::int64_t>(channels, planar, channelCount, count, 4,
                                [](std::int64_t v, std::uint8_t* o) {
-                                 std::int32_t high = std::int32_t(v >> 32);
+                                 std::int32_t high = static_cast<std::int32_t>(v >> 32);
                                  std::memcpy(o, &high, 4);
                                }, to);
       break;
@@ -161,7 +164,7 @@ void InterleaveSamples(const std::uint8_t* const* channels, AVSampleFormat forma
     case AV_SAMPLE_FMT_DBL:
       Interleave<double>(channels, planar, channelCount, count, 4,
                          [](double v, std::uint8_t* o) {
-                           float f = float(v);
+                           float f = static_cast<float>(v);
                            std::memcpy(o, &f, 4);
                          }, to);
       break;
@@ -174,8 +177,8 @@ void InterleaveSamples(const std::uint8_t* const* channels, AVSampleFormat forma
 namespace {
 
 void PutU16(std::vector<std::uint8_t>& out, unsigned v) {
-  out.push_back(std::uint8_t(v));
-  out.push_back(std::uint8_t(v >> 8));
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -192,7 +195,7 @@ std::vector<std::uint8_t> StreamingWavHeader(int channels, int sampleRate,
                                              std::uint64_t channelMask) {
   const unsigned formatTag = layout.sampleKind == 2 ? 3 : 1;  // IEEE float : PCM
   const bool extensible = channels > 2 || layout.bitsPerSample > 16;
-  const unsigned blockAlign = unsigned(channels) * layout.bitsPerSample / 8;
+  const unsigned blockAlign = static_cast<unsigned>(channels) * layout.bitsPerSample / 8;
   std::vector<std::uint8_t> out;
   PutTag(out, "RIFF");
   PutU32(out, 0xFFFFFFFF);
@@ -200,15 +203,15 @@ std::vector<std::uint8_t> StreamingWavHeader(int channels, int sampleRate,
   PutTag(out, "fmt ");
   PutU32(out, extensible ? 40 : 16);
   PutU16(out, extensible ? 0xFFFE : formatTag);
-  PutU16(out, unsigned(channels));
-  PutU32(out, std::uint32_t(sampleRate));
-  PutU32(out, std::uint32_t(sampleRate) * blockAlign);
+  PutU16(out, static_cast<unsigned>(channels));
+  PutU32(out, static_cast<std::uint32_t>(sampleRate));
+  PutU32(out, static_cast<std::uint32_t>(sampleRate) * blockAlign);
   PutU16(out, blockAlign);
   PutU16(out, layout.bitsPerSample);
   if (extensible) {
     PutU16(out, 22);
     PutU16(out, layout.bitsPerSample);
-    PutU32(out, std::uint32_t(channelMask));
+    PutU32(out, static_cast<std::uint32_t>(channelMask));
     static const std::uint8_t guidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                               0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     PutU16(out, formatTag);

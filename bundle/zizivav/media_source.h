@@ -48,8 +48,9 @@ bool DecodeStream(AVFormatContext* input, const AVStream* stream, AVCodecContext
   t_Frame frame(av_frame_alloc());
   bool goOn = true;
   while (goOn && av_read_frame(input, packet.get()) >= 0) {
-    if (packet->stream_index == stream->index)
+    if (packet->stream_index == stream->index) {
       goOn = DecodePacket(decoder, packet.get(), frame.get(), take);
+}
     av_packet_unref(packet.get());
   }
   return goOn && DecodePacket(decoder, nullptr, frame.get(), take);

@@ -18,79 +18,81 @@ constexpr std::size_t kMaxQueued = 8;
 void t_OutputQueue::t_Free::operator()(std::uint8_t* p) const { av_free(p); }
 
 t_OutputQueue::t_OutputQueue(std::size_t frameSize, int bufferCount, std::uint64_t total)
-    : m_frameSize(frameSize), m_total(total), m_pending(std::size_t(bufferCount), 0) {
+    : frameSize_(frameSize), total_(total), pending_(static_cast<std::size_t>(bufferCount), 0) {
   for (int i = 0; i < bufferCount; ++i) {
     // Padded, since swscale's vector code may write a little past a row's end.
-    m_blocks.emplace_back(static_cast<std::uint8_t*>(av_malloc(frameSize + 64)));
-    if (!m_blocks.back()) m_ready = false;
+    blocks_.emplace_back(static_cast<std::uint8_t*>(av_malloc(frameSize + 64)));
+    if (!blocks_.back()) ready_ = false;
   }
-  ReportProgress(0, m_total);
-  if (m_ready) m_writer = std::thread([this] { Run(); });
+  ReportProgress(0, total_);
+  if (ready_) writer_ = std::thread([this] { Run(); });
 }
 
 t_OutputQueue::~t_OutputQueue() {
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_stopping = true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
   }
-  m_changed.notify_all();
-  if (m_writer.joinable()) m_writer.join();
+  changed_.notify_all();
+  if (writer_.joinable()) writer_.join();
 }
 
 int t_OutputQueue::IndexOf(const std::uint8_t* block) const {
-  for (std::size_t i = 0; i < m_blocks.size(); ++i)
-    if (m_blocks[i].get() == block) return int(i);
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    if (blocks_[i].get() == block) return static_cast<int>(i);
+}
   return -1;
 }
 
 std::uint8_t* t_OutputQueue::Acquire() {
-  std::unique_lock<std::mutex> lock(m_mutex);
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    for (std::size_t i = 0; i < m_blocks.size(); ++i)
-      if (m_pending[i] == 0) return m_blocks[i].get();
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+      if (pending_[i] == 0) return blocks_[i].get();
+}
     // Nothing more will be written after a failure; the next Push reports it.
-    if (m_failed) return nullptr;
-    m_changed.wait(lock);
+    if (failed_) return nullptr;
+    changed_.wait(lock);
   }
 }
 
 bool t_OutputQueue::Push(const std::uint8_t* block) {
   const int index = IndexOf(block);
-  std::unique_lock<std::mutex> lock(m_mutex);
-  m_changed.wait(lock, [this] { return m_failed || m_queue.size() < kMaxQueued; });
-  if (m_failed || index < 0) return false;
-  ++m_pending[std::size_t(index)];
-  m_queue.push_back(index);
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return failed_ || queue_.size() < kMaxQueued; });
+  if (failed_ || index < 0) return false;
+  ++pending_[static_cast<std::size_t>(index)];
+  queue_.push_back(index);
   lock.unlock();
-  m_changed.notify_all();
+  changed_.notify_all();
   return true;
 }
 
 bool t_OutputQueue::Finish() {
-  std::unique_lock<std::mutex> lock(m_mutex);
-  m_changed.wait(lock, [this] { return m_failed || m_queue.empty(); });
-  return !m_failed;
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return failed_ || queue_.empty(); });
+  return !failed_;
 }
 
 void t_OutputQueue::Run() {
-  std::unique_lock<std::mutex> lock(m_mutex);
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-    if (m_queue.empty()) return;  // stopping, and everything is written
-    const int index = m_queue.front();
+    changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, and everything is written
+    const int index = queue_.front();
     lock.unlock();
     // The block stays counted as pending until written, so Acquire leaves it alone.
-    const bool written = WriteOutput(m_blocks[std::size_t(index)].get(), m_frameSize);
-    if (written) ReportProgress(++m_written, m_total);
+    const bool written = WriteOutput(blocks_[static_cast<std::size_t>(index)].get(), frameSize_);
+    if (written) ReportProgress(++written_, total_);
     lock.lock();
-    m_queue.pop_front();
-    --m_pending[std::size_t(index)];
+    queue_.pop_front();
+    --pending_[static_cast<std::size_t>(index)];
     if (!written) {
-      m_failed = true;
-      for (int queued : m_queue) --m_pending[std::size_t(queued)];
-      m_queue.clear();
+      failed_ = true;
+      for (int queued : queue_) --pending_[static_cast<std::size_t>(queued)];
+      queue_.clear();
     }
-    m_changed.notify_all();
+    changed_.notify_all();
   }
 }
 

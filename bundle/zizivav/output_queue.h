@@ -23,7 +23,7 @@ class t_OutputQueue {
   t_OutputQueue(const t_OutputQueue&) = delete;
   t_OutputQueue& operator=(const t_OutputQueue&) = delete;
 
-  bool Ready() const { return m_ready; }
+  bool Ready() const { return ready_; }
   // A block that no queued write still reads, to convert the next picture into.
   std::uint8_t* Acquire();
   // Queues one write of a block (the one just filled, or an earlier one again to repeat
@@ -39,18 +39,18 @@ class t_OutputQueue {
   void Run();
   int IndexOf(const std::uint8_t* block) const;
 
-  std::size_t m_frameSize;
-  std::uint64_t m_total;
-  std::uint64_t m_written = 0;
-  bool m_ready = true;
-  std::vector<std::unique_ptr<std::uint8_t, t_Free>> m_blocks;
-  std::vector<int> m_pending;  // queued writes per block
-  std::deque<int> m_queue;
-  bool m_failed = false;
-  bool m_stopping = false;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::thread m_writer;
+  std::size_t frameSize_;
+  std::uint64_t total_;
+  std::uint64_t written_ = 0;
+  bool ready_ = true;
+  std::vector<std::unique_ptr<std::uint8_t, t_Free>> blocks_;
+  std::vector<int> pending_;  // queued writes per block
+  std::deque<int> queue_;
+  bool failed_ = false;
+  bool stopping_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread writer_;
 };
 
 }  // namespace n_pov::n_proxy

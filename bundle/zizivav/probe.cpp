@@ -36,9 +36,9 @@ struct t_VideoEntry {
 
   std::uint64_t Slots() const {
     if (!stamped) return packets;
-    AVRational frame{int(info.fpsDenominator), int(info.fpsNumerator)};
+    AVRational frame{static_cast<int>(info.fpsDenominator), static_cast<int>(info.fpsNumerator)};
     std::int64_t span = av_rescale_q(lastStamp - firstStamp, stream->time_base, frame);
-    return std::uint64_t(span) + 1;
+    return static_cast<std::uint64_t>(span) + 1;
   }
 };
 
@@ -68,7 +68,7 @@ bool CountFromAviIndex(AVFormatContext* input, AVStream* stream, std::uint64_t& 
   const AVIndexEntry* last = avformat_index_get_entry(stream, entries - 1);
   if (first == nullptr || last == nullptr || first->timestamp != 0) return false;
   if (last->timestamp + 1 != stream->nb_frames) return false;
-  count = std::uint64_t(stream->nb_frames);
+  count = static_cast<std::uint64_t>(stream->nb_frames);
   return true;
 }
 
@@ -81,14 +81,15 @@ bool CountPcmFromAviIndex(AVFormatContext* input, AVStream* stream, int bytesPer
   for (int i = 0; i < entries; ++i) {
     const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
     if (entry == nullptr) return false;
-    bytes += std::uint64_t(entry->size);
+    bytes += static_cast<std::uint64_t>(entry->size);
   }
   // The header's length is in the same units when the time base is one sample.
   if (stream->duration <= 0 || stream->time_base.num != 1 ||
-      stream->time_base.den != stream->codecpar->sample_rate)
+      stream->time_base.den != stream->codecpar->sample_rate) {
     return false;
-  std::uint64_t fromIndex = bytes / std::uint64_t(bytesPerFrame);
-  if (fromIndex != std::uint64_t(stream->duration)) return false;
+}
+  std::uint64_t fromIndex = bytes / static_cast<std::uint64_t>(bytesPerFrame);
+  if (fromIndex != static_cast<std::uint64_t>(stream->duration)) return false;
   count = fromIndex;
   return true;
 }
@@ -96,7 +97,7 @@ bool CountPcmFromAviIndex(AVFormatContext* input, AVStream* stream, int bytesPer
 void CountDecodedSamples(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame,
                          std::uint64_t& count) {
   DecodePacket(decoder, packet, frame, [&count](const AVFrame* decoded) {
-    count += std::uint64_t(decoded->nb_samples);
+    count += static_cast<std::uint64_t>(decoded->nb_samples);
     return true;
   });
 }
@@ -118,8 +119,9 @@ int RunProbe(const std::string& path) {
     const AVCodecParameters* par = stream->codecpar;
     stream->discard = AVDISCARD_ALL;
     if (avcodec_find_decoder(par->codec_id) == nullptr) {
-      if (par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO)
+      if (par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO) {
         LogLine("stream #" + std::to_string(i) + ": no decoder for " + avcodec_get_name(par->codec_id));
+}
       continue;
     }
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
@@ -130,10 +132,10 @@ int RunProbe(const std::string& path) {
       }
       AVRational rate = StoredFrameRate(stream);
       VideoStreamInfo info{};
-      info.fpsNumerator = std::uint32_t(rate.num);
-      info.fpsDenominator = std::uint32_t(rate.den);
-      info.width = std::uint32_t(par->width);
-      info.height = std::uint32_t(par->height);
+      info.fpsNumerator = static_cast<std::uint32_t>(rate.num);
+      info.fpsDenominator = static_cast<std::uint32_t>(rate.den);
+      info.width = static_cast<std::uint32_t>(par->width);
+      info.height = static_cast<std::uint32_t>(par->height);
       info.bitsPerSample = picture.bitsPerSample;
       info.colorSpace = picture.colorSpace;
       info.subsampling = picture.subsampling;
@@ -149,8 +151,8 @@ int RunProbe(const std::string& path) {
         continue;
       }
       AudioStreamInfo info{};
-      info.sampleRate = std::uint32_t(par->sample_rate);
-      info.channels = std::uint8_t(channels);
+      info.sampleRate = static_cast<std::uint32_t>(par->sample_rate);
+      info.channels = static_cast<std::uint8_t>(channels);
       info.sampleKind = layout.sampleKind;
       info.bitsPerSample = layout.bitsPerSample;
       info.streamNumber = i;
@@ -165,8 +167,9 @@ int RunProbe(const std::string& path) {
   }
 
   bool anyToCount = false;
-  for (auto& v : videos)
+  for (auto& v : videos) {
     if (v.needsCount) v.stream->discard = AVDISCARD_DEFAULT, anyToCount = true;
+}
   for (auto& a : audios) {
     if (!a.needsCount) continue;
     if (a.bytesPerFrame == 0 && !OpenDecoder(a.stream, a.decoder, error)) {
@@ -181,21 +184,25 @@ int RunProbe(const std::string& path) {
     t_Packet packet(av_packet_alloc());
     t_Frame frame(av_frame_alloc());
     while (av_read_frame(context, packet.get()) >= 0) {
-      for (auto& v : videos)
+      for (auto& v : videos) {
         if (v.needsCount && v.stream->index == packet->stream_index) v.Count(packet.get());
+}
       for (auto& a : audios) {
         if (!a.needsCount || a.stream->index != packet->stream_index) continue;
-        if (a.bytesPerFrame > 0)
-          a.info.sampleCount += std::uint64_t(packet->size) / std::uint64_t(a.bytesPerFrame);
-        else
+        if (a.bytesPerFrame > 0) {
+          a.info.sampleCount += static_cast<std::uint64_t>(packet->size) / static_cast<std::uint64_t>(a.bytesPerFrame);
+        } else {
           CountDecodedSamples(a.decoder.get(), packet.get(), frame.get(), a.info.sampleCount);
+}
       }
       av_packet_unref(packet.get());
     }
-    for (auto& a : audios)
+    for (auto& a : audios) {
       if (a.needsCount && a.decoder) CountDecodedSamples(a.decoder.get(), nullptr, frame.get(), a.info.sampleCount);
-    for (auto& v : videos)
+}
+    for (auto& v : videos) {
       if (v.needsCount) v.info.frameCount = v.Slots();
+}
   }
 
   if (videos.empty() && audios.empty()) {
@@ -207,15 +214,17 @@ int RunProbe(const std::string& path) {
   for (const auto& v : videos) videoInfos.push_back(v.info);
   for (const auto& a : audios) audioInfos.push_back(a.info);
   const std::vector<std::uint8_t> reply = MediaInfoReply(videoInfos, audioInfos);
-  for (const auto& v : videos)
+  for (const auto& v : videos) {
     LogLine("video stream #" + std::to_string(v.info.streamNumber) + ": " +
             std::to_string(v.info.width) + "x" + std::to_string(v.info.height) + ", " +
             std::to_string(v.info.fpsNumerator) + "/" + std::to_string(v.info.fpsDenominator) +
             " fps, " + std::to_string(v.info.frameCount) + " frames");
-  for (const auto& a : audios)
+}
+  for (const auto& a : audios) {
     LogLine("audio stream #" + std::to_string(a.info.streamNumber) + ": " +
             std::to_string(a.info.channels) + " channels, " + std::to_string(a.info.sampleRate) +
             " Hz, " + std::to_string(a.info.sampleCount) + " samples");
+}
   return WriteOutput(reply.data(), reply.size()) ? kExitOk : kExitOutputClosed;
 }
 

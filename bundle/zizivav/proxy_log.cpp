@@ -18,8 +18,9 @@ int g_lastPercent = -1;
 
 // A log byte of 0xFF would read as a progress marker on the other side.
 std::string WithoutMarkerBytes(std::string text) {
-  for (char& c : text)
+  for (char& c : text) {
     if (static_cast<unsigned char>(c) == kProgressMarker) c = '?';
+}
   return text;
 }
 
@@ -40,7 +41,7 @@ void LogLine(const std::string& text) {
 }
 
 void ReportProgress(std::uint64_t done, std::uint64_t total) {
-  int percent = total == 0 ? 100 : int(done >= total ? 100 : done * 100 / total);
+  int percent = total == 0 ? 100 : static_cast<int>(done >= total ? 100 : done * 100 / total);
   if (percent == g_lastPercent) return;
   g_lastPercent = percent;
   unsigned char marker[2] = {kProgressMarker, static_cast<unsigned char>(percent)};

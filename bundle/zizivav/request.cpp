@@ -9,7 +9,7 @@ namespace {
 bool ReadU32(const t_ReadExactly& read, std::uint32_t& value) {
   std::uint8_t bytes[4];
   if (read(bytes, 4) != 4) return false;
-  value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t(bytes[3]) << 24);
+  value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
   return true;
 }
 
@@ -41,14 +41,15 @@ bool ReadRequest(const t_ReadExactly& read, t_Request& request, std::string& err
     error = "malformed request: path length " + std::to_string(units);
     return false;
   }
-  std::vector<std::uint8_t> raw(std::size_t(units) * 2);
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(units) * 2);
   if (read(raw.data(), raw.size()) != raw.size()) {
     error = "truncated request: path";
     return false;
   }
   request.path.resize(units);
-  for (std::uint32_t i = 0; i < units; ++i)
-    request.path[i] = char16_t(raw[2 * i] | (raw[2 * i + 1] << 8));
+  for (std::uint32_t i = 0; i < units; ++i) {
+    request.path[i] = static_cast<char16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+}
   std::uint32_t length = 0;
   if (!ReadU32(read, length)) {
     error = "truncated request: no payload length";
@@ -120,7 +121,7 @@ bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInf
 std::vector<std::uint8_t> MediaInfoReply(const std::vector<VideoStreamInfo>& videos,
                                          const std::vector<AudioStreamInfo>& audios) {
   std::vector<std::uint8_t> reply(8);
-  const std::uint32_t counts[2] = {std::uint32_t(videos.size()), std::uint32_t(audios.size())};
+  const std::uint32_t counts[2] = {static_cast<std::uint32_t>(videos.size()), static_cast<std::uint32_t>(audios.size())};
   std::memcpy(reply.data(), counts, 8);
   for (const auto& v : videos) {
     auto bytes = reinterpret_cast<const std::uint8_t*>(&v);
@@ -146,19 +147,19 @@ std::string Utf16ToUtf8(const std::u16string& text) {
       c = 0xFFFD;  // a lone surrogate names no file
     }
     if (c < 0x80) {
-      out += char(c);
+      out += static_cast<char>(c);
     } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
     }
   }
   return out;

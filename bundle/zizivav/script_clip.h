@@ -23,9 +23,9 @@ class t_ScriptClip {
   // message, or names the library that could not be loaded.
   bool Open(const std::string& path, std::string& error);
 
-  const AVS_VideoInfo& Info() const { return *m_info; }
-  bool HasVideo() const { return m_info->width != 0 && m_info->num_frames > 0; }
-  bool HasAudio() const { return m_info->audio_samples_per_second != 0 && m_info->num_audio_samples > 0; }
+  const AVS_VideoInfo& Info() const { return *info_; }
+  bool HasVideo() const { return info_->width != 0 && info_->num_frames > 0; }
+  bool HasAudio() const { return info_->audio_samples_per_second != 0 && info_->num_audio_samples > 0; }
   // The stream numbers the probe gives: video first, as in an AVI.
   std::uint32_t VideoStreamNumber() const { return 0; }
   std::uint32_t AudioStreamNumber() const { return HasVideo() ? 1 : 0; }
@@ -38,11 +38,11 @@ class t_ScriptClip {
  private:
   std::string ClipError(const char* what) const;
 
-  const t_AviSynth* m_api = nullptr;
-  AVS_ScriptEnvironment* m_env = nullptr;
-  AVS_Clip* m_clip = nullptr;
-  const AVS_VideoInfo* m_info = nullptr;
-  AVS_VideoFrame* m_frame = nullptr;
+  const t_AviSynth* api_ = nullptr;
+  AVS_ScriptEnvironment* env_ = nullptr;
+  AVS_Clip* clip_ = nullptr;
+  const AVS_VideoInfo* info_ = nullptr;
+  AVS_VideoFrame* frame_ = nullptr;
 };
 
 }  // namespace n_pov::n_proxy

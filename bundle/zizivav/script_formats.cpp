@@ -75,8 +75,9 @@ const t_PixelEntry kPixelTypes[] = {
 }  // namespace
 
 t_ScriptPicture ScriptPictureFor(int pixelType) {
-  for (const auto& entry : kPixelTypes)
+  for (const auto& entry : kPixelTypes) {
     if (entry.pixelType == pixelType) return entry.picture;
+}
   return {AV_PIX_FMT_NONE, 0, {0}, false};
 }
 
@@ -85,17 +86,18 @@ t_PictureClass ScriptPictureClass(int pixelType) {
   const t_ScriptPicture picture = ScriptPictureFor(pixelType);
   if (picture.format != AV_PIX_FMT_NONE && ClassifyPixelFormat(picture.format, result)) return result;
   // No conversion: the type's own description, with a depth the program refuses.
-  const unsigned type = unsigned(pixelType);
+  const unsigned type = static_cast<unsigned>(pixelType);
   const bool rgb = (type & AVS_CS_BGR) != 0;
-  const bool grey = (type & AVS_CS_GENERIC_Y) == unsigned(AVS_CS_GENERIC_Y) && !rgb;
+  const bool grey = (type & AVS_CS_GENERIC_Y) == static_cast<unsigned>(AVS_CS_GENERIC_Y) && !rgb;
   result.colorSpace = rgb ? 0 : 1;
   result.subsampling = 0;
   if (!rgb && !grey && (type & AVS_CS_PLANAR) != 0) {
     const unsigned width = type & AVS_CS_SUB_WIDTH_MASK, height = type & AVS_CS_SUB_HEIGHT_MASK;
-    if (height != AVS_CS_SUB_HEIGHT_1 || width == AVS_CS_SUB_WIDTH_4)
+    if (height != AVS_CS_SUB_HEIGHT_1 || width == AVS_CS_SUB_WIDTH_4) {
       result.subsampling = 2;
-    else if (width == AVS_CS_SUB_WIDTH_2)
+    } else if (width == AVS_CS_SUB_WIDTH_2) {
       result.subsampling = 1;
+}
   }
   result.bitsPerSample = (type & AVS_CS_SAMPLE_BITS_MASK) == AVS_CS_SAMPLE_BITS_32 ? 32 : 0;
   return result;

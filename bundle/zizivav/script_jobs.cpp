@@ -37,7 +37,7 @@ std::string PixelTypeName(int pixelType) {
   const char* name = picture.format != AV_PIX_FMT_NONE ? av_get_pix_fmt_name(picture.format) : nullptr;
   if (name != nullptr) return name;
   char text[32];
-  std::snprintf(text, sizeof text, "AviSynth pixel type 0x%08X", unsigned(pixelType));
+  std::snprintf(text, sizeof text, "AviSynth pixel type 0x%08X", static_cast<unsigned>(pixelType));
   return text;
 }
 
@@ -54,7 +54,7 @@ bool IsScriptPath(const std::string& path) {
   if (path.size() < 4) return false;
   std::string tail = path.substr(path.size() - 4);
   std::transform(tail.begin(), tail.end(), tail.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return tail == ".avs";
 }
 
@@ -69,16 +69,17 @@ int RunScriptProbe(const std::string& path) {
     VideoStreamInfo info{};
     info.fpsNumerator = vi.fps_numerator;
     info.fpsDenominator = vi.fps_denominator;
-    info.width = std::uint32_t(vi.width);
-    info.height = std::uint32_t(vi.height);
+    info.width = static_cast<std::uint32_t>(vi.width);
+    info.height = static_cast<std::uint32_t>(vi.height);
     info.bitsPerSample = picture.bitsPerSample;
     info.colorSpace = picture.colorSpace;
     info.subsampling = picture.subsampling;
     info.streamNumber = clip.VideoStreamNumber();
-    info.frameCount = std::uint64_t(vi.num_frames);
+    info.frameCount = static_cast<std::uint64_t>(vi.num_frames);
     videos.push_back(info);
-    if (ScriptPictureFor(vi.pixel_type).format == AV_PIX_FMT_NONE)
+    if (ScriptPictureFor(vi.pixel_type).format == AV_PIX_FMT_NONE) {
       LogLine("video stream #0: " + PixelTypeName(vi.pixel_type) + " has no conversion here");
+}
   }
   if (clip.HasAudio()) {
     const t_SampleLayout layout = ScriptSampleLayout(vi.sample_type);
@@ -86,12 +87,12 @@ int RunScriptProbe(const std::string& path) {
       LogLine("audio stream #" + std::to_string(clip.AudioStreamNumber()) + ": unknown sample format");
     } else {
       AudioStreamInfo info{};
-      info.sampleRate = std::uint32_t(vi.audio_samples_per_second);
-      info.channels = std::uint8_t(vi.nchannels);
+      info.sampleRate = static_cast<std::uint32_t>(vi.audio_samples_per_second);
+      info.channels = static_cast<std::uint8_t>(vi.nchannels);
       info.sampleKind = layout.sampleKind;
       info.bitsPerSample = layout.bitsPerSample;
       info.streamNumber = clip.AudioStreamNumber();
-      info.sampleCount = std::uint64_t(vi.num_audio_samples);
+      info.sampleCount = static_cast<std::uint64_t>(vi.num_audio_samples);
       audios.push_back(info);
     }
   }
@@ -100,15 +101,17 @@ int RunScriptProbe(const std::string& path) {
     return kExitBadSource;
   }
   const std::vector<std::uint8_t> reply = MediaInfoReply(videos, audios);
-  for (const auto& v : videos)
+  for (const auto& v : videos) {
     LogLine("video stream #" + std::to_string(v.streamNumber) + ": " + std::to_string(v.width) + "x" +
             std::to_string(v.height) + " " + PixelTypeName(vi.pixel_type) + ", " +
             std::to_string(v.fpsNumerator) + "/" + std::to_string(v.fpsDenominator) + " fps, " +
             std::to_string(v.frameCount) + " frames");
-  for (const auto& a : audios)
+}
+  for (const auto& a : audios) {
     LogLine("audio stream #" + std::to_string(a.streamNumber) + ": " + std::to_string(a.channels) +
             " channels, " + std::to_string(a.sampleRate) + " Hz, " + std::to_string(a.sampleCount) +
             " samples");
+}
   return WriteOutput(reply.data(), reply.size()) ? kExitOk : kExitOutputClosed;
 }
 
@@ -123,14 +126,14 @@ int RunScriptAudioTransfer(const std::string& path, const AudioStreamInfo& info)
   }
   LogLine("transferring audio stream #" + std::to_string(info.streamNumber));
   const std::int64_t total = vi.num_audio_samples;
-  const std::size_t frameBytes = std::size_t(vi.nchannels) * layout.bitsPerSample / 8;
+  const std::size_t frameBytes = static_cast<std::size_t>(vi.nchannels) * layout.bitsPerSample / 8;
   std::vector<std::uint8_t> buffer = StreamingWavHeader(vi.nchannels, vi.audio_samples_per_second, layout, 0);
   if (!WriteOutput(buffer.data(), buffer.size())) {
     LogLine("the reader of the audio stream has gone away");
     return kExitOutputClosed;
   }
-  ReportProgress(0, std::uint64_t(total));
-  buffer.resize(std::size_t(kAudioSlice) * frameBytes);
+  ReportProgress(0, static_cast<std::uint64_t>(total));
+  buffer.resize(static_cast<std::size_t>(kAudioSlice) * frameBytes);
   std::string error;
   for (std::int64_t start = 0; start < total; start += kAudioSlice) {
     const std::int64_t count = std::min(kAudioSlice, total - start);
@@ -138,11 +141,11 @@ int RunScriptAudioTransfer(const std::string& path, const AudioStreamInfo& info)
       LogLine(error);
       return kExitBadStream;
     }
-    if (!WriteOutput(buffer.data(), std::size_t(count) * frameBytes)) {
+    if (!WriteOutput(buffer.data(), static_cast<std::size_t>(count) * frameBytes)) {
       LogLine("the reader of the audio stream has gone away");
       return kExitOutputClosed;
     }
-    ReportProgress(std::uint64_t(start + count), std::uint64_t(total));
+    ReportProgress(static_cast<std::uint64_t>(start + count), static_cast<std::uint64_t>(total));
   }
   ReportProgress(1, 1);
   LogLine("audio transfer done: " + std::to_string(total) + " samples");
@@ -182,7 +185,7 @@ int RunScriptVideoTransfer(const std::string& path, const VideoStreamInfo& info,
   std::string error;
   for (std::uint64_t n = 0; n < info.frameCount; ++n) {
     // A promise beyond the clip's end is kept with its last picture, as for other sources.
-    const int index = int(std::min<std::uint64_t>(n, std::uint64_t(vi.num_frames) - 1));
+    const int index = static_cast<int>(std::min<std::uint64_t>(n, static_cast<std::uint64_t>(vi.num_frames) - 1));
     std::uint8_t* block = output.Acquire();
     if (block == nullptr) break;
     if (!clip.ReadFrame(index, picture, frame.get(), error) || !converter.Convert(frame.get(), block, error)) {

@@ -26,81 +26,84 @@ class t_FramePlacer {
  public:
   t_FramePlacer(t_FrameConverter& converter, t_OutputQueue& output, const AVStream* stream,
                 const VideoStreamInfo& info)
-      : m_converter(converter),
-        m_output(output),
-        m_timeBase(stream->time_base),
-        m_slot{int(info.fpsDenominator), int(info.fpsNumerator)},
-        m_total(info.frameCount) {}
+      : converter_(converter),
+        output_(output),
+        timeBase_(stream->time_base),
+        slot_{static_cast<int>(info.fpsDenominator), static_cast<int>(info.fpsNumerator)},
+        total_(info.frameCount) {}
 
-  bool Done() const { return m_written >= m_total; }
-  std::uint64_t Written() const { return m_written; }
-  int ExitCode() const { return m_exit; }
+  bool Done() const { return written_ >= total_; }
+  std::uint64_t Written() const { return written_; }
+  int ExitCode() const { return exit_; }
 
   // False ends the transfer (an error, or all frames written: see Done()).
   bool Place(const AVFrame* frame) {
     if (Done()) return false;
-    std::uint64_t slot = m_written;
+    std::uint64_t slot = written_;
     std::int64_t stamp = frame->best_effort_timestamp;
     if (stamp != AV_NOPTS_VALUE) {
-      if (!m_haveOrigin) m_origin = stamp, m_haveOrigin = true;
-      std::int64_t at = av_rescale_q(stamp - m_origin, m_timeBase, m_slot);
-      if (at < std::int64_t(m_written)) return true;  // its slot is already filled
-      slot = std::uint64_t(at);
+      if (!haveOrigin_) origin_ = stamp, haveOrigin_ = true;
+      std::int64_t at = av_rescale_q(stamp - origin_, timeBase_, slot_);
+      if (at < static_cast<std::int64_t>(written_)) return true;  // its slot is already filled
+      slot = static_cast<std::uint64_t>(at);
     }
-    if (m_written > 0)
-      while (m_written < slot && !Done())
+    if (written_ > 0) {
+      while (written_ < slot && !Done()) {
         if (!Emit()) return false;
+}
+}
     if (Done()) return false;
-    std::uint8_t* block = m_output.Acquire();
+    std::uint8_t* block = output_.Acquire();
     if (block == nullptr) return Gone();
     std::string error;
-    if (!m_converter.Convert(frame, block, error)) {
+    if (!converter_.Convert(frame, block, error)) {
       LogLine(error);
-      m_exit = kExitBadStream;
+      exit_ = kExitBadStream;
       return false;
     }
-    m_last = block;
+    last_ = block;
     return Emit();
   }
 
   // Pads the end with the last picture.
   bool Finish() {
-    if (m_written == 0) {
+    if (written_ == 0) {
       LogLine("no picture could be decoded");
-      m_exit = kExitNoData;
+      exit_ = kExitNoData;
       return false;
     }
-    while (!Done())
+    while (!Done()) {
       if (!Emit()) return false;
+}
     return true;
   }
 
   // Waits for the queued writes; false (and the exit code set) when one failed.
-  bool Flush() { return m_output.Finish() || Gone(); }
+  bool Flush() { return output_.Finish() || Gone(); }
 
  private:
   bool Emit() {
-    if (!m_output.Push(m_last)) return Gone();
-    ++m_written;
+    if (!output_.Push(last_)) return Gone();
+    ++written_;
     return true;
   }
 
   bool Gone() {
     LogLine("the reader of the video stream has gone away");
-    m_exit = kExitOutputClosed;
+    exit_ = kExitOutputClosed;
     return false;
   }
 
-  t_FrameConverter& m_converter;
-  t_OutputQueue& m_output;
-  const std::uint8_t* m_last = nullptr;
-  AVRational m_timeBase;
-  AVRational m_slot;
-  std::uint64_t m_total;
-  std::uint64_t m_written = 0;
-  bool m_haveOrigin = false;
-  std::int64_t m_origin = 0;
-  int m_exit = kExitOk;
+  t_FrameConverter& converter_;
+  t_OutputQueue& output_;
+  const std::uint8_t* last_ = nullptr;
+  AVRational timeBase_;
+  AVRational slot_;
+  std::uint64_t total_;
+  std::uint64_t written_ = 0;
+  bool haveOrigin_ = false;
+  std::int64_t origin_ = 0;
+  int exit_ = kExitOk;
 };
 
 }  // namespace

@@ -35,7 +35,7 @@ R AvsCall(const void* function, A... args) {
   std::uint32_t words[(sizeof(A) + ... + 0) / 4 + 1] = {};
   std::size_t at = 0;
   ((std::memcpy(reinterpret_cast<char*>(words) + at, &args, sizeof(A)), at += sizeof(A)), ...);
-  const std::uint64_t result = CallEitherConvention(function, words, int(at / 4));
+  const std::uint64_t result = CallEitherConvention(function, words, static_cast<int>(at / 4));
   if constexpr (std::is_void_v<R>) {
     (void)result;
   } else {

@@ -301,8 +301,11 @@ TEST(AacCommandLine, ParsesThePresetOptionsAndRefusesTheRest) {
       continue;
     }
     EXPECT_EQ(o.rate, c.rate);
-    if (c.rate == R::kQuality) EXPECT_DOUBLE_EQ(o.quality, c.q);
-    if (c.rate != R::kQuality) EXPECT_EQ(o.bitrate, c.br);
+    if (c.rate == R::kQuality) {
+      EXPECT_DOUBLE_EQ(o.quality, c.q);
+    } else {
+      EXPECT_EQ(o.bitrate, c.br);
+    }
     EXPECT_EQ(o.ignoreLength, c.ignore);
   }
   EXPECT_EQ(n_aac::QualityBitrate(0.5, 2), 160000u);
@@ -352,7 +355,9 @@ TEST(MuxPictureTimes, DecodingNeverFollowsPresentation) {
     EXPECT_EQ(t.pts, c.display);
     for (std::size_t i = 0; i < c.display.size(); ++i) {
       EXPECT_LE(t.dts[i], t.pts[i]);
-      if (i > 0) EXPECT_EQ(t.dts[i], t.dts[i - 1] + 1);
+      if (i > 0) {
+        EXPECT_EQ(t.dts[i], t.dts[i - 1] + 1);
+      }
     }
   }
   n_mux::t_PictureTimes t;
