@@ -11,7 +11,7 @@ namespace n_pov {
 extern const wchar_t kHomePage[];     // shown in the About box's first link
 extern const wchar_t kPartnerPage[];  // shown in the second link
 extern const wchar_t kDonatePage[];
-extern const wchar_t kVisitQuery[];   // "?from=Kivo Encoder v1.4.6"
+extern const wchar_t kVisitQuery[];  // "?from=Kivo Encoder v1.4.6"
 extern const wchar_t kCreditsLine[];
 
 // The About box's version line: "Kivo Encoder 32 v1.4.6 (2015.12.27)", with the edition's title.

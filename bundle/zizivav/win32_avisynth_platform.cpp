@@ -40,8 +40,10 @@ void* OpenAviSynthLibrary(std::string& error) {
   // system folders, where the installer puts AviSynth+, and PATH are still searched.
   SetDllDirectoryW(L"");
   HMODULE library = LoadLibraryA(kAviSynthLibraryName);
-  if (library == nullptr)
-    error = std::string(kAviSynthLibraryName) + " could not be loaded, Windows error " + std::to_string(GetLastError());
+  if (library == nullptr) {
+    error = std::string(kAviSynthLibraryName) + " could not be loaded, Windows error " +
+            std::to_string(GetLastError());
+  }
   return reinterpret_cast<void*>(library);
 }
 

@@ -39,7 +39,8 @@ R AvsCall(const void* function, A... args) {
   if constexpr (std::is_void_v<R>) {
     (void)result;
   } else {
-    static_assert(sizeof(R) <= 8 && std::is_trivially_copyable_v<R>, "results come back in EDX:EAX");
+    static_assert(sizeof(R) <= 8 && std::is_trivially_copyable_v<R>,
+                  "results come back in EDX:EAX");
     R value;
     std::memcpy(&value, &result, sizeof(R));
     return value;

@@ -36,7 +36,8 @@ KIVO_STDCALL const char* StdcallText(const char* text) { return text + 1; }
 KIVO_CDECL void CdeclNothing(int*) {}
 }
 
-static_assert(sizeof(AVS_Value) == (sizeof(void*) == 8 ? 16 : 8), "AVS_Value as the binding expects it");
+static_assert(sizeof(AVS_Value) == (sizeof(void*) == 8 ? 16 : 8),
+              "AVS_Value as the binding expects it");
 
 template <typename R, typename... A>
 R Call(const void* function, A... args) {
@@ -57,7 +58,8 @@ TEST(AviSynthCall, EitherConvention) {
 
 TEST(AviSynthCall, ValuesTravelInRegisters) {
   AVS_Value in = avs_new_value_int(40);
-  for (const void* f : {reinterpret_cast<const void*>(&StdcallValue), reinterpret_cast<const void*>(&CdeclValue)}) {
+  for (const void* f :
+       {reinterpret_cast<const void*>(&StdcallValue), reinterpret_cast<const void*>(&CdeclValue)}) {
     const AVS_Value out = Call<AVS_Value>(f, in, 2);
     EXPECT_EQ(out.type, 'i');
     EXPECT_EQ(out.array_size, 7);
