@@ -68,13 +68,13 @@ PresetFault ReadColourOptionsChecked(Preset& preset) {
 
   if (FindOptionValue(preset.videoCmd, L" --output-csp ", value)) {
     if (EqualsIgnoringCase(value.c_str(), L"rgb")) {
-      preset.colorSpace = 0, preset.subsampling = 0;
+      preset.colorSpace = kColourRgb, preset.subsampling = kSubsampling444;
     } else if (EqualsIgnoringCase(value.c_str(), L"i420")) {
-      preset.colorSpace = 1, preset.subsampling = 2;
+      preset.colorSpace = kColourYCbCr, preset.subsampling = kSubsampling420;
     } else if (EqualsIgnoringCase(value.c_str(), L"i422")) {
-      preset.colorSpace = 1, preset.subsampling = 1;
+      preset.colorSpace = kColourYCbCr, preset.subsampling = kSubsampling422;
     } else if (EqualsIgnoringCase(value.c_str(), L"i444")) {
-      preset.colorSpace = 1, preset.subsampling = 0;
+      preset.colorSpace = kColourYCbCr, preset.subsampling = kSubsampling444;
     } else {
       return PresetFault::kOutputCsp;
     }
@@ -83,29 +83,29 @@ PresetFault ReadColourOptionsChecked(Preset& preset) {
   if (FindOptionValue(preset.videoCmd, kInputRangeOption, value)) {
     const int row = Lookup(kRanges, value);
     if (row < 0) return PresetFault::kInputRange;
-    preset.inputRange = static_cast<std::uint8_t>(kRanges[row].code);
+    preset.inputRange = static_cast<ColourRange>(kRanges[row].code);
     RemoveInputRange(preset.videoCmd);
   }
 
   if (FindOptionValue(preset.videoCmd, L" --range ", value)) {
     const int row = Lookup(kRanges, value);
     if (row < 0) return PresetFault::kRange;
-    preset.outputRange = static_cast<std::uint8_t>(kRanges[row].code);
+    preset.outputRange = static_cast<ColourRange>(kRanges[row].code);
   }
 
   // When both are given only the matrix counts: it is what the conversion uses.
   if (FindOptionValue(preset.videoCmd, L" --colormatrix ", value)) {
     const int row = Lookup(kStandards, value);
     if (row < 0) return PresetFault::kColorMatrix;
-    preset.standard = static_cast<std::int8_t>(kStandards[row].code);
+    preset.standard = static_cast<ColourStandard>(kStandards[row].code);
   } else if (FindOptionValue(preset.videoCmd, L" --colorprim ", value)) {
     const int row = Lookup(kStandards, value);
     if (row < 0) return PresetFault::kColorPrim;
-    preset.standard = static_cast<std::int8_t>(kStandards[row].code);
+    preset.standard = static_cast<ColourStandard>(kStandards[row].code);
   }
 
-  if (preset.subsampling == 1 && preset.maxWidth % 2 != 0) return PresetFault::kOddWidth422;
-  if (preset.subsampling == 2 && (preset.maxWidth % 2 != 0 || preset.maxHeight % 2 != 0)) {
+  if (preset.subsampling == kSubsampling422 && preset.maxWidth % 2 != 0) return PresetFault::kOddWidth422;
+  if (preset.subsampling == kSubsampling420 && (preset.maxWidth % 2 != 0 || preset.maxHeight % 2 != 0)) {
     return PresetFault::kOddSize420;
   }
   if (preset.maxWidth != 0 && preset.maxWidth < 128) return PresetFault::kNarrowWidth;

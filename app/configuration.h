@@ -5,12 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "bundle/wire/colour_codes.h"
+
 namespace pugi {
 class xml_document;
 class xml_node;
 }  // namespace pugi
 
 namespace n_pov {
+
+// The tool-table rows a preset names (the archive's order, tools/tool_archive.h).
+enum EncoderTool : std::uint8_t {
+  kEncoderX264_8 = 0,
+  kEncoderX264_10 = 1,
+  kEncoderX265_8 = 2,
+  kEncoderX265_10 = 3,
+  kNoEncoder = 255,
+};
+enum MuxerTool : std::uint8_t { kMuxerMp4 = 5, kNoMuxer = 255 };  // none: raw streams are kept
 
 struct Preset {
   std::wstring name;
@@ -24,15 +36,15 @@ struct Preset {
   std::uint32_t maxBitrate = 0;
   std::uint8_t passCount = 0;
   std::uint8_t bitDepth = 0;
-  std::uint8_t colorSpace = 1;   // 0 RGB, 1 YCbCr
-  std::uint8_t subsampling = 2;  // 0 4:4:4, 1 4:2:2, 2 4:2:0
-  std::int8_t standard = -1;     // -1 automatic, 0 bt601, 1 bt709
-  std::uint8_t inputRange = 0;   // 0 TV, 1 PC
-  std::uint8_t outputRange = 0;  // 0 TV, 1 PC
+  ColourSpace colorSpace = kColourYCbCr;
+  Subsampling subsampling = kSubsampling420;
+  ColourStandard standard = kStandardAutomatic;
+  ColourRange inputRange = kRangeTv;
+  ColourRange outputRange = kRangeTv;
   std::uint8_t resizeMethod = 6;
   bool on = false;
-  std::uint8_t encoderTool = 255;  // tool-table row 0..3
-  std::uint8_t muxerTool = 255;    // 5 MP4, 255 raw streams
+  EncoderTool encoderTool = kNoEncoder;
+  MuxerTool muxerTool = kNoMuxer;
   std::uint8_t quality = 0;
   std::uint8_t compression = 0;
   std::uint8_t speed = 0;

@@ -74,11 +74,11 @@ PresetFault ReadBitDepth(const pugi::xml_node& video, Preset& preset) {
 
 PresetFault ReadEncoderTool(const pugi::xml_node& video, Preset& preset) {
   const wchar_t* tool = Text(video, L"tool");
-  const std::uint8_t tenBits = preset.bitDepth == 10 ? 1 : 0;
+  const bool tenBits = preset.bitDepth == 10;
   if (*tool == 0 || EqualsIgnoringCase(tool, L"x264")) {
-    preset.encoderTool = 0 + tenBits;
+    preset.encoderTool = tenBits ? kEncoderX264_10 : kEncoderX264_8;
   } else if (EqualsIgnoringCase(tool, L"x265")) {
-    preset.encoderTool = 2 + tenBits;
+    preset.encoderTool = tenBits ? kEncoderX265_10 : kEncoderX265_8;
   } else {
     return PresetFault::kTool;
   }
@@ -105,11 +105,11 @@ PresetFault ReadLimits(const pugi::xml_node& video, Preset& preset) {
 PresetFault ReadMuxing(const pugi::xml_node& muxing, Preset& preset) {
   const std::wstring container = Text(muxing, L"container");
   if (container.empty() || container == L"mp4") {
-    preset.muxerTool = 5;
+    preset.muxerTool = kMuxerMp4;
     preset.muxCmd = Text(muxing, L"cmd");
     if (!preset.muxCmd.empty()) NormaliseCommand(preset.muxCmd);
   } else if (container == L"none") {
-    preset.muxerTool = 255;
+    preset.muxerTool = kNoMuxer;
     preset.muxCmd.clear();
   } else {
     return PresetFault::kContainer;

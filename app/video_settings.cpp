@@ -95,20 +95,20 @@ VideoSettings DeriveVideoSettings(const VideoStreamInfo& stream, const Preset& p
   settings.bitDepth = preset.bitDepth;
   settings.colorSpace = preset.colorSpace;
   settings.subsampling = preset.subsampling;
-  settings.standard = static_cast<std::uint8_t>(preset.standard);
+  settings.standard = preset.standard;
   settings.inputRange = preset.inputRange;
   settings.outputRange = preset.outputRange;
   settings.resizeMethod = preset.resizeMethod;
 
-  const std::uint32_t alignX = preset.subsampling == 0 ? 1 : 2;  // 4:4:4 only aligns to 1
-  const std::uint32_t alignY = preset.subsampling == 2 ? 2 : 1;  // only 4:2:0 halves the height
+  const std::uint32_t alignX = preset.subsampling == kSubsampling444 ? 1 : 2;  // 4:4:4 only aligns to 1
+  const std::uint32_t alignY = preset.subsampling == kSubsampling420 ? 2 : 1;  // only 4:2:0 halves the height
   const FittedSize size =
       FitOutputSize(stream.width, stream.height, preset.maxWidth, preset.maxHeight, alignX, alignY);
   settings.outputWidth = size.width;
   settings.outputHeight = size.height;
 
-  if (settings.standard != 0 && settings.standard != 1) {
-    settings.standard = settings.outputWidth >= 1270 ? 1 : 0;
+  if (settings.standard != kStandardBt601 && settings.standard != kStandardBt709) {
+    settings.standard = settings.outputWidth >= 1270 ? kStandardBt709 : kStandardBt601;
   }
 
   if (preset.baseBitrate != 0) {

@@ -12,11 +12,11 @@ struct VideoSettings {
   std::uint32_t outputWidth = 0;
   std::uint32_t outputHeight = 0;
   std::uint8_t bitDepth = 8;
-  std::uint8_t colorSpace = 255;
-  std::uint8_t subsampling = 255;
-  std::uint8_t standard = 255;  // 0 bt601, 1 bt709 once derived
-  std::uint8_t inputRange = 255;
-  std::uint8_t outputRange = 255;
+  ColourSpace colorSpace = static_cast<ColourSpace>(kNotDerived);
+  Subsampling subsampling = static_cast<Subsampling>(kNotDerived);
+  ColourStandard standard = kStandardAutomatic;  // bt601 or bt709 once derived
+  ColourRange inputRange = static_cast<ColourRange>(kNotDerived);
+  ColourRange outputRange = static_cast<ColourRange>(kNotDerived);
   std::uint8_t resizeMethod = 255;
   std::uint8_t padding = 0;
   std::uint32_t bitrate = 0;  // kbit/s, 0 = none

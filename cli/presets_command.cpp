@@ -27,12 +27,17 @@ const char kUsageHint[] = "try: kivo-encoder presets --help\n";
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
-const wchar_t* EncoderToolName(unsigned row) {
-  static const wchar_t* const kNames[] = {L"x264-8.exe", L"x264-10.exe", L"x265-8.exe", L"x265-10.exe"};
-  return row < 4 ? kNames[row] : L"none";
+const wchar_t* EncoderToolName(EncoderTool tool) {
+  switch (tool) {
+    case kEncoderX264_8: return L"x264-8.exe";
+    case kEncoderX264_10: return L"x264-10.exe";
+    case kEncoderX265_8: return L"x265-8.exe";
+    case kEncoderX265_10: return L"x265-10.exe";
+    default: return L"none";
+  }
 }
 
-const wchar_t* MuxerToolName(unsigned row) { return row == 5 ? L"lsmash.exe" : L"none"; }
+const wchar_t* MuxerToolName(MuxerTool tool) { return tool == kMuxerMp4 ? L"lsmash.exe" : L"none"; }
 
 std::string PresetJson(const Preset& p) {
   auto flag = [](bool value) { return std::string(value ? "true" : "false"); };

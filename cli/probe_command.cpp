@@ -86,8 +86,8 @@ int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& outpu
   preset.suffix = L"_probe";
   preset.passCount = 1;
   preset.bitDepth = 8;
-  preset.encoderTool = 0;
-  preset.muxerTool = 5;
+  preset.encoderTool = kEncoderX264_8;
+  preset.muxerTool = kMuxerMp4;
   // Interrupted, the probe ends as an encode does: the queue's clean-up stops the proxy and
   // removes the source link and the temporary folder.
   InstallInterruptHandler();

@@ -31,7 +31,17 @@ std::wstring QuotedPath(const std::wstring& path) {
   return quoted;
 }
 
-bool IsX264Tool(std::uint8_t encoderTool) { return encoderTool <= 1; }
+constexpr bool SameRow(int presetTool, ToolIndex row) { return presetTool == static_cast<int>(row); }
+static_assert(SameRow(kEncoderX264_8, kToolX264_8) && SameRow(kEncoderX264_10, kToolX264_10) &&
+                  SameRow(kEncoderX265_8, kToolX265_8) && SameRow(kEncoderX265_10, kToolX265_10) &&
+                  SameRow(kMuxerMp4, kToolMuxer),
+              "a preset's tool numbers are rows of the tool table");
+
+ToolIndex ToolOf(EncoderTool encoderTool) { return static_cast<ToolIndex>(encoderTool); }
+
+bool IsX264Tool(EncoderTool encoderTool) {
+  return encoderTool == kEncoderX264_8 || encoderTool == kEncoderX264_10;
+}
 
 std::wstring AudioCommandLine(const Preset& preset, const std::wstring& audioFile) {
   return preset.audioCmd + L" -if - -of " + QuotedPath(audioFile);
@@ -53,13 +63,13 @@ std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& setting
   line += L" --fps " + Number(stream.fpsNumerator) + L"/" + Number(stream.fpsDenominator);
   line += L" --input-res " + Number(settings.outputWidth) + L"x" + Number(settings.outputHeight);
   line += preset.bitDepth == 10 ? L" --input-depth 10" : L" --input-depth 8";
-  if (x264) line += preset.outputRange != 0 ? L" --input-range pc" : L" --input-range tv";
+  if (x264) line += preset.outputRange == kRangePc ? L" --input-range pc" : L" --input-range tv";
   line += L" --input-csp ";
-  if (settings.colorSpace == 0) {
+  if (settings.colorSpace == kColourRgb) {
     line += L"rgb";
-  } else if (settings.subsampling == 2) {
+  } else if (settings.subsampling == kSubsampling420) {
     line += L"i420";
-  } else if (settings.subsampling == 1) {
+  } else if (settings.subsampling == kSubsampling422) {
     line += L"i422";
   } else {
     line += L"i444";

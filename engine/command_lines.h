@@ -10,6 +10,7 @@
 #include "app/configuration.h"
 #include "app/video_settings.h"
 #include "bundle/wire/media_info.h"
+#include "tools/tool_archive.h"
 
 namespace n_pov {
 
@@ -20,7 +21,9 @@ namespace n_pov {
 std::wstring QuotedPath(const std::wstring& path);
 
 // x264 for encoder rows 0 and 1, x265 for the others.
-bool IsX264Tool(std::uint8_t encoderTool);
+bool IsX264Tool(EncoderTool encoderTool);
+// The tool-table row of a preset's encoder: the preset names rows by number.
+ToolIndex ToolOf(EncoderTool encoderTool);
 
 // " -if - -of \"F\"" after the preset's audio command.
 std::wstring AudioCommandLine(const Preset& preset, const std::wstring& audioFile);

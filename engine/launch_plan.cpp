@@ -28,7 +28,7 @@ std::vector<PlannedLaunch> PlanLaunches(const Preset& preset, const std::wstring
     do {
       ++pass;
       launches.push_back({kToolProxy, L""});
-      launches.push_back({preset.encoderTool,
+      launches.push_back({ToolOf(preset.encoderTool),
                           VideoCommandLine(preset, settings, stream, {pass, logging, statsFile, videoFiles.back(), nullDevice})});
     } while (pass < preset.passCount);
   }

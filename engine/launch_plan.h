@@ -10,11 +10,12 @@
 #include "app/configuration.h"
 #include "app/video_settings.h"
 #include "engine/media_probe.h"
+#include "tools/tool_archive.h"
 
 namespace n_pov {
 
 struct PlannedLaunch {
-  std::size_t tool;  // tool-table row
+  ToolIndex tool;
   std::wstring arguments;
 };
 

@@ -66,10 +66,10 @@ bool ParseMediaInfo(const std::string& reply, MediaInfo& info) {
 }
 
 bool IsUnsupportedVideo(const VideoStreamInfo& s) {
-  if (s.colorSpace > 1 || s.subsampling > 2) return true;
+  if (s.colorSpace > kColourYCbCr || s.subsampling > kSubsampling420) return true;
   if (s.width < 1 || s.width > 9000 || s.height < 1 || s.height > 9000) return true;
-  if (s.subsampling >= 1 && s.width % 2 != 0) return true;
-  if (s.subsampling == 2 && s.height % 2 != 0) return true;
+  if (s.subsampling != kSubsampling444 && s.width % 2 != 0) return true;
+  if (s.subsampling == kSubsampling420 && s.height % 2 != 0) return true;
   if (s.fpsNumerator == 0 || s.fpsDenominator == 0) return true;
   if (s.bitsPerSample != 8 && s.bitsPerSample != 16) return true;
   if (s.streamNumber >= 72) return true;

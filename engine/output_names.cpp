@@ -10,7 +10,7 @@ const wchar_t* const kStatsFileName = L"srs.stats";
 const wchar_t* const kMuxOutputName = L"out.mp4";
 
 namespace {
-const wchar_t* VideoExtension(std::uint8_t encoderTool) { return IsX264Tool(encoderTool) ? L".264" : L".hevc"; }
+const wchar_t* VideoExtension(EncoderTool encoderTool) { return IsX264Tool(encoderTool) ? L".264" : L".hevc"; }
 }  // namespace
 
 std::vector<std::wstring> MakeOutputNames(const std::wstring& base, const Preset& preset, std::size_t videoCount,
@@ -33,7 +33,7 @@ std::wstring AudioFileName(const std::wstring& tempFolder, std::size_t position)
   return tempFolder + L"a" + std::to_wstring(position) + L".aac";
 }
 
-std::wstring VideoFileName(const std::wstring& tempFolder, const VideoStreamInfo& stream, std::uint8_t encoderTool) {
+std::wstring VideoFileName(const std::wstring& tempFolder, const VideoStreamInfo& stream, EncoderTool encoderTool) {
   return tempFolder + L"v" + std::to_wstring(stream.streamNumber) + VideoExtension(encoderTool);
 }
 

@@ -19,9 +19,8 @@ std::vector<std::wstring> MakeOutputNames(const std::wstring& base, const Preset
 // In the temporary folder: "aK.aac" for kept audio stream K, "vN.264"/"vN.hevc" for the video
 // stream whose own number is N.
 std::wstring AudioFileName(const std::wstring& tempFolder, std::size_t position);
-std::wstring VideoFileName(const std::wstring& tempFolder, const VideoStreamInfo& stream, std::uint8_t encoderTool);
+std::wstring VideoFileName(const std::wstring& tempFolder, const VideoStreamInfo& stream, EncoderTool encoderTool);
 
-constexpr std::uint8_t kNoMuxer = 255;
 extern const wchar_t* const kSourceLinkName;      // "src.avi"
 extern const wchar_t* const kScriptLinkName;      // "~kivo_encoder.tmp.avs", in the source's folder
 extern const wchar_t* const kStatsFileName;       // "srs.stats"

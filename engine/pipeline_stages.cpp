@@ -177,7 +177,7 @@ void TaskQueue::RecordPlan() {
   plan_.outputFiles = work_.outputFiles;
 }
 
-bool TaskQueue::LaunchTool(std::size_t tool, PipeHandle input, std::uint32_t pipeSize, ErrorCode failureCode) {
+bool TaskQueue::LaunchTool(ToolIndex tool, PipeHandle input, std::uint32_t pipeSize, ErrorCode failureCode) {
   log_.Write(L"launching \"%s\" with \"%s\" arguments\r\n", work_.tools[tool], work_.toolArguments);
   LaunchOptions options;
   options.inputHandle = input;
@@ -255,7 +255,7 @@ void TaskQueue::StartVideoPass() {
   if (!SendRequest(kTransferVideo, payload, sizeof payload)) return;
   ++work_.pass;
   work_.toolArguments = VideoCommandLine(r, work_.videoSettings, s, {work_.pass, work_.taskLogging, work_.statsFile, work_.videoFiles.back(), n_system::kNullDevice});
-  LaunchTool(r.encoderTool, proxy_->stdoutRead, kPipeSize, x264 ? kErrorLaunchX264 : kErrorLaunchX265);
+  LaunchTool(ToolOf(r.encoderTool), proxy_->stdoutRead, kPipeSize, x264 ? kErrorLaunchX264 : kErrorLaunchX265);
 }
 
 void TaskQueue::AwaitVideoPass() {

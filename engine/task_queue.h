@@ -104,7 +104,7 @@ class TaskQueue {
   void LogMediaInfo();
   std::uint8_t ReadProxyProgress();
   // Helpers.
-  bool LaunchTool(std::size_t tool, PipeHandle input, std::uint32_t pipeSize, ErrorCode failureCode);
+  bool LaunchTool(ToolIndex tool, PipeHandle input, std::uint32_t pipeSize, ErrorCode failureCode);
   void LogWaiting(PipeHandle pipe);
   void RecordPlan();
   Task& Current() { return tasks_[cursor_]; }

@@ -2,13 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace n_pov {
 
 constexpr std::size_t kToolCount = 11;
-enum ToolIndex : std::size_t {
+enum ToolIndex : std::uint8_t {
   kToolX264_8 = 0,
   kToolX264_10 = 1,
   kToolX265_8 = 2,

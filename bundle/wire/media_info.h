@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bundle/wire/colour_codes.h"
+
 namespace n_pov {
 
 struct VideoStreamInfo {
@@ -13,8 +15,8 @@ struct VideoStreamInfo {
   std::uint32_t width;
   std::uint32_t height;
   std::uint8_t bitsPerSample;  // 8 or 16
-  std::uint8_t colorSpace;     // 0 RGB, 1 YCbCr
-  std::uint8_t subsampling;    // 0 4:4:4, 1 4:2:2, 2 4:2:0
+  ColourSpace colorSpace;      // as the proxy reports it: check before use
+  Subsampling subsampling;
   std::uint8_t reserved;
   std::uint32_t streamNumber;
   std::uint64_t frameCount;

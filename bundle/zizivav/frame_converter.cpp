@@ -82,8 +82,8 @@ bool t_FrameConverter::PrepareScaler(const AVFrame* frame, AVPixelFormat source,
     return true;
 }
   // A source the decoder marks as full range is read as such; otherwise the preset says.
-  const int sourceRange = (fullRange || settings_.inputRange != 0) ? 1 : 0;
-  const int outputRange = settings_.outputRange != 0 ? 1 : 0;
+  const int sourceRange = (fullRange || settings_.inputRange == kRangePc) ? 1 : 0;
+  const int outputRange = settings_.outputRange == kRangePc ? 1 : 0;
   // The ranges go in before initialisation: swscale picks its plain-copy path for equal
   // formats and sizes at that point, and that path would skip a range change.
   scaler_.reset(sws_alloc_context());
@@ -106,7 +106,7 @@ bool t_FrameConverter::PrepareScaler(const AVFrame* frame, AVPixelFormat source,
     error = std::string("cannot convert ") + (name ? name : "these") + " pictures";
     return false;
   }
-  const int* table = sws_getCoefficients(settings_.standard == 1 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+  const int* table = sws_getCoefficients(settings_.standard == kStandardBt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
   sws_setColorspaceDetails(c, table, sourceRange, table, outputRange, 0, 1 << 16, 1 << 16);
   sourceWidth_ = frame->width;
   sourceHeight_ = frame->height;

@@ -14,16 +14,16 @@ bool ClassifyPixelFormat(AVPixelFormat format, t_PictureClass& result) {
   if (desc->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) return false;
   result.bitsPerSample = desc->comp[0].depth > 8 ? 16 : 8;
   bool rgb = (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) != 0;
-  result.colorSpace = rgb ? 0 : 1;
+  result.colorSpace = rgb ? kColourRgb : kColourYCbCr;
   // Grey pictures carry no chroma to lose, so they count as 4:4:4. Rarer layouts are
   // filed under the class with at least as little chroma (4:1:1 and 4:4:0 as 4:2:0).
   bool grey = !rgb && desc->nb_components <= 2;
   if (rgb || grey) {
-    result.subsampling = 0;
+    result.subsampling = kSubsampling444;
   } else if (desc->log2_chroma_h > 0 || desc->log2_chroma_w > 1) {
-    result.subsampling = 2;
+    result.subsampling = kSubsampling420;
   } else {
-    result.subsampling = desc->log2_chroma_w == 1 ? 1 : 0;
+    result.subsampling = desc->log2_chroma_w == 1 ? kSubsampling422 : kSubsampling444;
 }
   return true;
 }
@@ -44,7 +44,7 @@ t_FrameLayout FrameLayoutFor(const t_VideoSettingsBlock& s) {
   t_FrameLayout layout{};
   const int w = static_cast<int>(s.outputWidth), h = static_cast<int>(s.outputHeight);
   const int bytes = s.bitDepth > 8 ? 2 : 1;
-  if (s.colorSpace == 0) {
+  if (s.colorSpace == kColourRgb) {
     layout.scaleFormat = bytes == 1 ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_GBRP10LE;
     layout.packRgb16 = bytes == 2;
     layout.planeCount = 1;
@@ -57,8 +57,8 @@ t_FrameLayout FrameLayoutFor(const t_VideoSettingsBlock& s) {
         {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P10LE}};
     layout.scaleFormat = formats[s.subsampling][bytes - 1];
     layout.planeCount = 3;
-    int cw = s.subsampling >= 1 ? w / 2 : w;
-    int ch = s.subsampling == 2 ? h / 2 : h;
+    int cw = s.subsampling != kSubsampling444 ? w / 2 : w;
+    int ch = s.subsampling == kSubsampling420 ? h / 2 : h;
     layout.planeWidthBytes[0] = w * bytes;
     layout.planeHeight[0] = h;
     for (int p = 1; p < 3; ++p) {
@@ -186,7 +186,10 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   PutU16(out, v >> 16);
 }
 
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+// Byte by byte: mingw's g++ 12 takes a range insert into the fresh vector for an overflow.
+void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+}
 
 }  // namespace
 

@@ -18,8 +18,8 @@ namespace n_pov::n_proxy {
 
 struct t_PictureClass {
   std::uint8_t bitsPerSample;  // 8, or 16 for anything deeper
-  std::uint8_t colorSpace;     // 0 RGB, 1 YCbCr
-  std::uint8_t subsampling;    // 0 4:4:4, 1 4:2:2, 2 4:2:0
+  ColourSpace colorSpace;
+  Subsampling subsampling;
 };
 // False for formats without a usable description (hardware surfaces, bitstreams).
 bool ClassifyPixelFormat(AVPixelFormat format, t_PictureClass& result);

@@ -92,18 +92,20 @@ bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInf
             std::to_string(s.outputHeight) + " is out of range";
     return false;
   }
-  if ((s.bitDepth != 8 && s.bitDepth != 10) || s.colorSpace > 1 || s.subsampling > 2 ||
-      s.standard > 1 || s.inputRange > 1 || s.outputRange > 1 || s.resizeMethod > 6) {
+  const bool knownStandard = s.standard == kStandardBt601 || s.standard == kStandardBt709;
+  if ((s.bitDepth != 8 && s.bitDepth != 10) || s.colorSpace > kColourYCbCr ||
+      s.subsampling > kSubsampling420 || !knownStandard || s.inputRange > kRangePc ||
+      s.outputRange > kRangePc || s.resizeMethod > 6) {
     error = "video settings: unknown depth, colour format, standard, range or resize method";
     return false;
   }
   // The encoders size chroma planes as width / 2 (and height / 2): odd sizes cannot match.
-  bool rgb = s.colorSpace == 0;
-  if (!rgb && s.subsampling >= 1 && s.outputWidth % 2 != 0) {
+  bool rgb = s.colorSpace == kColourRgb;
+  if (!rgb && s.subsampling != kSubsampling444 && s.outputWidth % 2 != 0) {
     error = "video settings: subsampled output needs an even width";
     return false;
   }
-  if (!rgb && s.subsampling == 2 && s.outputHeight % 2 != 0) {
+  if (!rgb && s.subsampling == kSubsampling420 && s.outputHeight % 2 != 0) {
     error = "video settings: 4:2:0 output needs an even height";
     return false;
   }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "bundle/wire/colour_codes.h"
 #include <vector>
 
 #include "bundle/wire/media_info.h"
@@ -24,11 +26,11 @@ struct t_VideoSettingsBlock {
   std::uint32_t outputWidth;
   std::uint32_t outputHeight;
   std::uint8_t bitDepth;     // 8 or 10
-  std::uint8_t colorSpace;   // 0 RGB, 1 YCbCr
-  std::uint8_t subsampling;  // 0 4:4:4, 1 4:2:2, 2 4:2:0
-  std::uint8_t standard;     // 0 bt601, 1 bt709
-  std::uint8_t inputRange;   // 0 TV, 1 PC
-  std::uint8_t outputRange;  // 0 TV, 1 PC
+  ColourSpace colorSpace;    // any byte may arrive: checked by the request's reader
+  Subsampling subsampling;
+  ColourStandard standard;   // bt601 or bt709
+  ColourRange inputRange;
+  ColourRange outputRange;
   std::uint8_t resizeMethod; // point, linear, bicubic, gauss, sinc, lanczos, spline
   std::uint8_t padding;
 };

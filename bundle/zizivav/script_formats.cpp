@@ -89,14 +89,14 @@ t_PictureClass ScriptPictureClass(int pixelType) {
   const unsigned type = static_cast<unsigned>(pixelType);
   const bool rgb = (type & AVS_CS_BGR) != 0;
   const bool grey = (type & AVS_CS_GENERIC_Y) == static_cast<unsigned>(AVS_CS_GENERIC_Y) && !rgb;
-  result.colorSpace = rgb ? 0 : 1;
-  result.subsampling = 0;
+  result.colorSpace = rgb ? kColourRgb : kColourYCbCr;
+  result.subsampling = kSubsampling444;
   if (!rgb && !grey && (type & AVS_CS_PLANAR) != 0) {
     const unsigned width = type & AVS_CS_SUB_WIDTH_MASK, height = type & AVS_CS_SUB_HEIGHT_MASK;
     if (height != AVS_CS_SUB_HEIGHT_1 || width == AVS_CS_SUB_WIDTH_4) {
-      result.subsampling = 2;
+      result.subsampling = kSubsampling420;
     } else if (width == AVS_CS_SUB_WIDTH_2) {
-      result.subsampling = 1;
+      result.subsampling = kSubsampling422;
 }
   }
   result.bitsPerSample = (type & AVS_CS_SAMPLE_BITS_MASK) == AVS_CS_SAMPLE_BITS_32 ? 32 : 0;

@@ -23,7 +23,9 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, os.pardir, "support"))
 import tools_test as tt  # noqa: E402  (the proxy's protocol helpers)
+from lossless_config import LOSSLESS_CONFIG  # noqa: E402
 
 SKIP = 77
 ARGS = None
@@ -257,15 +259,6 @@ class ScriptFolderTest(unittest.TestCase):
         self.assertIn(b"libavisynth.so", err)
 
 
-CONFIG = """<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="1"><presets>
-<preset name="lossless" suffix="_ll" on="1"><hint quality="5" compression="5" speed="5" streaming="0"/>
-<audio cmd="-q 0.4"/><video tool="x264" bit_depth="8" pass_count="1" max_width="0" max_height="0"
-resize_method="spline" base_bitrate="0" max_bitrate="0" cmd="--preset ultrafast --qp 0"/>
-<muxing container="mp4" cmd=""/></preset>
-</presets></kivo_encoder>
-"""
-
-
 def read_log(path):
     with open(path, "rb") as f:
         return f.read().decode("utf-16-le")
@@ -277,7 +270,7 @@ class ProgramTest(unittest.TestCase):
     def encode(self, *sources):
         config = os.path.join(WORK.name, "avisynth.xml")
         with open(config, "w") as f:
-            f.write(CONFIG)
+            f.write(LOSSLESS_CONFIG)
         return subprocess.run([ARGS.program, "encode", config, "--preset", "lossless", *sources],
                               capture_output=True, env=with_avisynth(), timeout=600)
 

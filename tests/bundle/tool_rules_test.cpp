@@ -12,6 +12,7 @@
 #include "bundle/lsmash/picture_order.h"
 #include "bundle/zizivav/request.h"
 #include "bundle/neroaac/wav_reader.h"
+#include "tests/support/streams.h"
 
 using namespace n_pov;
 
@@ -50,20 +51,24 @@ std::vector<std::uint8_t> VideoPayload(const VideoStreamInfo& stream, const n_pr
 }
 
 VideoStreamInfo SomeVideo() {
-  VideoStreamInfo v{};
-  v.fpsDenominator = 1001;
-  v.fpsNumerator = 30000;
-  v.width = 640;
-  v.height = 480;
-  v.bitsPerSample = 8;
-  v.colorSpace = 1;
-  v.subsampling = 2;
-  v.streamNumber = 3;
-  v.frameCount = 250;
-  return v;
+  return n_test::VideoStream().Number(3).Size(640, 480).Rate(30000, 1001).Colour(kColourYCbCr, kSubsampling420).Bits(8).Frames(250);
 }
 
-n_proxy::t_VideoSettingsBlock SomeSettings() { return {640, 480, 8, 1, 2, 1, 0, 0, 6, 0}; }
+// A settings block from the bytes as they travel, so a case can also hold bytes no code names.
+n_proxy::t_VideoSettingsBlock Block(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
+                                    std::uint8_t colorSpace, std::uint8_t subsampling,
+                                    std::uint8_t standard, std::uint8_t inputRange,
+                                    std::uint8_t outputRange, std::uint8_t resizeMethod) {
+  const std::uint8_t tail[8] = {depth, colorSpace, subsampling, standard,
+                                inputRange, outputRange, resizeMethod, 0};
+  n_proxy::t_VideoSettingsBlock block;
+  std::memcpy(&block, &width, 4);
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&block) + 4, &height, 4);
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&block) + 8, tail, 8);
+  return block;
+}
+
+n_proxy::t_VideoSettingsBlock SomeSettings() { return Block(640, 480, 8, 1, 2, 1, 0, 0, 6); }
 
 }  // namespace
 
@@ -125,16 +130,16 @@ TEST(ProxyRequest, RejectsTruncatedAndMalformedRecords) {
 TEST(ProxyRequest, ChecksTheVideoSettings) {
   struct Case { n_proxy::t_VideoSettingsBlock s; std::uint64_t frames; bool ok; } cases[] = {
       {SomeSettings(), 250, true},
-      {{641, 480, 8, 1, 2, 1, 0, 0, 6, 0}, 250, false},  // odd width, 4:2:0
-      {{640, 481, 8, 1, 2, 1, 0, 0, 6, 0}, 250, false},  // odd height, 4:2:0
-      {{640, 481, 8, 1, 1, 1, 0, 0, 6, 0}, 250, true},   // 4:2:2 allows an odd height
-      {{641, 481, 8, 1, 0, 1, 0, 0, 6, 0}, 250, true},   // 4:4:4 allows both
-      {{641, 481, 10, 0, 2, 1, 0, 0, 6, 0}, 250, true},  // RGB has no chroma planes
-      {{0, 480, 8, 1, 2, 1, 0, 0, 6, 0}, 250, false},
-      {{640, 480, 9, 1, 2, 1, 0, 0, 6, 0}, 250, false},
-      {{640, 480, 8, 1, 2, 2, 0, 0, 6, 0}, 250, false},  // standard
-      {{640, 480, 8, 1, 2, 1, 0, 0, 7, 0}, 250, false},  // resize method
-      {{640, 480, 8, 2, 2, 1, 0, 0, 6, 0}, 250, false},  // colour space
+      {Block(641, 480, 8, 1, 2, 1, 0, 0, 6), 250, false},  // odd width, 4:2:0
+      {Block(640, 481, 8, 1, 2, 1, 0, 0, 6), 250, false},  // odd height, 4:2:0
+      {Block(640, 481, 8, 1, 1, 1, 0, 0, 6), 250, true},   // 4:2:2 allows an odd height
+      {Block(641, 481, 8, 1, 0, 1, 0, 0, 6), 250, true},   // 4:4:4 allows both
+      {Block(641, 481, 10, 0, 2, 1, 0, 0, 6), 250, true},  // RGB has no chroma planes
+      {Block(0, 480, 8, 1, 2, 1, 0, 0, 6), 250, false},
+      {Block(640, 480, 9, 1, 2, 1, 0, 0, 6), 250, false},
+      {Block(640, 480, 8, 1, 2, 2, 0, 0, 6), 250, false},  // standard
+      {Block(640, 480, 8, 1, 2, 1, 0, 0, 7), 250, false},  // resize method
+      {Block(640, 480, 8, 2, 2, 1, 0, 0, 6), 250, false},  // colour space
       {SomeSettings(), 0, false},
   };
   for (const auto& c : cases) {
@@ -158,7 +163,7 @@ TEST(ProxyFormats, FrameSizesMatchTheEncodersInputLayouts) {
       {321, 241, 10, 0, 2, 321 * 241 * 6, AV_PIX_FMT_GBRP10LE},  // RGB ignores the subsampling
   };
   for (const auto& c : cases) {
-    n_proxy::t_VideoSettingsBlock s{c.w, c.h, c.depth, c.cs, c.ss, 0, 0, 0, 6, 0};
+    const n_proxy::t_VideoSettingsBlock s = Block(c.w, c.h, c.depth, c.cs, c.ss, 0, 0, 0, 6);
     auto layout = n_proxy::FrameLayoutFor(s);
     EXPECT_EQ(layout.frameSize, c.size) << c.w << "x" << c.h;
     EXPECT_EQ(layout.scaleFormat, c.fmt);

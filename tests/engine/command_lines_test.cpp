@@ -4,45 +4,30 @@
 #include "engine/command_line_split.h"
 #include "engine/command_lines.h"
 #include "system/text.h"
+#include "tests/support/presets.h"
+#include "tests/support/streams.h"
 
 namespace n_pov {
 namespace {
 
 Preset X264Preset(const wchar_t* videoCmd, std::uint8_t passCount) {
-  Preset preset;
-  preset.name = L"t";
-  preset.suffix = L"_t";
-  preset.videoCmd = videoCmd;
-  preset.passCount = passCount;
-  preset.bitDepth = 8;
-  preset.encoderTool = 0;
-  preset.muxerTool = 5;
-  return preset;
+  return n_test::TestPreset(L"t").Encoder(kEncoderX264_8, 8).Video(videoCmd).Passes(passCount);
 }
 
+// Of a stream, only its rate reaches the command lines.
 VideoStreamInfo Stream(std::uint32_t number, std::uint32_t num, std::uint32_t den) {
-  VideoStreamInfo s{};
-  s.fpsNumerator = num;
-  s.fpsDenominator = den;
-  s.width = 1920;
-  s.height = 1080;
-  s.bitsPerSample = 8;
-  s.colorSpace = 1;
-  s.subsampling = 2;
-  s.streamNumber = number;
-  s.frameCount = 100;
-  return s;
+  return n_test::VideoStream().Number(number).Rate(num, den);
 }
 
 VideoSettings Settings1080() {
   VideoSettings d;
   d.outputWidth = 1920;
   d.outputHeight = 1080;
-  d.colorSpace = 1;
-  d.subsampling = 2;
-  d.standard = 1;
-  d.inputRange = 0;
-  d.outputRange = 0;
+  d.colorSpace = kColourYCbCr;
+  d.subsampling = kSubsampling420;
+  d.standard = kStandardBt709;
+  d.inputRange = kRangeTv;
+  d.outputRange = kRangeTv;
   d.resizeMethod = 6;
   return d;
 }
@@ -93,18 +78,18 @@ TEST(VideoCommandLine, X265HasNoInputRangeNorQuietAndFollowsDepthAndColourFormat
                         {1, 2, 10, L"i420", L"10"}, {1, 7, 8, L"i444", L"8"}};
   for (const Case& c : cases) {
     Preset preset = X264Preset(L" --crf 20", 1);
-    preset.encoderTool = c.bitDepth == 10 ? 3 : 2;
+    preset.encoderTool = c.bitDepth == 10 ? kEncoderX265_10 : kEncoderX265_8;
     preset.bitDepth = c.bitDepth;
-    preset.outputRange = 1;
+    preset.outputRange = kRangePc;
     VideoSettings d = Settings1080();
-    d.colorSpace = c.colorSpace;
-    d.subsampling = c.subsampling;
+    d.colorSpace = static_cast<ColourSpace>(c.colorSpace);
+    d.subsampling = static_cast<Subsampling>(c.subsampling);  // 7: no code, taken as 4:4:4
     const std::wstring line = VideoCommandLine(preset, d, Stream(0, 25, 1), Pass(1, false));
     EXPECT_EQ(line, std::wstring(L" --crf 20 --sar 1:1 --fps 25/1 --input-res 1920x1080 --input-depth ") + c.depth +
                         L" --input-csp " + c.csp + L" --log-level none -o \"E:\\TEMP Kivo Encoder\\v0.264\" -");
   }
   Preset pc = X264Preset(L" --crf 20", 1);
-  pc.outputRange = 1;
+  pc.outputRange = kRangePc;
   EXPECT_NE(VideoCommandLine(pc, Settings1080(), Stream(0, 25, 1), Pass(1, false)).find(L" --input-range pc "),
             std::wstring::npos);
 }

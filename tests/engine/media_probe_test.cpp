@@ -5,33 +5,18 @@
 #include <cstring>
 
 #include "engine/media_probe.h"
+#include "tests/support/streams.h"
 
 namespace n_pov {
 namespace {
 
 VideoStreamInfo Video(std::uint32_t w, std::uint32_t h, std::uint8_t subsampling, std::uint8_t colorSpace = 1) {
-  VideoStreamInfo s{};
-  s.fpsDenominator = 1001;
-  s.fpsNumerator = 30000;
-  s.width = w;
-  s.height = h;
-  s.bitsPerSample = 8;
-  s.colorSpace = colorSpace;
-  s.subsampling = subsampling;
-  s.streamNumber = 0;
-  s.frameCount = 300;
-  return s;
+  return n_test::VideoStream().Number(0).Size(w, h).Colour(static_cast<ColourSpace>(colorSpace), static_cast<Subsampling>(subsampling)).Bits(8).Rate(30000, 1001)
+      .Frames(300);
 }
 
 AudioStreamInfo Audio() {
-  AudioStreamInfo a{};
-  a.sampleRate = 48000;
-  a.channels = 2;
-  a.sampleKind = 1;
-  a.bitsPerSample = 16;
-  a.streamNumber = 1;
-  a.sampleCount = 480000;
-  return a;
+  return n_test::AudioStream().Number(1).Rate(48000).Channels(2).Format(1, 16).Samples(480000);
 }
 
 std::string Reply(std::uint32_t v, std::uint32_t a, const std::vector<VideoStreamInfo>& video,
@@ -128,10 +113,10 @@ TEST(StreamChecks, UnsupportedVideoAndAudio) {
 TEST(StreamChecks, OrderFromTheEndAndWhatIsDropped) {
   Preset yuv420;
   Preset rgb;
-  rgb.colorSpace = 0;
-  rgb.subsampling = 0;
+  rgb.colorSpace = kColourRgb;
+  rgb.subsampling = kSubsampling444;
   Preset yuv444;
-  yuv444.subsampling = 0;
+  yuv444.subsampling = kSubsampling444;
 
   MediaInfo info;
   info.video = {Video(640, 480, 2)};

@@ -8,6 +8,8 @@
 #include "engine/output_names.h"
 #include "engine/progress.h"
 #include "engine/task.h"
+#include "tests/support/presets.h"
+#include "tests/support/streams.h"
 #include "tools/tool_archive.h"
 
 namespace n_pov {
@@ -43,17 +45,17 @@ TEST(Progress, AudioThenVideoSums) {
 
 TEST(OutputNames, Mp4OrOneNamePerRawStream) {
   Preset mp4;
-  mp4.muxerTool = 5;
-  mp4.encoderTool = 0;
+  mp4.muxerTool = kMuxerMp4;
+  mp4.encoderTool = kEncoderX264_8;
   EXPECT_EQ(MakeOutputNames(L"/v/clip_n", mp4, 2, 2), std::vector<std::wstring>{L"/v/clip_n.mp4"});
 
   Preset raw;
   raw.muxerTool = kNoMuxer;
-  raw.encoderTool = 3;
+  raw.encoderTool = kEncoderX265_10;
   raw.audioCmd = L" -q 0.5";
   EXPECT_EQ(MakeOutputNames(L"/v/clip_raw", raw, 1, 1),
             (std::vector<std::wstring>{L"/v/clip_raw.0.hevc", L"/v/clip_raw.0.aac"}));
-  raw.encoderTool = 1;
+  raw.encoderTool = kEncoderX264_10;
   EXPECT_EQ(MakeOutputNames(L"/v/c", raw, 2, 2),
             (std::vector<std::wstring>{L"/v/c.0.264", L"/v/c.1.264", L"/v/c.0.aac", L"/v/c.1.aac"}));
   raw.audioCmd.clear();  // no audio command: no audio results even with audio streams
@@ -61,8 +63,8 @@ TEST(OutputNames, Mp4OrOneNamePerRawStream) {
 
   VideoStreamInfo s{};
   s.streamNumber = 7;
-  EXPECT_EQ(VideoFileName(L"/t/", s, 0), L"/t/v7.264");
-  EXPECT_EQ(VideoFileName(L"/t/", s, 2), L"/t/v7.hevc");
+  EXPECT_EQ(VideoFileName(L"/t/", s, kEncoderX264_8), L"/t/v7.264");
+  EXPECT_EQ(VideoFileName(L"/t/", s, kEncoderX265_8), L"/t/v7.hevc");
   EXPECT_EQ(AudioFileName(L"/t/", 1), L"/t/a1.aac");
 }
 
@@ -86,29 +88,10 @@ TEST(DisplayTexts, EnglishStageAndStateNames) {
   EXPECT_STREQ(StateName(texts, 9), L"");
 }
 
-VideoStreamInfo Stream(std::uint32_t number) {
-  VideoStreamInfo s{};
-  s.fpsNumerator = 25;
-  s.fpsDenominator = 1;
-  s.width = 320;
-  s.height = 240;
-  s.bitsPerSample = 8;
-  s.colorSpace = 1;
-  s.subsampling = 2;
-  s.streamNumber = number;
-  s.frameCount = 25;
-  return s;
-}
+VideoStreamInfo Stream(std::uint32_t number) { return n_test::VideoStream().Number(number).Rate(25, 1); }
 
 TEST(LaunchPlan, AudioThenEveryPassOfEveryStreamThenTheMuxer) {
-  Preset preset;
-  preset.audioCmd = L" -q 0.5";
-  preset.videoCmd = L" --preset ultrafast";
-  preset.muxCmd = L" --optimize-pd";
-  preset.passCount = 2;
-  preset.bitDepth = 8;
-  preset.encoderTool = 0;
-  preset.muxerTool = 5;
+  Preset preset = n_test::TestPreset().Encoder(kEncoderX264_8, 8).Passes(2).Muxer(kMuxerMp4).Audio(L" -q 0.5").Mux(L" --optimize-pd");
   MediaInfo kept;
   kept.video = {Stream(0), Stream(2)};
   kept.audio.resize(2);

@@ -2,29 +2,19 @@
 // task writes when its first stage rejects it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <regex>
 
 #include "engine/task_queue.h"
 #include "engine/task_queue_test_access.h"
-#include "scratch_folder.h"
 #include "system/fs.h"
+#include "system/text.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/presets.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov {
 namespace {
-
-Preset NamedPreset(const wchar_t* name, const wchar_t* suffix) {
-  Preset preset;
-  preset.name = name;
-  preset.suffix = suffix;
-  preset.videoCmd = L" --preset ultrafast";
-  preset.passCount = 1;
-  preset.bitDepth = 8;
-  preset.encoderTool = 0;
-  preset.muxerTool = 5;
-  return preset;
-}
 
 struct CreationCase {
   const wchar_t* path;
@@ -36,7 +26,7 @@ struct CreationCase {
 };
 
 TEST(TaskCreation, FolderStemKindAndLogPathByPlatformRule) {
-  const Preset preset = NamedPreset(L"normal", L"_normal");
+  const Preset preset = n_test::TestPreset(L"normal").Suffix(L"_normal");
   const CreationCase cases[] = {
       {L"D:\\v\\clip.avi", L'\\', false, L"D:\\v\\", L"clip_normal", 1},
       {L"D:\\Holiday.AvI", L'\\', false, L"D:\\", L"Holiday_normal", 1},
@@ -64,7 +54,7 @@ TEST(TaskCreation, FolderStemKindAndLogPathByPlatformRule) {
 }
 
 TEST(TaskCreation, RequeuedCopyStartsOver) {
-  const Preset preset = NamedPreset(L"normal", L"_normal");
+  const Preset preset = n_test::TestPreset(L"normal");
   Task done = MakeTask(&preset, L"/v/clip.avi", true, L'/');
   done.state = kDone;
   done.progress = 100;
@@ -90,15 +80,15 @@ TEST(TaskCreation, RequeuedCopyStartsOver) {
 class QueueTest : public ::testing::Test {
  protected:
   void Fill(TaskQueue& queue, int count, int finished) {
-    for (int i = 0; i < count; ++i) queue.AddTask(&preset_, folder_.Wide("missing" + std::to_string(i) + ".avi"));
+    for (int i = 0; i < count; ++i) queue.AddTask(&preset_, folder_.File(L"missing" + std::to_wstring(i) + L".avi"));
     for (int i = 0; i < finished; ++i) queue.Tick();
     ASSERT_EQ(queue.CursorIndex(), count == finished ? -1 : finished);
   }
   std::wstring NameAt(const TaskQueue& queue, int i) { return queue.TaskAt(i).sourcePath; }
 
   n_test::ScratchFolder folder_;
-  Preset preset_ = NamedPreset(L"p", L"_p");
-  Preset second_ = NamedPreset(L"q", L"_q");
+  Preset preset_ = n_test::TestPreset(L"p");
+  Preset second_ = n_test::TestPreset(L"q");
 };
 
 TEST_F(QueueTest, AppendingToAnIdleQueueStartsAtTheFirstNewTask) {
@@ -206,7 +196,7 @@ struct FirstStageCase {
 TEST_F(QueueTest, FirstStageChecksRunInOrder) {
   TaskQueue queue(false);
   queue.AddTask(&preset_, L"x.avi");                       // no folder part
-  queue.AddTask(&preset_, folder_.Wide("missing.avs"));   // does not exist
+  queue.AddTask(&preset_, folder_.File(L"missing.avs"));   // does not exist
   queue.AddTask(&preset_, L"y.avs");
   TaskQueueTestAccess::MutableTaskAt(queue, 2).sourceKind = kSourceKindUnset;    // kind is checked before the path
   const FirstStageCase expected[] = {{"path", 2, L"source file path is not correct"},
@@ -226,13 +216,9 @@ TEST_F(QueueTest, FirstStageChecksRunInOrder) {
   EXPECT_EQ(queue.CursorIndex(), -1);
 }
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(QueueTest, LogOfARejectedTaskIsUtf16WithStampsAndTheFixedMessages) {
-  Preset preset = NamedPreset(L"fast \u00e9t\u00e9", L"_fast");
+  Preset preset =
+      n_test::TestPreset(L"fast \u00e9t\u00e9").Suffix(L"_fast").Encoder(kEncoderX264_8, 8).Video(L" --preset ultrafast");
   preset.audioCmd = L" -q 0.5";
   preset.maxWidth = 640;
   preset.maxHeight = 480;
@@ -241,10 +227,10 @@ TEST_F(QueueTest, LogOfARejectedTaskIsUtf16WithStampsAndTheFixedMessages) {
   preset.maxBitrate = 3500;
   preset.passCount = 2;
   TaskQueue queue(true);
-  queue.AddTask(&preset, folder_.Wide("gone.avi"));
+  queue.AddTask(&preset, folder_.File(L"gone.avi"));
   queue.Tick();
   ASSERT_EQ(queue.TaskAt(0).logRequested, 1);
-  const std::string bytes = ReadBytes(folder_.Path() / "gone_fast.log.txt");
+  const std::string bytes = n_test::ReadBytes(folder_.Path() / "gone_fast.log.txt");
   ASSERT_FALSE(bytes.empty());
   ASSERT_EQ(bytes.size() % 2, 0u);
   EXPECT_NE(bytes.substr(0, 2), std::string("\xFF\xFE"));  // no byte-order mark
@@ -278,14 +264,13 @@ TEST(FirstStage, NeverDeletesAScriptNamedLikeItsLink) {
   Preset preset;
   preset.name = L"p";
   preset.suffix = L"_p";
-  const std::filesystem::path script = folder.Path() / "~kivo_encoder.tmp.avs";
-  std::ofstream(script) << "Version()\n";
+  const std::wstring script = folder.Write(L"~kivo_encoder.tmp.avs", "Version()\n");
   TaskQueue queue(false);
-  queue.AddTask(&preset, folder.Wide("~kivo_encoder.tmp.avs"));
+  queue.AddTask(&preset, script);
   queue.Tick();
   EXPECT_EQ(queue.TaskAt(0).state, kError);
   EXPECT_EQ(queue.TaskAt(0).errorCode, 2u);
-  EXPECT_TRUE(std::filesystem::exists(script));
+  EXPECT_TRUE(std::filesystem::exists(n_test::PathOf(script)));
 }
 
 }  // namespace

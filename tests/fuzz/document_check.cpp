@@ -19,8 +19,8 @@ std::string CheckPreset(const Preset& p) {
   if (p.quality > 16 || p.compression > 16 || p.speed > 16) return "hint above 16";
   if (p.bitDepth != 8 && p.bitDepth != 10) return "bit depth not 8 or 10";
   if (p.encoderTool > 3 || (p.encoderTool % 2 == 1) != (p.bitDepth == 10)) return "encoder does not match the bit depth";
-  if (p.muxerTool != 5 && p.muxerTool != 255) return "muxer neither 5 nor 255";
-  if (p.muxerTool == 255 && !p.muxCmd.empty()) return "raw streams with a muxer command";
+  if (p.muxerTool != kMuxerMp4 && p.muxerTool != kNoMuxer) return "muxer neither 5 nor 255";
+  if (p.muxerTool == kNoMuxer && !p.muxCmd.empty()) return "raw streams with a muxer command";
   if (!IsNormalised(p.videoCmd)) return "video command not normalised";
   if (!p.audioCmd.empty() && !IsNormalised(p.audioCmd)) return "audio command not normalised";
   if (!p.muxCmd.empty() && !IsNormalised(p.muxCmd)) return "mux command not normalised";

@@ -13,6 +13,7 @@
 #include "engine/child_process.h"
 #include "engine/temp_folder.h"
 #include "system/text.h"
+#include "tests/support/presets.h"
 
 namespace n_pov::n_test {
 
@@ -120,16 +121,10 @@ std::wstring ReadUtf16Log(const std::filesystem::path& path) {
 
 std::string Narrow(const std::wstring& text) { return n_system::ToUtf8(text); }
 
-Preset FastPreset(const wchar_t* name, std::uint8_t encoderTool, std::uint8_t passCount) {
-  Preset preset;
-  preset.name = name;
-  preset.suffix = std::wstring(L"_") + name;
-  preset.audioCmd = L" -q 0.3";
-  preset.videoCmd = L" --preset ultrafast";
-  preset.passCount = passCount;
-  preset.bitDepth = encoderTool == 1 || encoderTool == 3 ? 10 : 8;
-  preset.encoderTool = encoderTool;
-  preset.muxerTool = 5;
+Preset FastPreset(const wchar_t* name, EncoderTool encoderTool, std::uint8_t passCount) {
+  const bool tenBits = encoderTool == kEncoderX264_10 || encoderTool == kEncoderX265_10;
+  Preset preset =
+      TestPreset(name).Encoder(encoderTool, tenBits ? 10 : 8).Passes(passCount).Muxer(kMuxerMp4).Audio(L" -q 0.3");
   preset.on = true;
   return preset;
 }
@@ -160,8 +155,6 @@ std::filesystem::path TempFolderOf(const std::filesystem::path& source) {
 namespace n_pov::n_test {
 
 MountedFolder::MountedFolder(const std::string& options) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kivo-pipeline-XXXXXX").string();
-  path_ = mkdtemp(pattern.data());
   // "noexec" is a mount flag, not one of tmpfs's own options.
   std::string data = options;
   unsigned long flags = 0;
@@ -169,18 +162,16 @@ MountedFolder::MountedFolder(const std::string& options) {
     data.erase(at, 7);
     flags |= MS_NOEXEC;
   }
-  mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", flags, data.c_str()) == 0;
+  mounted_ = mount("tmpfs", Path().c_str(), "tmpfs", flags, data.c_str()) == 0;
 }
 
 MountedFolder::~MountedFolder() {
   for (auto it = extraMounts_.rbegin(); it != extraMounts_.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
-  if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  if (mounted_) umount2(Path().c_str(), MNT_DETACH);
 }
 
 bool MountedFolder::MakeReadOnly() {
-  return mounted_ && mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  return mounted_ && mount("tmpfs", Path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 bool MountedFolder::BindInside(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/task_queue.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov::n_test {
 
@@ -49,7 +50,7 @@ std::wstring ReadUtf16Log(const std::filesystem::path& path);
 std::string Narrow(const std::wstring& text);
 
 // A preset of the kind the configuration produces, fast enough for tests.
-Preset FastPreset(const wchar_t* name, std::uint8_t encoderTool = 0, std::uint8_t passCount = 1);
+Preset FastPreset(const wchar_t* name, EncoderTool encoderTool = kEncoderX264_8, std::uint8_t passCount = 1);
 
 std::wstring Wide(const std::filesystem::path& path);
 bool ProcessAlive(std::uint32_t pid);   // exists and is not a zombie
@@ -64,7 +65,8 @@ namespace n_pov::n_test {
 
 // A scratch folder that is, when the system lets us mount, a file system of its own
 // (tmpfs): the engine's temporary folder then lies in its root, apart from every other
-// test's. `options` adds mount options (noexec, ro after filling, a tiny size...).
+// test's. `options` adds mount options (noexec, ro after filling, a tiny size...). The
+// mounts go before the folder itself is removed.
 class MountedFolder {
  public:
   explicit MountedFolder(const std::string& options = "size=512m");
@@ -73,11 +75,11 @@ class MountedFolder {
   MountedFolder& operator=(const MountedFolder&) = delete;
 
   bool Mounted() const { return mounted_; }
-  const std::filesystem::path& Path() const { return path_; }
+  const std::filesystem::path& Path() const { return folder_.Path(); }
   bool MakeReadOnly();
 
  private:
-  std::filesystem::path path_;
+  ScratchFolder folder_;
   std::vector<std::filesystem::path> extraMounts_;
   bool mounted_ = false;
 

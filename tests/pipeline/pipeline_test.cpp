@@ -131,7 +131,7 @@ TEST_F(Pipeline, OneVideoOneAudioToMp4WithItsLog) {
 struct ShapeCase {
   const char* name;
   SourceSpec spec;
-  std::uint8_t encoderTool;
+  EncoderTool encoderTool;
   bool emptyAudioCommand;
   int videoOut;
   int audioOut;
@@ -145,10 +145,10 @@ TEST_F(Pipeline, StreamShapesReachTheMp4) {
   SourceSpec noAudio;
   noAudio.audioStreams = 0;
   const ShapeCase cases[] = {
-      {"two_video", twoVideo, 0, false, 2, 1},
-      {"two_audio", twoAudio, 2, false, 1, 2},
-      {"no_audio", noAudio, 0, false, 1, 0},
-      {"empty_audio_cmd", SourceSpec(), 0, true, 1, 0},
+      {"two_video", twoVideo, kEncoderX264_8, false, 2, 1},
+      {"two_audio", twoAudio, kEncoderX265_8, false, 1, 2},
+      {"no_audio", noAudio, kEncoderX264_8, false, 1, 0},
+      {"empty_audio_cmd", SourceSpec(), kEncoderX264_8, true, 1, 0},
   };
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,8 +178,8 @@ TEST_F(Pipeline, StreamShapesReachTheMp4) {
 
 TEST_F(Pipeline, RawStreamsTenBitX265AndSizeCap) {
   const fs::path source = Source("clip.avi", SourceSpec{320, 240});
-  Preset preset = FastPreset(L"raw", 3);
-  preset.muxerTool = 255;
+  Preset preset = FastPreset(L"raw", kEncoderX265_10);
+  preset.muxerTool = kNoMuxer;
   preset.maxWidth = 160;
   preset.maxHeight = 160;
   preset.resizeMethod = 2;
@@ -209,7 +209,7 @@ TEST_F(Pipeline, TwoPassesHitTheDerivedBitrate) {
   spec.audioStreams = 0;
   spec.videoFilter = ",noise=alls=20:allf=t";  // enough detail to spend the bits on
   const fs::path source = Source("clip.avi", spec);
-  Preset preset = FastPreset(L"two", 0, 2);
+  Preset preset = FastPreset(L"two", kEncoderX264_8, 2);
   preset.videoCmd = L" --preset veryfast";
   preset.baseBitrate = 1000;
   TaskQueue queue(true);
@@ -245,7 +245,7 @@ TEST_F(Pipeline, ThreePassesRunOneThreeTwo) {
   SourceSpec spec;
   spec.audioStreams = 0;
   const fs::path source = Source("clip.avi", spec);
-  Preset preset = FastPreset(L"three", 0, 3);
+  Preset preset = FastPreset(L"three", kEncoderX264_8, 3);
   preset.baseBitrate = 500;
   TaskQueue queue(true);
   queue.AddTask(&preset, Wide(source));
@@ -326,10 +326,10 @@ TEST_F(Pipeline, SourceProblemsFoundOnTheWay) {
   const fs::path second = Source("second.avi");
   Preset preset = FastPreset(L"p");
   Preset rgb = FastPreset(L"rgb");  // a YCbCr source for an RGB preset
-  rgb.colorSpace = 0;
-  rgb.subsampling = 0;
+  rgb.colorSpace = kColourRgb;
+  rgb.subsampling = kSubsampling444;
   Preset full = FastPreset(L"444");  // a 4:2:0 source for a 4:4:4 preset
-  full.subsampling = 0;
+  full.subsampling = kSubsampling444;
   TaskQueue queue(false);
   queue.AddTask(&preset, Wide(script));
   queue.AddTask(&preset, Wide(gone));
@@ -365,7 +365,7 @@ TEST_F(Pipeline, PauseFreezesTheToolsAndResumeFinishesTheTask) {
   SourceSpec spec{320, 240, 10};
   spec.audioStreams = 0;
   const fs::path source = Source("clip.avi", spec);
-  Preset preset = FastPreset(L"p", 0, 1);
+  Preset preset = FastPreset(L"p", kEncoderX264_8, 1);
   preset.videoCmd = L" --preset slower";
   TaskQueue queue(false);
   queue.AddTask(&preset, Wide(source));
@@ -396,7 +396,7 @@ TEST_F(Pipeline, PauseFreezesTheToolsAndResumeFinishesTheTask) {
 TEST_F(Pipeline, AbortMidPassLeavesNoToolNoTempFolderAndKeepsTheState) {
   SourceSpec spec{320, 240, 10};
   const fs::path source = Source("clip.avi", spec);
-  Preset preset = FastPreset(L"p", 0, 2);
+  Preset preset = FastPreset(L"p", kEncoderX264_8, 2);
   preset.videoCmd = L" --preset slower";
   TaskQueue queue(true);
   queue.AddTask(&preset, Wide(source));

@@ -13,13 +13,14 @@
 #include "system/fs.h"
 #include "system/pages.h"
 #include "system/tail_move.h"
-#include "tests/system/temp_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov::n_system {
 namespace {
 
 using n_test::ReadBytes;
-using n_test::TempFolder;
+using n_test::ScratchFolder;
 using n_test::WriteBytes;
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
@@ -53,7 +54,7 @@ static_assert(!std::is_base_of_v<t_File::t_BadOperation, t_OverflowError>);
 static_assert(kTailMoveChunk == 33554432, "region moves use 32 MiB scratch blocks");
 
 TEST(FileTest, OpenCreatesAnEmptyFileAndCloseResets) {
-  TempFolder folder;
+  ScratchFolder folder;
   t_File file;
   file.name = folder.File(L"new.bin");
   EXPECT_EQ(file.Mode(), 0u);
@@ -69,7 +70,7 @@ TEST(FileTest, OpenCreatesAnEmptyFileAndCloseResets) {
 }
 
 TEST(FileTest, MapReadSeesTheFileAndReopenWorks) {
-  TempFolder folder;
+  ScratchFolder folder;
   WriteBytes(folder.File(L"a.txt"), "hello world");
   t_File file;
   file.name = folder.File(L"a.txt");
@@ -83,7 +84,7 @@ TEST(FileTest, MapReadSeesTheFileAndReopenWorks) {
 }
 
 TEST(FileTest, FailuresCarryOperationCodeAndName) {
-  TempFolder folder;
+  ScratchFolder folder;
   WriteBytes(folder.File(L"ten.bin"), "0123456789");
   t_File open;
   open.name = folder.File(L"ten.bin");
@@ -93,7 +94,7 @@ TEST(FileTest, FailuresCarryOperationCodeAndName) {
   t_File missing;
   missing.name = folder.File(L"no such folder") + kPathSeparator + L"x.bin";
   t_File onFolder;
-  onFolder.name = folder.Wide();
+  onFolder.name = n_test::WideOf(folder.Path());
 
   struct Case {
     const char* what;
@@ -129,7 +130,7 @@ TEST(FileTest, FailuresCarryOperationCodeAndName) {
 }
 
 TEST(FileTest, OverflowIsItsOwnException) {
-  TempFolder folder;
+  ScratchFolder folder;
   WriteBytes(folder.File(L"ten.bin"), "0123456789");
   t_File file;
   file.name = folder.File(L"ten.bin");
@@ -159,7 +160,7 @@ TEST(FileTest, MapWriteMovesTheTail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.size << " offset " << c.offset << " old "
                                     << c.oldLength << " new " << c.newLength << " chunk " << c.chunk);
-    TempFolder folder;
+    ScratchFolder folder;
     const std::wstring path = folder.File(L"f.bin");
     const std::string before = Pattern(c.size);
     WriteBytes(path, before);
@@ -184,7 +185,7 @@ TEST(FileTest, MapWriteMovesTheTail) {
 
 // With the production scratch size a tail longer than 32 MiB moves in two chunks.
 TEST(FileTest, MapWriteMovesATailLongerThanOneScratchBlock) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::wstring path = folder.File(L"big.bin");
   const std::string before = Pattern(static_cast<std::size_t>(kTailMoveChunk) + 4097);
   WriteBytes(path, before);
@@ -202,7 +203,7 @@ TEST(FileTest, MapWriteMovesATailLongerThanOneScratchBlock) {
 }
 
 TEST(FileTest, WholeFileReplacementSetsTheExactLength) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::wstring path = folder.File(L"len.bin");
   for (std::uint64_t length : {0ull, 1ull, 999ull, 1000ull, 1001ull, 70000ull}) {
     SCOPED_TRACE(length);
@@ -221,7 +222,7 @@ TEST(FileTest, WholeFileReplacementSetsTheExactLength) {
 }
 
 TEST(FileTest, DestructionReleasesTheFile) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::wstring path = folder.File(L"d.bin");
   {
     t_File file;

@@ -6,7 +6,8 @@
 #include "system/file.h"
 #include "system/folder_of.h"
 #include "system/fs.h"
-#include "tests/system/temp_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov::n_system {
 namespace {
@@ -41,12 +42,12 @@ TEST(LoadRcDataTest, MissingIdOrWrongTypeGivesAnEmptyRange) {
 }
 
 TEST(FileExistsTest, EmptyMissingFileAndFolder) {
-  n_test::TempFolder folder;
+  n_test::ScratchFolder folder;
   n_test::WriteBytes(folder.File(L"x.avi"), "x");
   EXPECT_FALSE(FileExists(L""));
   EXPECT_FALSE(FileExists(folder.File(L"missing.avi")));
   EXPECT_TRUE(FileExists(folder.File(L"x.avi")));
-  EXPECT_TRUE(FileExists(folder.Wide()));
+  EXPECT_TRUE(FileExists(n_test::WideOf(folder.Path())));
 }
 
 TEST(HasExtensionTest, LetterByLetterCaseTest) {

@@ -10,7 +10,7 @@
 #include "system/file.h"
 #include "system/fs.h"
 #include "system/text.h"
-#include "tests/system/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov::n_system {
 namespace {
@@ -64,7 +64,7 @@ TEST(PosixPageBufferTest, DiscardedPagesLeaveTheProcessAndReadAsZero) {
 
 // Only regular files can be mapped; anything else fails in Open, without blocking.
 TEST(PosixFileTest, OpenRefusesWhatCannotBeMapped) {
-  n_test::TempFolder temp;
+  n_test::ScratchFolder temp;
   const std::wstring fifo = temp.File(L"pipe");
   ASSERT_EQ(mkfifo(ToUtf8(fifo).c_str(), 0600), 0);
   for (const std::wstring& name : {fifo, std::wstring(kNullDevice)}) {
@@ -84,7 +84,7 @@ TEST(PosixFileTest, OpenRefusesWhatCannotBeMapped) {
 // A file system that runs out of room must fail the length change, not kill the program
 // with SIGBUS when the mapped pages are written. Needs a small tmpfs, so root.
 TEST(PosixFileTest, FullDiskFailsTheLengthChangeInsteadOfCrashing) {
-  n_test::TempFolder temp;
+  n_test::ScratchFolder temp;
   const std::string mountPoint = ToUtf8(temp.File(L"small"));
   ASSERT_EQ(mkdir(mountPoint.c_str(), 0700), 0);
   if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {

@@ -7,7 +7,8 @@
 
 #include "system/fs.h"
 #include "system/text.h"
-#include "tests/system/temp_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov::n_system {
 namespace {
@@ -41,7 +42,7 @@ TEST(TextTest, InvalidInputBecomesReplacementCharacters) {
 }
 
 TEST(FsTest, FoldersLinksAndRemoval) {
-  n_test::TempFolder temp;
+  n_test::ScratchFolder temp;
   const std::wstring folder = temp.File(L"sub");
   EXPECT_FALSE(IsFolder(folder));
   EXPECT_TRUE(CreateFolder(folder));
@@ -65,7 +66,7 @@ TEST(FsTest, FoldersLinksAndRemoval) {
 }
 
 TEST(FsTest, ResolvedPathsNameTheSameFileOneWay) {
-  n_test::TempFolder temp;
+  n_test::ScratchFolder temp;
   const std::wstring sep(1, kPathSeparator);
   ASSERT_TRUE(CreateFolder(temp.File(L"sub")));
   const std::wstring file = temp.File(L"clip.avi");
@@ -90,7 +91,7 @@ TEST(FsTest, ClockAndSleep) {
 }
 
 TEST(FsTest, OpenExclusiveForWriteEmptiesTheFile) {
-  n_test::TempFolder temp;
+  n_test::ScratchFolder temp;
   const std::wstring path = temp.File(L"log.txt");
   n_test::WriteBytes(path, "old contents");
   std::FILE* stream = OpenExclusiveForWrite(path);

@@ -6,7 +6,8 @@
 
 #include "system/fs.h"
 #include "system/text.h"
-#include "tests/system/temp_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace n_pov::n_system {
 namespace {
@@ -27,7 +28,7 @@ TEST(Win32CommandLineTest, ComesFromTheSystem) {
 
 // Another letter case or an 8.3 short name must not hide which file a path names.
 TEST(Win32ResolvedPathTest, CaseAndShortNamesResolveToTheLongName) {
-  n_test::TempFolder temp;
+  n_test::ScratchFolder temp;
   const std::wstring folder = temp.File(L"TEMP Kivo Encoder");
   ASSERT_TRUE(CreateFolder(folder));
   const std::wstring file = folder + L"\\clip.avi";
@@ -48,7 +49,7 @@ TEST(Win32ResolvedPathTest, CaseAndShortNamesResolveToTheLongName) {
 }
 
 TEST(Win32ShareTest, OpenForWriteDeniesOtherWriters) {
-  n_test::TempFolder temp;
+  n_test::ScratchFolder temp;
   const std::wstring path = temp.File(L"held.txt");
   std::FILE* stream = OpenExclusiveForWrite(path);
   ASSERT_NE(stream, nullptr);

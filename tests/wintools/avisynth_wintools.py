@@ -24,7 +24,9 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, os.pardir, 'support'))
 import wintools as wt  # noqa: E402  (Wine and proxy protocol helpers)
+from lossless_config import LOSSLESS_CONFIG  # noqa: E402
 
 SKIP = 77
 check = wt.check
@@ -149,18 +151,9 @@ def test_proxy(args, work):
     print('failing script and missing AviSynth: clear messages')
 
 
-CONFIG = """<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="1"><presets>
-<preset name="lossless" suffix="_ll" on="1"><hint quality="5" compression="5" speed="5" streaming="0"/>
-<audio cmd="-q 0.4"/><video tool="x264" bit_depth="8" pass_count="1" max_width="0" max_height="0"
-resize_method="spline" base_bitrate="0" max_bitrate="0" cmd="--preset ultrafast --qp 0"/>
-<muxing container="mp4" cmd=""/></preset>
-</presets></kivo_encoder>
-"""
-
-
 def test_program(args, work):
     script = write(work, 'clip.avs', BARS)
-    config = write(work, 'avisynth.xml', CONFIG)
+    config = write(work, 'avisynth.xml', LOSSLESS_CONFIG)
     done = wt.run_wine(args.program, ['encode', wt.win_path(config), '--preset', 'lossless', wt.win_path(script)],
                        timeout=600)
     check(done.returncode == 0, 'the program failed (%d):\n%s' % (done.returncode,

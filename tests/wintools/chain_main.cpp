@@ -122,7 +122,7 @@ int Run(const std::vector<std::wstring>& args) {
 
   Preset preset;
   preset.name = L"wintools";
-  preset.encoderTool = static_cast<std::uint8_t>(std::stoul(args[3]));
+  preset.encoderTool = static_cast<EncoderTool>(std::stoul(args[3]));
   preset.passCount = static_cast<std::uint8_t>(std::stoul(args[4]));
   preset.bitDepth = static_cast<std::uint8_t>(std::stoul(args[5]));
   preset.maxWidth = std::stoul(args[6]);
@@ -130,7 +130,7 @@ int Run(const std::vector<std::wstring>& args) {
   preset.baseBitrate = 600;
   preset.maxBitrate = 1500;
   preset.resizeMethod = 5;  // lanczos
-  preset.muxerTool = static_cast<std::uint8_t>(kMuxRow);
+  preset.muxerTool = kMuxerMp4;
   preset.audioCmd = L" -q 0.4";
   const bool x264 = IsX264Tool(preset.encoderTool);
   preset.videoCmd = x264 ? L" --preset superfast" : L" --preset ultrafast";

@@ -1,0 +1,72 @@
+// Stream records as the media proxy reports them, built in one expression. A test states
+// every value its assertions depend on; the rest come from these documented defaults.
+#pragma once
+
+#include <cstdint>
+
+#include "bundle/wire/media_info.h"
+
+namespace n_pov::n_test {
+
+// Stream number 0: 320x240 at 25/1 frames per second, 8-bit YCbCr 4:2:0, 25 frames.
+struct VideoStream : VideoStreamInfo {
+  VideoStream() : VideoStreamInfo{1, 25, 320, 240, 8, kColourYCbCr, kSubsampling420, 0, 0, 25} {}
+
+  VideoStream& Number(std::uint32_t number) {
+    streamNumber = number;
+    return *this;
+  }
+  VideoStream& Size(std::uint32_t w, std::uint32_t h) {
+    width = w;
+    height = h;
+    return *this;
+  }
+  VideoStream& Rate(std::uint32_t numerator, std::uint32_t denominator) {
+    fpsNumerator = numerator;
+    fpsDenominator = denominator;
+    return *this;
+  }
+  VideoStream& Colour(ColourSpace space, Subsampling sampling) {
+    colorSpace = space;
+    subsampling = sampling;
+    return *this;
+  }
+  VideoStream& Bits(std::uint8_t bits) {
+    bitsPerSample = bits;
+    return *this;
+  }
+  VideoStream& Frames(std::uint64_t count) {
+    frameCount = count;
+    return *this;
+  }
+};
+
+// Stream number 1: 48000 samples per second, 2 channels of 16-bit integers (kind 1),
+// 480000 samples per channel.
+struct AudioStream : AudioStreamInfo {
+  AudioStream() : AudioStreamInfo{48000, 0, 2, 1, 16, 0, 1, 480000} {}
+
+  AudioStream& Number(std::uint32_t number) {
+    streamNumber = number;
+    return *this;
+  }
+  AudioStream& Rate(std::uint32_t samplesPerSecond) {
+    sampleRate = samplesPerSecond;
+    return *this;
+  }
+  AudioStream& Channels(std::uint8_t count) {
+    channels = count;
+    return *this;
+  }
+  AudioStream& Format(std::uint8_t kind, std::uint8_t bits) {
+    sampleKind = kind;
+    bitsPerSample = bits;
+    return *this;
+  }
+  AudioStream& Samples(std::uint64_t count) {
+    sampleCount = count;
+    return *this;
+  }
+};
+
+}  // namespace n_pov::n_test
