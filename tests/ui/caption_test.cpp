@@ -16,8 +16,9 @@ TEST(Caption, ShowsProgressPositionAndPause) {
       {{false, 0, -1, 3, true}, L"paused Kivo Encoder 32"},
       {{true, 100, 0, 1, false}, L"100% [1/1] Kivo Encoder 32"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(BuildCaption(c.facts, L"paused", Edition::k32Bit), c.expected);
+  }
 }
 
 TEST(Caption, UsesTheInterfaceLanguagesPausedWord) {
