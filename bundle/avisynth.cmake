@@ -22,3 +22,14 @@ endif()
 # (libavisynth.so, and AviSynth.dll with its runtime DLLs). Empty where it could not be had:
 # those tests then say so and are skipped. Nothing of it goes into the tool archive.
 set(KIVO_AVISYNTH_DIR "" CACHE PATH "Folder printed by scripts/build-avisynth; empty skips the script tests")
+if(KIVO_WIN32 AND KIVO_AVISYNTH_DIR AND EXISTS ${KIVO_AVISYNTH_DIR}/AviSynth.dll)
+  # The proxy can only load an AviSynth of its own kind: a 64-bit build is no use to the
+  # 32-bit edition, nor the other way round.
+  include(PeMachine)
+  kivo_pe_machine(${KIVO_AVISYNTH_DIR}/AviSynth.dll kivo_avisynth_machine)
+  if(NOT kivo_avisynth_machine STREQUAL KIVO_WIN_MACHINE)
+    message(FATAL_ERROR "KIVO_AVISYNTH_DIR=${KIVO_AVISYNTH_DIR} holds an AviSynth.dll for ${kivo_avisynth_machine}; "
+                        "this build's proxy is for ${KIVO_WIN_MACHINE}: give one for ${KIVO_WIN_MACHINE}, or none "
+                        "(the script tests are then skipped)")
+  endif()
+endif()

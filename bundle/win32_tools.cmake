@@ -1,7 +1,8 @@
 # The real tools of the Windows build, from the cache folder that scripts/build-win-tools
-# fills (KIVO_WIN_TOOLS_DIR): the four FFmpeg DLLs and the four encoders as built there, and
-# our proxy, AAC encoder and muxer built here against that FFmpeg's headers and import
-# libraries. Without KIVO_WIN_TOOLS_DIR the win32 build keeps the test tools.
+# fills (KIVO_WIN_TOOLS_DIR; for the 64-bit build, `scripts/build-win-tools x86_64`): the four
+# FFmpeg DLLs and the four encoders as built there, and our proxy, AAC encoder and muxer built
+# here against that FFmpeg's headers and import libraries. Without KIVO_WIN_TOOLS_DIR the
+# Windows build keeps the test tools.
 #
 # Included by the tool folders (for the kivo_win_ffmpeg target and kivo_win_console_tool)
 # and by archive/ (for the archive's file list, which is a plain variable of the including
@@ -22,6 +23,16 @@ foreach(file x264-8.exe x264-10.exe x265-8.exe x265-10.exe ${kivo_win_ffmpeg_dll
 endforeach()
 
 if(NOT TARGET kivo_win_ffmpeg)
+  # The tools must be built for this build's Windows: the 64-bit program carries 64-bit tools.
+  include(PeMachine)
+  foreach(file x264-8.exe x264-10.exe x265-8.exe x265-10.exe ${kivo_win_ffmpeg_dlls})
+    kivo_pe_machine(${kivo_win_bin}/${file} kivo_machine)
+    if(NOT kivo_machine STREQUAL KIVO_WIN_MACHINE)
+      message(FATAL_ERROR "KIVO_WIN_TOOLS_DIR=${KIVO_WIN_TOOLS_DIR}: ${file} is built for ${kivo_machine}, this "
+                          "build for ${KIVO_WIN_MACHINE}: take the folder that scripts/build-win-tools ${KIVO_WIN_MACHINE} prints")
+    endif()
+  endforeach()
+
   add_library(kivo_win_ffmpeg INTERFACE)
   target_include_directories(kivo_win_ffmpeg SYSTEM INTERFACE ${KIVO_WIN_TOOLS_DIR}/ffmpeg/include)
   foreach(lib avformat avcodec swscale avutil)

@@ -4,19 +4,20 @@
 #include <cstddef>
 #include <string>
 
+#include "ui/edition.h"
+
 namespace n_pov {
 
-extern const wchar_t kProgramTitle[];  // "Kivo Encoder 32"
-
 struct CaptionFacts {
-  bool active = false;        // the cursor's task has started
-  unsigned progress = 0;      // of the cursor's task
-  int activeIndex = -1;       // 0-based
+  bool active = false;    // the cursor's task has started
+  unsigned progress = 0;  // of the cursor's task
+  int activeIndex = -1;   // 0-based
   std::size_t taskCount = 0;
   bool paused = false;
 };
 
-// "37% [2/5] paused Kivo Encoder 32" and its shorter forms.
-std::wstring BuildCaption(const CaptionFacts& facts, const std::wstring& pausedWord);
+// "37% [2/5] paused Kivo Encoder 32" and its shorter forms, with the edition's title.
+std::wstring BuildCaption(const CaptionFacts& facts, const std::wstring& pausedWord,
+                          Edition edition);
 
 }  // namespace n_pov

@@ -1,11 +1,12 @@
-// Win32 side of the AviSynth binding: loading the library through the normal DLL search,
-// and the call thunk described in win32_avisynth_platform.h.
+// Windows side of the AviSynth binding: loading the library through the normal DLL search,
+// and the 32-bit call thunk described in win32_avisynth_platform.h.
 #include "bundle/zizivav/avisynth_api.h"
 
 namespace n_pov::n_proxy {
 
 const char* const kAviSynthLibraryName = "avisynth.dll";
 
+#if defined(__i386__)
 std::uint64_t CallEitherConvention(const void* function, const std::uint32_t* words, int count) {
   std::uint64_t result;
   // EDI keeps the caller's stack pointer across the call (both conventions preserve EDI,
@@ -31,6 +32,7 @@ std::uint64_t CallEitherConvention(const void* function, const std::uint32_t* wo
       : "edi", "memory", "cc");
   return result;
 }
+#endif
 
 void* OpenAviSynthLibrary(std::string& error) {
   // The proxy runs in the script's folder, which may hold files from anywhere: take the
@@ -38,8 +40,10 @@ void* OpenAviSynthLibrary(std::string& error) {
   // system folders, where the installer puts AviSynth+, and PATH are still searched.
   SetDllDirectoryW(L"");
   HMODULE library = LoadLibraryA(kAviSynthLibraryName);
-  if (library == nullptr)
-    error = std::string(kAviSynthLibraryName) + " could not be loaded, Windows error " + std::to_string(GetLastError());
+  if (library == nullptr) {
+    error = std::string(kAviSynthLibraryName) + " could not be loaded, Windows error " +
+            std::to_string(GetLastError());
+  }
   return reinterpret_cast<void*>(library);
 }
 

@@ -1,4 +1,4 @@
-// Win32 side of the AviSynth binding (avisynth_api.h includes it through the build's
+// Windows side of the AviSynth binding (avisynth_api.h includes it through the build's
 // KIVO_AVISYNTH_PLATFORM_HEADER).
 //
 // <windows.h> comes first because, with AVSC_NO_DECLSPEC, the interface header also declares
@@ -10,6 +10,9 @@
 // therefore goes through CallEitherConvention, which puts the stack pointer back itself after
 // the call, so both kinds of library work. Both conventions return values of up to 8 bytes in
 // EDX:EAX, AVS_Value (8 bytes on 32-bit) included.
+//
+// 64-bit Windows has one calling convention, which every compiler's build of AviSynth uses:
+// there the functions are called as they are declared.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +22,8 @@
 #include <type_traits>
 
 namespace n_pov::n_proxy {
+
+#if defined(__i386__)
 
 // Pushes count 32-bit words (words[0] ends up nearest the return address, as the first
 // argument), calls function, restores the stack pointer and returns EDX:EAX.
@@ -34,11 +39,23 @@ R AvsCall(const void* function, A... args) {
   if constexpr (std::is_void_v<R>) {
     (void)result;
   } else {
-    static_assert(sizeof(R) <= 8 && std::is_trivially_copyable_v<R>, "results come back in EDX:EAX");
+    static_assert(sizeof(R) <= 8 && std::is_trivially_copyable_v<R>,
+                  "results come back in EDX:EAX");
     R value;
     std::memcpy(&value, &result, sizeof(R));
     return value;
   }
 }
+
+#elif defined(__x86_64__)
+
+template <typename R, typename... A>
+R AvsCall(const void* function, A... args) {
+  return reinterpret_cast<R (*)(A...)>(const_cast<void*>(function))(args...);
+}
+
+#else
+#error "the AviSynth binding knows the calling conventions of x86 and x86_64 Windows only"
+#endif
 
 }  // namespace n_pov::n_proxy

@@ -12,7 +12,11 @@ TEST(WebTexts, AddressesCarryTheVisitQueryAndStayOnTheDocumentationDomain) {
     EXPECT_NE(std::wstring(page).find(L"example.org/"), std::wstring::npos);
   EXPECT_NE(std::wstring(kHomePage).find(L"/Kivo Encoder"), std::wstring::npos);
   EXPECT_NE(std::wstring(kPartnerPage).find(L"/kivo-encoder"), std::wstring::npos);
-  EXPECT_STREQ(kVersionLine, L"Kivo Encoder 32 v1.4.6 (2015.12.27)");
+}
+
+TEST(WebTexts, TheVersionLineNamesTheEdition) {
+  EXPECT_EQ(VersionLine(Edition::k32Bit), L"Kivo Encoder 32 v1.4.6 (2015.12.27)");
+  EXPECT_EQ(VersionLine(Edition::k64Bit), L"Kivo Encoder 64 v1.4.6 (2015.12.27)");
 }
 
 TEST(WebTexts, ShellParametersQuoteThePathAndRefuseEmbeddedQuotes) {

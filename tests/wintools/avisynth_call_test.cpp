@@ -1,7 +1,9 @@
-// The Win32 call thunk of the proxy's AviSynth binding (win32_avisynth_platform.h): calls reach
-// functions of either calling convention with their arguments intact, 64-bit and 8-byte struct
-// arguments included, results come back from EAX and EDX:EAX, and the caller's stack is as it
-// was afterwards, whichever side removed the arguments.
+// The Windows calls of the proxy's AviSynth binding (win32_avisynth_platform.h). In 32-bit
+// builds the thunk: calls reach functions of either calling convention with their arguments
+// intact, 64-bit and 8-byte struct arguments included, results come back from EAX and
+// EDX:EAX, and the caller's stack is as it was afterwards, whichever side removed the
+// arguments. In 64-bit builds, where there is one convention, the same calls with AVS_Value
+// 16 bytes long (passed and returned through memory).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,19 +14,30 @@ using namespace n_pov::n_proxy;
 
 namespace {
 
+#if defined(__i386__)
+#define KIVO_CDECL __attribute__((cdecl, noinline))
+#define KIVO_STDCALL __attribute__((stdcall, noinline))
+#else
+#define KIVO_CDECL __attribute__((noinline))
+#define KIVO_STDCALL __attribute__((noinline))
+#endif
+
 extern "C" {
-__attribute__((cdecl, noinline)) int CdeclSum(int a, std::int64_t b, int c) { return int(a + b * 10 + c * 100); }
-__attribute__((stdcall, noinline)) int StdcallSum(int a, std::int64_t b, int c) { return int(a + b * 10 + c * 100); }
-__attribute__((stdcall, noinline)) AVS_Value StdcallValue(AVS_Value in, int add) {
+KIVO_CDECL int CdeclSum(int a, std::int64_t b, int c) { return int(a + b * 10 + c * 100); }
+KIVO_STDCALL int StdcallSum(int a, std::int64_t b, int c) { return int(a + b * 10 + c * 100); }
+KIVO_STDCALL AVS_Value StdcallValue(AVS_Value in, int add) {
   AVS_Value out = in;
   out.d.integer += add;
   out.array_size = 7;
   return out;
 }
-__attribute__((cdecl, noinline)) AVS_Value CdeclValue(AVS_Value in, int add) { return StdcallValue(in, add); }
-__attribute__((stdcall, noinline)) const char* StdcallText(const char* text) { return text + 1; }
-__attribute__((cdecl, noinline)) void CdeclNothing(int*) {}
+KIVO_CDECL AVS_Value CdeclValue(AVS_Value in, int add) { return StdcallValue(in, add); }
+KIVO_STDCALL const char* StdcallText(const char* text) { return text + 1; }
+KIVO_CDECL void CdeclNothing(int*) {}
 }
+
+static_assert(sizeof(AVS_Value) == (sizeof(void*) == 8 ? 16 : 8),
+              "AVS_Value as the binding expects it");
 
 template <typename R, typename... A>
 R Call(const void* function, A... args) {
@@ -45,7 +58,8 @@ TEST(AviSynthCall, EitherConvention) {
 
 TEST(AviSynthCall, ValuesTravelInRegisters) {
   AVS_Value in = avs_new_value_int(40);
-  for (const void* f : {reinterpret_cast<const void*>(&StdcallValue), reinterpret_cast<const void*>(&CdeclValue)}) {
+  for (const void* f :
+       {reinterpret_cast<const void*>(&StdcallValue), reinterpret_cast<const void*>(&CdeclValue)}) {
     const AVS_Value out = Call<AVS_Value>(f, in, 2);
     EXPECT_EQ(out.type, 'i');
     EXPECT_EQ(out.array_size, 7);

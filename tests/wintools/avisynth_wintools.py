@@ -33,19 +33,30 @@ check = wt.check
 BARS = 'ColorBars(width=160, height=120, pixel_type="YV12").Trim(0, 11)'
 
 
-def prefix_system_folder():
-    """The running prefix's folder for 32-bit system DLLs, made first if need be."""
+def is_64_bit_dll(path):
+    """True for an x86_64 DLL, from the machine field of its PE header."""
+    with open(path, 'rb') as f:
+        head = f.read(4096)
+    at = int.from_bytes(head[0x3c:0x40], 'little')
+    return int.from_bytes(head[at + 4:at + 6], 'little') == 0x8664
+
+
+def prefix_system_folder(dll_64_bit):
+    """The running prefix's system folder for DLLs of that kind, made first if need be."""
     build = os.environ.get('KIVO_WINE_BUILD_DIR', os.getcwd())
     prefix = os.environ.get('WINEPREFIX') or os.path.join(build, 'wineprefix')
     windows = os.path.join(prefix, 'drive_c', 'windows')
     if not os.path.isdir(windows):
         wt.run_wine('cmd', ['/c', 'exit'], timeout=300)
-    syswow64 = os.path.join(windows, 'syswow64')  # 64-bit prefix: 32-bit DLLs live here
-    return syswow64 if os.path.isdir(syswow64) else os.path.join(windows, 'system32')
+    # A 64-bit prefix keeps 64-bit DLLs in system32 and 32-bit ones in syswow64.
+    syswow64 = os.path.join(windows, 'syswow64')
+    if dll_64_bit or not os.path.isdir(syswow64):
+        return os.path.join(windows, 'system32')
+    return syswow64
 
 
 def install_avisynth(avisynth):
-    folder = prefix_system_folder()
+    folder = prefix_system_folder(is_64_bit_dll(os.path.join(avisynth, 'AviSynth.dll')))
     dlls = sorted(name for name in os.listdir(avisynth) if name.lower().endswith('.dll'))
     for name in dlls:
         shutil.copyfile(os.path.join(avisynth, name), os.path.join(folder, name))

@@ -34,7 +34,7 @@ INT_PTR HandleAboutMessage(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
       GetWindowRect(frame, &f);
       MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&f), 2);
       SetWindowPos(frame, nullptr, f.left - 4, f.top - 4, f.right - f.left + 4, f.bottom - f.top + 4, kQuietPlacement);
-      SetDlgItemTextW(box, IDC_ABOUT_VERSION, kVersionLine);
+      SetDlgItemTextW(box, IDC_ABOUT_VERSION, VersionLine(BuiltEdition()).c_str());
       SetDlgItemTextW(box, IDC_ABOUT_CREDITS, kCreditsLine);
       return TRUE;
     }

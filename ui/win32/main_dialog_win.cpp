@@ -279,7 +279,7 @@ void MainDialog::UpdateCaption() {
   }
   facts.taskCount = static_cast<std::size_t>(queue_.TaskCount());
   facts.paused = queue_.IsPaused();
-  captionText_ = BuildCaption(facts, UiString(IDS_STATE_PAUSED));
+  captionText_ = BuildCaption(facts, UiString(IDS_STATE_PAUSED), BuiltEdition());
   SetWindowTextW(window_, captionText_.c_str());
 }
 

@@ -1,0 +1,16 @@
+// The two Windows editions of the program: the same window, named after the Windows they
+// are built for. The build picks one (KIVO_EDITION); the texts that name it take it as an
+// argument, so both are checked wherever the tests run.
+#pragma once
+
+namespace n_pov {
+
+enum class Edition { k32Bit, k64Bit };
+
+// The edition this program was built as.
+Edition BuiltEdition();
+
+// "Kivo Encoder 32" or "Kivo Encoder 64": the window's title.
+const wchar_t* ProgramTitle(Edition edition);
+
+}  // namespace n_pov
