@@ -13,8 +13,8 @@
 namespace n_pov {
 
 struct EncodeEnvironment {
-  bool terminal = false;     // live progress line instead of plain lines
-  unsigned width = 80;       // terminal columns
+  bool terminal = false;      // live progress line instead of plain lines
+  unsigned width = 80;        // terminal columns
   std::uint32_t tickMs = 20;  // longest pause between ticks; a tool that ends cuts it short
 };
 

@@ -34,8 +34,10 @@ class ChildProcess {
  public:
   // Always returns a record; HasProcess() false means the launch failed (see lastError).
   // `currentFolder` null: the program's own current folder.
-  static std::unique_ptr<ChildProcess> Launch(const std::wstring& toolPath, const std::wstring& arguments,
-                                              const std::wstring* currentFolder, const LaunchOptions& options);
+  static std::unique_ptr<ChildProcess> Launch(const std::wstring& toolPath,
+                                              const std::wstring& arguments,
+                                              const std::wstring* currentFolder,
+                                              const LaunchOptions& options);
   ~ChildProcess();  // Release()
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

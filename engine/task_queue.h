@@ -68,8 +68,8 @@ class TaskQueue {
   // after timeoutMs. The window does not block its thread and keeps its plain timer.
   void WaitForTools(std::uint32_t timeoutMs);
   void AddTask(const Preset* preset, const std::wstring& sourcePath);
-  void Requeue(int i);                   // appends a pending copy of task i
-  void Move(int from, int to);           // task `from` ends at index `to`; the cursor keeps its index
+  void Requeue(int i);          // appends a pending copy of task i
+  void Move(int from, int to);  // task `from` ends at index `to`; the cursor keeps its index
   void RemoveRange(int first, int last);  // [first, last); never stops a process: Abort first
   void Pause();
   void Resume();
@@ -128,8 +128,8 @@ class TaskQueue {
     MediaInfo media;
     VideoSettings videoSettings;
     std::uint8_t pass = 0;
-    bool taskLogging = false;               // the logging flag as the task started with it
-    ProxyProgressReader progressReader;     // the current proxy run's progress markers
+    bool taskLogging = false;            // the logging flag as the task started with it
+    ProxyProgressReader progressReader;  // the current proxy run's progress markers
   };
 
   std::vector<Task> tasks_;

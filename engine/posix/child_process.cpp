@@ -122,8 +122,8 @@ std::uint32_t ExitCodeOf(int status) {
 }
 
 // Runs in the forked child: only async-signal-safe calls from here to exec.
-[[noreturn]] void RunChild(pid_t parent, int statusWrite, int streams[3], const char* path, char* const* argv,
-                           const char* folder) {
+[[noreturn]] void RunChild(pid_t parent, int statusWrite, int streams[3], const char* path,
+                           char* const* argv, const char* folder) {
   auto fail = [statusWrite](int error) { ReportAndExit(statusWrite, error); };
 
   // The tool dies with the program. The signal is tied to the thread that forked, which is
@@ -173,8 +173,10 @@ ChildProcess::~ChildProcess() { Release(); }
 
 bool ChildProcess::HasProcess() const { return backend_->pid != 0; }
 
-std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath, const std::wstring& arguments,
-                                                   const std::wstring* currentFolder, const LaunchOptions& options) {
+std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
+                                                   const std::wstring& arguments,
+                                                   const std::wstring* currentFolder,
+                                                   const LaunchOptions& options) {
   std::unique_ptr<ChildProcess> child(new ChildProcess());
   IgnoreBrokenPipeSignal();
 
@@ -225,7 +227,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
     const pid_t parent = getpid();
     pid = fork();
     if (pid == 0) {
-      RunChild(parent, status[1], childEnds, path.c_str(), argv.data(), currentFolder ? folder.c_str() : nullptr);
+      RunChild(parent, status[1], childEnds, path.c_str(), argv.data(),
+               currentFolder ? folder.c_str() : nullptr);
     }
     if (pid < 0) launchError = errno;
   }
@@ -347,7 +350,8 @@ bool ChildProcess::WriteInput(const void* data, std::size_t length) {
   return true;
 }
 
-bool ChildProcess::WaitForEither(ChildProcess* first, ChildProcess* second, std::uint32_t timeoutMs) {
+bool ChildProcess::WaitForEither(ChildProcess* first, ChildProcess* second,
+                                 std::uint32_t timeoutMs) {
   pollfd watched[2];
   nfds_t count = 0;
   for (ChildProcess* child : {first, second}) {
