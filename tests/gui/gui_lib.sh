@@ -67,9 +67,17 @@ NC_BOTTOM=3
 ACTIVE_TITLE='#3296FA'
 HILIGHT='#3096FA'
 
+# geometry ID: X, Y, WIDTH, HEIGHT of the window's frame on the screen; all 0, and status 1,
+# once the window is gone.
+geometry() {
+  local shell
+  shell=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || { X=0 Y=0 WIDTH=0 HEIGHT=0; return 1; }
+  eval "$shell"
+}
+
 # client ID: X, Y, WIDTH, HEIGHT of the window's client area on the screen.
 client() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
+  geometry "$1" || return 1
   X=$((X + NC_LEFT)); Y=$((Y + NC_TOP))
   WIDTH=$((WIDTH - 2 * NC_LEFT)); HEIGHT=$((HEIGHT - NC_TOP - NC_BOTTOM))
 }
@@ -131,7 +139,7 @@ grab() { import -window root ${1:+-crop "$1"} +repage ppm:- 2>/dev/null; }
 # part ID WxH+DX+DY: that part of window ID (from the top left corner of its frame) on the screen.
 part() {
   local X Y WIDTH HEIGHT SCREEN WINDOW size=${2%%+*} off=${2#*+}
-  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
+  geometry "$1" || return 1
   echo "$size+$((X + ${off%%+*}))+$((Y + ${off#*+}))"
 }
 
@@ -154,7 +162,7 @@ at_least() { LC_ALL=C awk -v v="$1" -v m="$2" 'BEGIN { exit !(v != "" && v + 0 >
 # window, and only that one, in the active title colour. The row looked at lies above the text.
 is_active() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
+  geometry "$1" || return 1
   at_least "$(share_of "$1" "$((WIDTH - 2 * NC_LEFT - 80))x1+$((NC_LEFT + 20))+$((NC_LEFT + 1))" "$ACTIVE_TITLE")" 0.95
 }
 
@@ -207,7 +215,7 @@ pointer_to() {
 # focus_window ID: a click on the caption bar, then the caption bar turns the active colour.
 focus_window() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
+  geometry "$1" || { fail "window $1 went away"; return 1; }
   pointer_to $((X + WIDTH / 2)) $((Y + NC_TOP / 2))
   xdotool click 1
   wait_for 10 is_active "$1" || fail "window $(caption "$1") did not become active"
@@ -259,7 +267,7 @@ drawn() {
   local file=$1 w X Y WIDTH HEIGHT SCREEN WINDOW
   shift
   for w in "$@"; do
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || return 1
+    geometry "$w" || return 1
     at_least "$(LC_ALL=C convert ppm:"$file" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -fill white +opaque black \
       -negate -format '%[fx:mean]' info: 2>/dev/null)" 0.5 && return 1
   done
