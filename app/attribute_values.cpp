@@ -25,7 +25,9 @@ bool ParseUnsigned(const wchar_t* text, std::uint32_t& value) {
 }
 
 bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b) {
-  auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c; };
+  auto lower = [](wchar_t c) {
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+  };
   for (; *a && *b; ++a, ++b) {
     if (lower(*a) != lower(*b)) return false;
   }

@@ -104,14 +104,19 @@ PresetFault ReadColourOptionsChecked(Preset& preset) {
     preset.standard = static_cast<ColourStandard>(kStandards[row].code);
   }
 
-  if (preset.subsampling == kSubsampling422 && preset.maxWidth % 2 != 0) return PresetFault::kOddWidth422;
-  if (preset.subsampling == kSubsampling420 && (preset.maxWidth % 2 != 0 || preset.maxHeight % 2 != 0)) {
+  if (preset.subsampling == kSubsampling422 && preset.maxWidth % 2 != 0) {
+    return PresetFault::kOddWidth422;
+  }
+  if (preset.subsampling == kSubsampling420 &&
+      (preset.maxWidth % 2 != 0 || preset.maxHeight % 2 != 0)) {
     return PresetFault::kOddSize420;
   }
   if (preset.maxWidth != 0 && preset.maxWidth < 128) return PresetFault::kNarrowWidth;
   return PresetFault::kNone;
 }
 
-bool ReadColourOptions(Preset& preset) { return ReadColourOptionsChecked(preset) == PresetFault::kNone; }
+bool ReadColourOptions(Preset& preset) {
+  return ReadColourOptionsChecked(preset) == PresetFault::kNone;
+}
 
 }  // namespace n_pov

@@ -23,8 +23,7 @@ std::wstring LoadErrorText(const pugi::xml_parse_result& result) {
   switch (result.status) {
     case pugi::status_file_not_found:
     case pugi::status_io_error:
-    case pugi::status_out_of_memory:
-      return L"could not be read: " + Widen(result.description());
+    case pugi::status_out_of_memory: return L"could not be read: " + Widen(result.description());
     default:
       return L"is not well-formed XML: " + Widen(result.description()) + L" at character " +
              std::to_wstring(result.offset);
@@ -74,7 +73,9 @@ bool LoadConfigurationFrom(const ConfigurationSources& sources, Configuration& c
   for (std::size_t i = sources.arguments.size(); i-- > 1;) {
     const std::wstring& argument = sources.arguments[i];
     if (!n_system::HasExtension(argument, L"XML")) continue;
-    if (walker.Accept(SourceKind::kArgument, argument, document.load_file(argument.c_str()))) return true;
+    if (walker.Accept(SourceKind::kArgument, argument, document.load_file(argument.c_str()))) {
+      return true;
+    }
   }
 
   if (!sources.besideProgram.empty() &&

@@ -23,7 +23,9 @@ bool ReadConfiguration(const pugi::xml_document& document, Configuration& config
     const PresetFault fault = ReadPresetChecked(element, configuration.presets.back());
     if (fault == PresetFault::kNone) continue;
     configuration.presets.pop_back();
-    if (report) out.dropped.push_back({out.presetElements, element.attribute(L"name").value(), fault});
+    if (report) {
+      out.dropped.push_back({out.presetElements, element.attribute(L"name").value(), fault});
+    }
   }
 
   if (!configuration.presets.empty()) {
@@ -51,9 +53,9 @@ std::wstring DocumentFaultText(const DocumentReport& report) {
     case DocumentFault::kNoPresetsElement: return L"kivo_encoder has no presets element";
     case DocumentFault::kNoPresetElement: return L"presets holds no preset element";
     case DocumentFault::kAllDropped:
-      return report.presetElements == 1 ? L"its only preset was dropped"
-                                        : L"all " + std::to_wstring(report.presetElements) +
-                                              L" presets were dropped";
+      return report.presetElements == 1
+                 ? L"its only preset was dropped"
+                 : L"all " + std::to_wstring(report.presetElements) + L" presets were dropped";
   }
   return L"";
 }

@@ -82,10 +82,10 @@ enum class SourceKind : std::uint8_t { kArgument, kBesideProgram, kEmbedded };
 
 struct SourceAttempt {
   SourceKind kind = SourceKind::kEmbedded;
-  std::wstring location;   // the path as tried, or "embedded"
-  bool parsed = false;     // the XML library accepted the bytes
-  std::wstring loadError;  // why not, when !parsed
-  DocumentReport document; // what the reader made of it, when parsed
+  std::wstring location;    // the path as tried, or "embedded"
+  bool parsed = false;      // the XML library accepted the bytes
+  std::wstring loadError;   // why not, when !parsed
+  DocumentReport document;  // what the reader made of it, when parsed
 
   bool Succeeded() const { return parsed && document.fault == DocumentFault::kNone; }
   std::wstring FailureText() const;  // empty when it succeeded

@@ -27,6 +27,8 @@ bool LoadConfiguration(Configuration& configuration, ConfigurationReport* report
   return LoadConfigurationFrom(ProcessConfigurationSources(), configuration, report);
 }
 
-bool LoadConfiguration(Configuration& configuration) { return LoadConfiguration(configuration, nullptr); }
+bool LoadConfiguration(Configuration& configuration) {
+  return LoadConfiguration(configuration, nullptr);
+}
 
 }  // namespace n_pov

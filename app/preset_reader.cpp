@@ -10,7 +10,7 @@ namespace n_pov {
 
 namespace {
 
-const wchar_t* const kResizeMethods[] = {L"point", L"linear", L"bicubic", L"gauss",
+const wchar_t* const kResizeMethods[] = {L"point", L"linear",  L"bicubic", L"gauss",
                                          L"sinc",  L"lanczos", L"spline"};
 
 const wchar_t* Text(const pugi::xml_node& element, const wchar_t* attribute) {
@@ -37,8 +37,8 @@ bool ReadByte(const pugi::xml_node& element, const wchar_t* attribute, std::uint
 bool IsPlainNamePart(const std::wstring& suffix) {
   if (suffix == L"..") return false;
   for (const wchar_t c : suffix) {
-    if (c < 32 || c == L'/' || c == L'\\' || c == L':' || c == L'*' || c == L'?' || c == L'"' || c == L'<' ||
-        c == L'>' || c == L'|') {
+    if (c < 32 || c == L'/' || c == L'\\' || c == L':' || c == L'*' || c == L'?' || c == L'"' ||
+        c == L'<' || c == L'>' || c == L'|') {
       return false;
     }
   }
@@ -91,7 +91,9 @@ PresetFault ReadLimits(const pugi::xml_node& video, Preset& preset) {
   if (!ReadUnsigned(video, L"max_bitrate", preset.maxBitrate)) return PresetFault::kMaxBitrate;
   if (!ReadUnsigned(video, L"max_width", preset.maxWidth)) return PresetFault::kMaxWidth;
   if (!ReadUnsigned(video, L"max_height", preset.maxHeight)) return PresetFault::kMaxHeight;
-  if (preset.maxWidth == 0 && preset.maxHeight == 0) return PresetFault::kNone;  // nothing is resized
+  if (preset.maxWidth == 0 && preset.maxHeight == 0) {
+    return PresetFault::kNone;  // nothing is resized
+  }
   const wchar_t* method = Text(video, L"resize_method");
   for (std::uint8_t i = 0; i < sizeof kResizeMethods / sizeof kResizeMethods[0]; ++i) {
     if (EqualsIgnoringCase(method, kResizeMethods[i])) {
@@ -157,7 +159,8 @@ const wchar_t* PresetFaultText(PresetFault fault) {
     case PresetFault::kOn: return L"\"on\" is missing or not 0 or 1";
     case PresetFault::kHintMissing: return L"the hint element is missing";
     case PresetFault::kQuality: return L"hint quality is missing or not a number from 0 to 255";
-    case PresetFault::kCompression: return L"hint compression is missing or not a number from 0 to 255";
+    case PresetFault::kCompression:
+      return L"hint compression is missing or not a number from 0 to 255";
     case PresetFault::kSpeed: return L"hint speed is missing or not a number from 0 to 255";
     case PresetFault::kStreaming: return L"hint streaming is missing or not 0 or 1";
     case PresetFault::kQualityAbove16: return L"hint quality is above 16";
@@ -167,16 +170,22 @@ const wchar_t* PresetFaultText(PresetFault fault) {
     case PresetFault::kNoBitDepth:
       return L"video has neither a bit_depth from 0 to 255 nor a use_10bit of 0 or 1";
     case PresetFault::kTool: return L"video tool is neither x264 nor x265";
-    case PresetFault::kPassCount: return L"video pass_count is missing or not a number from 0 to 255";
-    case PresetFault::kBaseBitrate: return L"video base_bitrate is missing or not a 32-bit unsigned number";
-    case PresetFault::kMaxBitrate: return L"video max_bitrate is missing or not a 32-bit unsigned number";
-    case PresetFault::kMaxWidth: return L"video max_width is missing or not a 32-bit unsigned number";
-    case PresetFault::kMaxHeight: return L"video max_height is missing or not a 32-bit unsigned number";
+    case PresetFault::kPassCount:
+      return L"video pass_count is missing or not a number from 0 to 255";
+    case PresetFault::kBaseBitrate:
+      return L"video base_bitrate is missing or not a 32-bit unsigned number";
+    case PresetFault::kMaxBitrate:
+      return L"video max_bitrate is missing or not a 32-bit unsigned number";
+    case PresetFault::kMaxWidth:
+      return L"video max_width is missing or not a 32-bit unsigned number";
+    case PresetFault::kMaxHeight:
+      return L"video max_height is missing or not a 32-bit unsigned number";
     case PresetFault::kResizeMethod:
       return L"a size limit is set but video resize_method is not point, linear, bicubic, gauss, "
              L"sinc, lanczos or spline";
     case PresetFault::kVideoCmd: return L"video cmd is missing or empty";
-    case PresetFault::kOutputCsp: return L"--output-csp in the video cmd is not rgb, i420, i422 or i444";
+    case PresetFault::kOutputCsp:
+      return L"--output-csp in the video cmd is not rgb, i420, i422 or i444";
     case PresetFault::kInputRange: return L"--input-range in the video cmd is not auto, tv or pc";
     case PresetFault::kRange: return L"--range in the video cmd is not auto, tv or pc";
     case PresetFault::kColorMatrix:
@@ -188,7 +197,8 @@ const wchar_t* PresetFaultText(PresetFault fault) {
     case PresetFault::kNarrowWidth: return L"max_width must be 0 or at least 128";
     case PresetFault::kContainer: return L"muxing container is neither mp4 nor none";
     case PresetFault::kSuffixNotAName:
-      return L"the suffix holds a path separator, a colon, a \"..\" part or a character no file name may hold";
+      return L"the suffix holds a path separator, a colon, a \"..\" part or a character no file "
+             L"name may hold";
   }
   return L"unknown fault";
 }

@@ -32,7 +32,7 @@ const wchar_t* RangeName(unsigned code) {
 }
 
 const wchar_t* ResizeMethodName(unsigned code) {
-  static const wchar_t* const kNames[] = {L"point", L"linear", L"bicubic", L"gauss",
+  static const wchar_t* const kNames[] = {L"point", L"linear",  L"bicubic", L"gauss",
                                           L"sinc",  L"lanczos", L"spline"};
   return Name(kNames, code, L"unknown");
 }

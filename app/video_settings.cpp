@@ -35,8 +35,9 @@ float Single(float value) {
 
 }  // namespace
 
-FittedSize FitOutputSize(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t maxWidth,
-                         std::uint32_t maxHeight, std::uint32_t alignX, std::uint32_t alignY) {
+FittedSize FitOutputSize(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
+                         std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint32_t alignX,
+                         std::uint32_t alignY) {
   // Half-pixel units, so the proportional side rounds to the nearest allowed size.
   const std::uint32_t w = 2 * sourceWidth, h = 2 * sourceHeight;
   const std::uint32_t mw = 2 * maxWidth, mh = 2 * maxHeight;
@@ -70,10 +71,13 @@ FittedSize FitOutputSize(std::uint32_t sourceWidth, std::uint32_t sourceHeight, 
 std::uint32_t ScaleBitrate(std::uint32_t width, std::uint32_t height, std::uint32_t framesPerSecond,
                            std::uint32_t baseBitrate, std::uint32_t maxBitrate) {
   if (baseBitrate == 0) return 0;
-  const float q = Single(Single(static_cast<float>(width * height)) / 307200.0f);  // the area of 640 x 480
+  const float q =
+      Single(Single(static_cast<float>(width * height)) / 307200.0f);  // the area of 640 x 480
   const float f = Single(Single(static_cast<float>(framesPerSecond + 1)) / 24.0f);
-  const float a = Single(static_cast<float>(std::pow(static_cast<double>(0.92f), static_cast<double>(Single(q - 1.0f)))));
-  const float c = Single(static_cast<float>(std::pow(static_cast<double>(0.64f), static_cast<double>(Single(f - 1.0f)))));
+  const float a = Single(static_cast<float>(
+      std::pow(static_cast<double>(0.92f), static_cast<double>(Single(q - 1.0f)))));
+  const float c = Single(static_cast<float>(
+      std::pow(static_cast<double>(0.64f), static_cast<double>(Single(f - 1.0f)))));
   const float areaPart = Single(Single(a * q) * Single(static_cast<float>(baseBitrate)));
   const float ratePart = Single(c * f);
   const float rate = Single(areaPart * ratePart);
@@ -100,8 +104,10 @@ VideoSettings DeriveVideoSettings(const VideoStreamInfo& stream, const Preset& p
   settings.outputRange = preset.outputRange;
   settings.resizeMethod = preset.resizeMethod;
 
-  const std::uint32_t alignX = preset.subsampling == kSubsampling444 ? 1 : 2;  // 4:4:4 only aligns to 1
-  const std::uint32_t alignY = preset.subsampling == kSubsampling420 ? 2 : 1;  // only 4:2:0 halves the height
+  const std::uint32_t alignX =
+      preset.subsampling == kSubsampling444 ? 1 : 2;  // 4:4:4 only aligns to 1
+  const std::uint32_t alignY =
+      preset.subsampling == kSubsampling420 ? 2 : 1;  // only 4:2:0 halves the height
   const FittedSize size =
       FitOutputSize(stream.width, stream.height, preset.maxWidth, preset.maxHeight, alignX, alignY);
   settings.outputWidth = size.width;

@@ -30,8 +30,9 @@ struct FittedSize {
 };
 
 VideoSettings DeriveVideoSettings(const VideoStreamInfo& stream, const Preset& preset);
-FittedSize FitOutputSize(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t maxWidth,
-                         std::uint32_t maxHeight, std::uint32_t alignX, std::uint32_t alignY);
+FittedSize FitOutputSize(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
+                         std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint32_t alignX,
+                         std::uint32_t alignY);
 std::uint32_t ScaleBitrate(std::uint32_t width, std::uint32_t height, std::uint32_t framesPerSecond,
                            std::uint32_t baseBitrate, std::uint32_t maxBitrate);
 

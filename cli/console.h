@@ -7,7 +7,7 @@ namespace n_pov {
 
 void InstallInterruptHandler();  // Ctrl+C, SIGTERM (POSIX) / console close (Windows)
 bool InterruptRequested();
-void RequestInterrupt();   // what the handler does; tests call it too
+void RequestInterrupt();  // what the handler does; tests call it too
 void ClearInterrupt();
 
 bool OutputIsTerminal();

@@ -12,30 +12,38 @@ std::string Number(std::uint64_t value) { return std::to_string(value); }
 std::wstring ToolName(std::size_t row) { return row < kToolCount ? kToolNames[row] : L"?"; }
 
 std::string SettingsJson(const VideoSettings& d) {
-  return "{\"outputWidth\": " + Number(d.outputWidth) + ", \"outputHeight\": " + Number(d.outputHeight) +
-         ", \"bitDepth\": " + Number(d.bitDepth) + ", \"colorSpace\": " + Number(d.colorSpace) +
+  return "{\"outputWidth\": " + Number(d.outputWidth) +
+         ", \"outputHeight\": " + Number(d.outputHeight) + ", \"bitDepth\": " + Number(d.bitDepth) +
+         ", \"colorSpace\": " + Number(d.colorSpace) +
          ", \"subsampling\": " + Number(d.subsampling) + ", \"standard\": " + Number(d.standard) +
-         ", \"inputRange\": " + Number(d.inputRange) + ", \"outputRange\": " + Number(d.outputRange) +
-         ", \"resizeMethod\": " + Number(d.resizeMethod) + ", \"bitrate\": " + Number(d.bitrate) + "}";
+         ", \"inputRange\": " + Number(d.inputRange) +
+         ", \"outputRange\": " + Number(d.outputRange) +
+         ", \"resizeMethod\": " + Number(d.resizeMethod) + ", \"bitrate\": " + Number(d.bitrate) +
+         "}";
 }
 
 std::string SettingsText(const VideoSettings& d) {
-  return Number(d.outputWidth) + "x" + Number(d.outputHeight) + ", " + Number(d.bitDepth) + "-bit " +
-         Utf8(ColorSpaceName(d.colorSpace)) + " " + Utf8(SubsamplingName(d.subsampling)) + ", " +
-         Utf8(StandardName(d.standard)) + ", input range " + Utf8(RangeName(d.inputRange)) + ", output range " +
-         Utf8(RangeName(d.outputRange)) + ", resize " + Utf8(ResizeMethodName(d.resizeMethod)) + ", bitrate " +
-         (d.bitrate ? Number(d.bitrate) + " kbit/s" : std::string("none (the preset's own rate control)"));
+  return Number(d.outputWidth) + "x" + Number(d.outputHeight) + ", " + Number(d.bitDepth) +
+         "-bit " + Utf8(ColorSpaceName(d.colorSpace)) + " " + Utf8(SubsamplingName(d.subsampling)) +
+         ", " + Utf8(StandardName(d.standard)) + ", input range " + Utf8(RangeName(d.inputRange)) +
+         ", output range " + Utf8(RangeName(d.outputRange)) + ", resize " +
+         Utf8(ResizeMethodName(d.resizeMethod)) + ", bitrate " +
+         (d.bitrate ? Number(d.bitrate) + " kbit/s"
+                    : std::string("none (the preset's own rate control)"));
 }
 
 }  // namespace
 
-std::wstring TaskErrorText(const Task& task) { return task.state == kError ? task.statusText : std::wstring(); }
+std::wstring TaskErrorText(const Task& task) {
+  return task.state == kError ? task.statusText : std::wstring();
+}
 
 std::string DryRunText(const std::vector<DryRunEntry>& entries) {
   std::string out;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const DryRunEntry& e = entries[i];
-    out += "task " + Number(i + 1) + ": " + Utf8(e.task.sourcePath) + ", preset \"" + Utf8(e.task.preset->name) + "\"\n";
+    out += "task " + Number(i + 1) + ": " + Utf8(e.task.sourcePath) + ", preset \"" +
+           Utf8(e.task.preset->name) + "\"\n";
     if (!e.plan.accepted) {
       const std::wstring error = TaskErrorText(e.task);
       out += "  error: " + Utf8(error.empty() ? std::wstring(L"not probed") : error) + "\n";
@@ -55,7 +63,8 @@ std::string DryRunJson(const std::vector<DryRunEntry>& entries) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const DryRunEntry& e = entries[i];
     out += i ? ",\n " : "";
-    out += "{\"source\": " + JsonString(e.task.sourcePath) + ", \"preset\": " + JsonString(e.task.preset->name);
+    out += "{\"source\": " + JsonString(e.task.sourcePath) +
+           ", \"preset\": " + JsonString(e.task.preset->name);
     const std::wstring error = TaskErrorText(e.task);
     out += ", \"error\": ";
     if (!error.empty()) {
@@ -65,12 +74,14 @@ std::string DryRunJson(const std::vector<DryRunEntry>& entries) {
     } else {
       out += "null";
     }
-    out += ", \"videoSettings\": " + (e.plan.accepted ? SettingsJson(e.plan.videoSettings) : std::string("null"));
+    out += ", \"videoSettings\": " +
+           (e.plan.accepted ? SettingsJson(e.plan.videoSettings) : std::string("null"));
     out += ", \"launches\": [";
     for (std::size_t j = 0; e.plan.accepted && j < e.plan.launches.size(); ++j) {
       const PlannedLaunch& launch = e.plan.launches[j];
       out += j ? ", " : "";
-      out += "{\"tool\": " + JsonString(ToolName(launch.tool)) + ", \"arguments\": " + JsonString(launch.arguments) + "}";
+      out += "{\"tool\": " + JsonString(ToolName(launch.tool)) +
+             ", \"arguments\": " + JsonString(launch.arguments) + "}";
     }
     out += "]}";
   }

@@ -65,7 +65,8 @@ std::string ParseArguments(const std::vector<std::wstring>& arguments, EncodeOpt
     } else if (a == L"--json") {
       options.json = true;
     } else if (a == L"--") {
-      options.paths.insert(options.paths.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+      options.paths.insert(options.paths.end(),
+                           arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
       break;
     } else if (IsOption(a)) {
       return "unknown option " + Utf8(a);
@@ -92,8 +93,8 @@ std::string ChoosePresets(const Configuration& configuration, const EncodeOption
     }
   }
   for (const Preset& preset : configuration.presets) {
-    const bool named = std::find(options.presetNames.begin(), options.presetNames.end(), preset.name) !=
-                       options.presetNames.end();
+    const bool named = std::find(options.presetNames.begin(), options.presetNames.end(),
+                                 preset.name) != options.presetNames.end();
     if (options.presetNames.empty() ? preset.on : named) chosen.push_back(&preset);
   }
   if (chosen.empty()) return "no preset is on in the configuration; choose one with --preset NAME";
@@ -105,7 +106,8 @@ std::string SummaryText(const TaskQueue& queue, bool interrupted) {
   int done = 0, failed = 0, other = 0;
   for (int i = 0; i < queue.TaskCount(); ++i) {
     const Task& t = queue.TaskAt(i);
-    out += "  [" + std::to_string(i + 1) + "] " + Utf8(t.sourcePath) + " (" + Utf8(t.preset->name) + "): ";
+    out += "  [" + std::to_string(i + 1) + "] " + Utf8(t.sourcePath) + " (" + Utf8(t.preset->name) +
+           "): ";
     if (t.state == kDone) {
       out += Utf8(t.resultPath);
       ++done;
@@ -119,7 +121,9 @@ std::string SummaryText(const TaskQueue& queue, bool interrupted) {
     out += "\n";
   }
   out += std::to_string(done) + " done, " + std::to_string(failed) + " failed";
-  if (other) out += ", " + std::to_string(other) + (interrupted ? " aborted or not started" : " not run");
+  if (other) {
+    out += ", " + std::to_string(other) + (interrupted ? " aborted or not started" : " not run");
+  }
   return out + "\n";
 }
 
@@ -148,7 +152,8 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
   for (const std::wstring& path : options.paths) paths.push_back(AbsolutePath(path));
   const SourceWalk walk = WalkSources(paths);
   for (const std::wstring& skipped : walk.skipped) {
-    output.Err("kivo-encoder: skipped " + Utf8(skipped) + ": not a folder, nor an .avi or .avs file\n");
+    output.Err("kivo-encoder: skipped " + Utf8(skipped) +
+               ": not a folder, nor an .avi or .avs file\n");
   }
   if (walk.sources.empty()) {
     output.Err("kivo-encoder: nothing to encode: no .avi or .avs file found\n");
@@ -177,7 +182,7 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
       if (options.dryRun) plans.push_back({queue.TaskAt(index), queue.LastPlan()});
       continue;
     }
-    n_system::SleepMilliseconds(environment.tickMs);
+    queue.WaitForTools(environment.tickMs);
   }
   if (interrupted) {
     const int active = queue.ActiveIndex();

@@ -13,9 +13,9 @@
 namespace n_pov {
 
 struct EncodeEnvironment {
-  bool terminal = false;     // live progress line instead of plain lines
-  unsigned width = 80;       // terminal columns
-  std::uint32_t tickMs = 20;  // pause between ticks while a task waits for its tools
+  bool terminal = false;      // live progress line instead of plain lines
+  unsigned width = 80;        // terminal columns
+  std::uint32_t tickMs = 20;  // longest pause between ticks; a tool that ends cuts it short
 };
 
 int EncodeCommand(const std::vector<std::wstring>& arguments, const ConfigurationSources& sources,

@@ -14,7 +14,8 @@ namespace {
 
 // Add a command here and in cli_command.h; its code goes in a file of its own.
 const CliCommand kCommands[] = {
-    {L"presets", "list the presets the program would load, and why any were dropped", RunPresetsCommand},
+    {L"presets", "list the presets the program would load, and why any were dropped",
+     RunPresetsCommand},
     {L"encode", "encode sources with the chosen presets (the default command)", RunEncodeCommand},
     {L"probe", "describe one source's streams as the media proxy sees them", RunProbeCommand},
 };
@@ -51,14 +52,17 @@ int RunCommandLine(const std::vector<std::wstring>& commandLine, CliOutput& outp
   }
   for (const CliCommand& command : kCommands) {
     if (name == command.name) {
-      return command.run(std::vector<std::wstring>(commandLine.begin() + 2, commandLine.end()), output);
+      return command.run(std::vector<std::wstring>(commandLine.begin() + 2, commandLine.end()),
+                         output);
     }
   }
   // No command named: an option, a configuration, a source or an existing path starts an
   // encode job (kivo-encoder [CONFIG.xml ...] PATH ...); any other word is a mistyped command.
-  if (name.rfind(L"-", 0) == 0 || n_system::HasExtension(name, L"XML") || n_system::HasExtension(name, L"AVI") ||
-      n_system::HasExtension(name, L"AVS") || n_system::FileExists(name)) {
-    return RunEncodeCommand(std::vector<std::wstring>(commandLine.begin() + 1, commandLine.end()), output);
+  if (name.rfind(L"-", 0) == 0 || n_system::HasExtension(name, L"XML") ||
+      n_system::HasExtension(name, L"AVI") || n_system::HasExtension(name, L"AVS") ||
+      n_system::FileExists(name)) {
+    return RunEncodeCommand(std::vector<std::wstring>(commandLine.begin() + 1, commandLine.end()),
+                            output);
   }
   output.Err("kivo-encoder: unknown command \"" + Utf8(name) + "\"\n\n" + Usage());
   return kExitUsage;

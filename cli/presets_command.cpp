@@ -77,7 +77,8 @@ std::string DroppedText(const DroppedPreset& dropped) {
 
 // A source that was passed over, with the presets it dropped.
 std::string FailedAttemptText(const SourceAttempt& attempt, const char* indent) {
-  std::string out = std::string(indent) + Utf8(attempt.location) + ": " + Utf8(attempt.FailureText()) + "\n";
+  std::string out =
+      std::string(indent) + Utf8(attempt.location) + ": " + Utf8(attempt.FailureText()) + "\n";
   for (const DroppedPreset& dropped : attempt.document.dropped) {
     out += std::string(indent) + "  " + DroppedText(dropped) + "\n";
   }
@@ -92,7 +93,9 @@ std::string PresetBlock(std::size_t index, const Preset& p) {
     padded.resize(14, ' ');
     return "  " + padded + value + "\n";
   };
-  auto coded = [](unsigned value, const wchar_t* name) { return std::to_string(value) + " (" + Utf8(name) + ")"; };
+  auto coded = [](unsigned value, const wchar_t* name) {
+    return std::to_string(value) + " (" + Utf8(name) + ")";
+  };
   std::string out = "preset " + Number(index) + ": " + Utf8(p.name) + "\n";
   out += line("suffix", Utf8(p.suffix));
   out += line("on", p.on ? "yes" : "no");
@@ -107,7 +110,8 @@ std::string PresetBlock(std::size_t index, const Preset& p) {
   out += line("bitDepth", Number(p.bitDepth));
   out += line("colorSpace", coded(p.colorSpace, ColorSpaceName(p.colorSpace)));
   out += line("subsampling", coded(p.subsampling, SubsamplingName(p.subsampling)));
-  out += line("standard", std::to_string(static_cast<int>(p.standard)) + " (" + Utf8(StandardName(p.standard)) + ")");
+  out += line("standard", std::to_string(static_cast<int>(p.standard)) + " (" +
+                              Utf8(StandardName(p.standard)) + ")");
   out += line("inputRange", coded(p.inputRange, RangeName(p.inputRange)));
   out += line("outputRange", coded(p.outputRange, RangeName(p.outputRange)));
   out += line("resizeMethod", coded(p.resizeMethod, ResizeMethodName(p.resizeMethod)));
@@ -149,7 +153,9 @@ std::string PresetsText(const Configuration& configuration, const ConfigurationR
   out += std::string("logging: ") + (configuration.logging ? "on" : "off") + "\n";
   if (report.attempts.size() > 1) {
     out += "passed over:\n";
-    for (std::size_t i = 0; i + 1 < report.attempts.size(); ++i) out += FailedAttemptText(report.attempts[i], "  ");
+    for (std::size_t i = 0; i + 1 < report.attempts.size(); ++i) {
+      out += FailedAttemptText(report.attempts[i], "  ");
+    }
   }
   for (std::size_t i = 0; i < configuration.presets.size(); ++i) {
     out += "\n" + PresetBlock(i, configuration.presets[i]);
@@ -159,7 +165,9 @@ std::string PresetsText(const Configuration& configuration, const ConfigurationR
     out += "dropped: none\n";
   } else {
     out += "dropped:\n";
-    for (const DroppedPreset& dropped : winner->document.dropped) out += "  " + DroppedText(dropped) + "\n";
+    for (const DroppedPreset& dropped : winner->document.dropped) {
+      out += "  " + DroppedText(dropped) + "\n";
+    }
   }
   return out;
 }

@@ -24,23 +24,27 @@ const char kUsage[] =
     "  --json    print one JSON object\n"
     "  --help    print this help\n"
     "\n"
-    "exit status: 0 probed, 1 the proxy could not read the source, 2 usage error, 130 interrupted\n";
+    "exit status: 0 probed, 1 the proxy could not read the source, 2 usage error, 130 "
+    "interrupted\n";
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
 std::string VideoJson(const VideoStreamInfo& s) {
   return "{\"streamNumber\": " + Number(s.streamNumber) + ", \"width\": " + Number(s.width) +
          ", \"height\": " + Number(s.height) + ", \"bitsPerSample\": " + Number(s.bitsPerSample) +
-         ", \"colorSpace\": " + Number(s.colorSpace) + ", \"subsampling\": " + Number(s.subsampling) +
-         ", \"fpsNumerator\": " + Number(s.fpsNumerator) + ", \"fpsDenominator\": " + Number(s.fpsDenominator) +
-         ", \"frameCount\": " + Number(s.frameCount) + ", \"supported\": " + (IsUnsupportedVideo(s) ? "false" : "true") +
-         "}";
+         ", \"colorSpace\": " + Number(s.colorSpace) +
+         ", \"subsampling\": " + Number(s.subsampling) +
+         ", \"fpsNumerator\": " + Number(s.fpsNumerator) +
+         ", \"fpsDenominator\": " + Number(s.fpsDenominator) +
+         ", \"frameCount\": " + Number(s.frameCount) +
+         ", \"supported\": " + (IsUnsupportedVideo(s) ? "false" : "true") + "}";
 }
 
 std::string AudioJson(const AudioStreamInfo& a) {
   return "{\"streamNumber\": " + Number(a.streamNumber) + ", \"channels\": " + Number(a.channels) +
-         ", \"bitsPerSample\": " + Number(a.bitsPerSample) + ", \"sampleKind\": " + Number(a.sampleKind) +
-         ", \"sampleRate\": " + Number(a.sampleRate) + ", \"sampleCount\": " + Number(a.sampleCount) +
+         ", \"bitsPerSample\": " + Number(a.bitsPerSample) +
+         ", \"sampleKind\": " + Number(a.sampleKind) + ", \"sampleRate\": " + Number(a.sampleRate) +
+         ", \"sampleCount\": " + Number(a.sampleCount) +
          ", \"supported\": " + (IsUnsupportedAudio(a) ? "false" : "true") + "}";
 }
 
@@ -66,7 +70,8 @@ int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& outpu
     if (a == L"--json") {
       json = true;
     } else if (IsOption(a)) {
-      output.Err("kivo-encoder probe: unknown option " + Utf8(a) + "\ntry: kivo-encoder probe --help\n");
+      output.Err("kivo-encoder probe: unknown option " + Utf8(a) +
+                 "\ntry: kivo-encoder probe --help\n");
       return kExitUsage;
     } else if (path.empty()) {
       path = a;
@@ -75,7 +80,8 @@ int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& outpu
       return kExitUsage;
     }
   }
-  if (path.empty() || !(n_system::HasExtension(path, L"AVI") || n_system::HasExtension(path, L"AVS"))) {
+  if (path.empty() ||
+      !(n_system::HasExtension(path, L"AVI") || n_system::HasExtension(path, L"AVS"))) {
     output.Err("kivo-encoder probe: name one .avi or .avs file\ntry: kivo-encoder probe --help\n");
     return kExitUsage;
   }
@@ -112,9 +118,13 @@ int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& outpu
     out += error.empty() ? std::string("null") : JsonString(error);
     if (plan.probed) {
       out += ", \"video\": [";
-      for (std::size_t i = 0; i < plan.reported.video.size(); ++i) out += (i ? ", " : "") + VideoJson(plan.reported.video[i]);
+      for (std::size_t i = 0; i < plan.reported.video.size(); ++i) {
+        out += (i ? ", " : "") + VideoJson(plan.reported.video[i]);
+      }
       out += "], \"audio\": [";
-      for (std::size_t i = 0; i < plan.reported.audio.size(); ++i) out += (i ? ", " : "") + AudioJson(plan.reported.audio[i]);
+      for (std::size_t i = 0; i < plan.reported.audio.size(); ++i) {
+        out += (i ? ", " : "") + AudioJson(plan.reported.audio[i]);
+      }
       out += "]";
     } else {
       out += ", \"video\": null, \"audio\": null";

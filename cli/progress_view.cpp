@@ -12,8 +12,8 @@ std::string ProgressView::TaskLabel(const TaskQueue& queue, int index) {
   std::wstring name = t.sourcePath;
   const std::size_t cut = name.find_last_of(L"/\\");
   if (cut != std::wstring::npos) name = name.substr(cut + 1);
-  return "[" + std::to_string(index + 1) + "/" + std::to_string(queue.TaskCount()) + "] " + Utf8(name) + " (" +
-         Utf8(t.preset->name) + ")";
+  return "[" + std::to_string(index + 1) + "/" + std::to_string(queue.TaskCount()) + "] " +
+         Utf8(name) + " (" + Utf8(t.preset->name) + ")";
 }
 
 std::string ProgressView::Bar(unsigned progress, unsigned cells) {
@@ -36,7 +36,13 @@ std::string ProgressView::FitWidth(const std::string& line, unsigned width) {
   for (std::size_t i = 0; i < line.size();) {
     std::size_t length = 1;
     const auto lead = static_cast<unsigned char>(line[i]);
-    if (lead >= 0xF0) length = 4; else if (lead >= 0xE0) length = 3; else if (lead >= 0xC0) length = 2;
+    if (lead >= 0xF0) {
+      length = 4;
+    } else if (lead >= 0xE0) {
+      length = 3;
+    } else if (lead >= 0xC0) {
+      length = 2;
+    }
     if (columns + 1 > width) break;
     out.append(line, i, length);
     i += length;
@@ -63,8 +69,10 @@ void ProgressView::Show(const TaskQueue& queue, int index) {
   if (t.state == kPending) return;
   if (terminal_) {
     const std::string tail = " " + Bar(t.progress, 20) + " " + std::to_string(t.progress) + "%";
-    const unsigned room = width_ - 1 > tail.size() ? width_ - 1 - static_cast<unsigned>(tail.size()) : 0;
-    output_.Out("\r" + FitWidth(TaskLabel(queue, index) + " " + StatusLine(t.statusText), room) + tail);
+    const unsigned room =
+        width_ - 1 > tail.size() ? width_ - 1 - static_cast<unsigned>(tail.size()) : 0;
+    output_.Out("\r" + FitWidth(TaskLabel(queue, index) + " " + StatusLine(t.statusText), room) +
+                tail);
     lineOpen_ = true;
     return;
   }

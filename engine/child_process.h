@@ -2,10 +2,11 @@
 // One interface; engine/win32 and engine/posix implement it.
 //
 // Win32: CreateProcessW hidden at IDLE_PRIORITY_CLASS, inheritable anonymous pipes,
-// toolhelp thread snapshots for suspend/resume, a kill-on-close job object.
+// toolhelp thread snapshots for suspend/resume, a kill-on-close job object; waiting for
+// a tool's end is a wait on its process handle.
 // POSIX: the argument string is split by the Windows command-line rules and the tool
 // started without a shell at nice 19; SIGSTOP/SIGCONT for suspend/resume; the child
-// dies with the program (parent-death signal).
+// dies with the program (parent-death signal); a pidfd per tool tells when it has ended.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,10 @@ class ChildProcess {
  public:
   // Always returns a record; HasProcess() false means the launch failed (see lastError).
   // `currentFolder` null: the program's own current folder.
-  static std::unique_ptr<ChildProcess> Launch(const std::wstring& toolPath, const std::wstring& arguments,
-                                              const std::wstring* currentFolder, const LaunchOptions& options);
+  static std::unique_ptr<ChildProcess> Launch(const std::wstring& toolPath,
+                                              const std::wstring& arguments,
+                                              const std::wstring* currentFolder,
+                                              const LaunchOptions& options);
   ~ChildProcess();  // Release()
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -48,6 +51,12 @@ class ChildProcess {
   // Writes all bytes to stdinWrite; false when there is no pipe or the reader is gone
   // (never raises SIGPIPE).
   bool WriteInput(const void* data, std::size_t length);
+
+  // Blocks until the process of `first` or of `second` has ended, or `timeoutMs` have passed.
+  // The ended process is left for Wait to reap. A null record, or one without a process, is
+  // not watched; with nothing to watch the call waits out the time. True when one has ended
+  // (false also when a signal cut the wait short: the caller polls again either way).
+  static bool WaitForEither(ChildProcess* first, ChildProcess* second, std::uint32_t timeoutMs);
 
   PipeHandle stdinWrite = kNoPipe;
   PipeHandle stdoutRead = kNoPipe;

@@ -31,7 +31,9 @@ std::wstring QuotedPath(const std::wstring& path) {
   return quoted;
 }
 
-constexpr bool SameRow(int presetTool, ToolIndex row) { return presetTool == static_cast<int>(row); }
+constexpr bool SameRow(int presetTool, ToolIndex row) {
+  return presetTool == static_cast<int>(row);
+}
 static_assert(SameRow(kEncoderX264_8, kToolX264_8) && SameRow(kEncoderX264_10, kToolX264_10) &&
                   SameRow(kEncoderX265_8, kToolX265_8) && SameRow(kEncoderX265_10, kToolX265_10) &&
                   SameRow(kMuxerMp4, kToolMuxer),
@@ -47,8 +49,8 @@ std::wstring AudioCommandLine(const Preset& preset, const std::wstring& audioFil
   return preset.audioCmd + L" -if - -of " + QuotedPath(audioFile);
 }
 
-std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& settings, const VideoStreamInfo& stream,
-                              const VideoPass& pass) {
+std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& settings,
+                              const VideoStreamInfo& stream, const VideoPass& pass) {
   const bool x264 = IsX264Tool(preset.encoderTool);
   const unsigned passCount = preset.passCount;
   const bool firstOfMany = passCount > 1 && pass.pass == 1;
@@ -88,12 +90,14 @@ std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& setting
 
 std::wstring MuxCommandLine(const Preset& preset, const std::vector<std::wstring>& videoFiles,
                             const std::vector<VideoStreamInfo>& videoStreams,
-                            const std::vector<std::wstring>& audioFiles, const std::wstring& muxOutput) {
+                            const std::vector<std::wstring>& audioFiles,
+                            const std::wstring& muxOutput) {
   std::wstring line = preset.muxCmd;
   for (std::size_t i = 0; i < videoFiles.size(); ++i) {
     line += L" -i " + QuotedPath(videoFiles[i]);
     if (i < videoStreams.size()) {
-      line += L"?fps=" + Number(videoStreams[i].fpsNumerator) + L"/" + Number(videoStreams[i].fpsDenominator);
+      line += L"?fps=" + Number(videoStreams[i].fpsNumerator) + L"/" +
+              Number(videoStreams[i].fpsDenominator);
     }
   }
   for (const std::wstring& file : audioFiles) line += L" -i " + QuotedPath(file);

@@ -29,19 +29,20 @@ ToolIndex ToolOf(EncoderTool encoderTool);
 std::wstring AudioCommandLine(const Preset& preset, const std::wstring& audioFile);
 
 struct VideoPass {
-  std::uint8_t pass;         // passes started for this stream, this one included (1 on the first)
-  bool logging;              // a log file is written for the task
-  std::wstring statsFile;    // the encoder's multi-pass statistics file
-  std::wstring videoFile;    // where this stream's encoded file goes
-  std::wstring nullDevice;   // "NUL" / "/dev/null": the first pass's discarded output
+  std::uint8_t pass;        // passes started for this stream, this one included (1 on the first)
+  bool logging;             // a log file is written for the task
+  std::wstring statsFile;   // the encoder's multi-pass statistics file
+  std::wstring videoFile;   // where this stream's encoded file goes
+  std::wstring nullDevice;  // "NUL" / "/dev/null": the first pass's discarded output
 };
 
-std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& settings, const VideoStreamInfo& stream,
-                              const VideoPass& pass);
+std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& settings,
+                              const VideoStreamInfo& stream, const VideoPass& pass);
 
 // Video files pair with the kept video streams at the same position (their frame rates).
 std::wstring MuxCommandLine(const Preset& preset, const std::vector<std::wstring>& videoFiles,
                             const std::vector<VideoStreamInfo>& videoStreams,
-                            const std::vector<std::wstring>& audioFiles, const std::wstring& muxOutput);
+                            const std::vector<std::wstring>& audioFiles,
+                            const std::wstring& muxOutput);
 
 }  // namespace n_pov

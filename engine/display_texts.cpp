@@ -4,12 +4,9 @@ namespace n_pov {
 
 const DisplayTexts& EnglishDisplayTexts() {
   static const DisplayTexts texts = {
-      L"Preparing",
-      L"Encoding video",
-      L"pass",
-      L"Muxing video and audio",
-      L"Encoding audio",
-      {L"pending", L"paused", L"processing", L"done", L"error"},
+      L"Preparing",      L"Encoding video",
+      L"pass",           L"Muxing video and audio",
+      L"Encoding audio", {L"pending", L"paused", L"processing", L"done", L"error"},
   };
   return texts;
 }

@@ -6,8 +6,9 @@
 
 namespace n_pov {
 
-std::vector<PlannedLaunch> PlanLaunches(const Preset& preset, const std::wstring& tempFolder, const MediaInfo& kept,
-                                        bool logging, const std::wstring& nullDevice) {
+std::vector<PlannedLaunch> PlanLaunches(const Preset& preset, const std::wstring& tempFolder,
+                                        const MediaInfo& kept, bool logging,
+                                        const std::wstring& nullDevice) {
   std::vector<PlannedLaunch> launches;
   launches.push_back({kToolProxy, L""});
   std::vector<std::wstring> audioFiles;
@@ -28,12 +29,15 @@ std::vector<PlannedLaunch> PlanLaunches(const Preset& preset, const std::wstring
     do {
       ++pass;
       launches.push_back({kToolProxy, L""});
-      launches.push_back({ToolOf(preset.encoderTool),
-                          VideoCommandLine(preset, settings, stream, {pass, logging, statsFile, videoFiles.back(), nullDevice})});
+      launches.push_back(
+          {ToolOf(preset.encoderTool),
+           VideoCommandLine(preset, settings, stream,
+                            {pass, logging, statsFile, videoFiles.back(), nullDevice})});
     } while (pass < preset.passCount);
   }
   if (preset.muxerTool != kNoMuxer) {
-    launches.push_back({kToolMuxer, MuxCommandLine(preset, videoFiles, kept.video, audioFiles, tempFolder + kMuxOutputName)});
+    launches.push_back({kToolMuxer, MuxCommandLine(preset, videoFiles, kept.video, audioFiles,
+                                                   tempFolder + kMuxOutputName)});
   }
   return launches;
 }

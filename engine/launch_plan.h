@@ -21,15 +21,16 @@ struct PlannedLaunch {
 
 // `kept` holds the streams left after the checks. The proxy's launches (empty argument
 // string) are listed too, the probe first, each before the encoder it feeds.
-std::vector<PlannedLaunch> PlanLaunches(const Preset& preset, const std::wstring& tempFolder, const MediaInfo& kept,
-                                        bool logging, const std::wstring& nullDevice);
+std::vector<PlannedLaunch> PlanLaunches(const Preset& preset, const std::wstring& tempFolder,
+                                        const MediaInfo& kept, bool logging,
+                                        const std::wstring& nullDevice);
 
 // What a probe-only run of one task found.
 struct TaskPlan {
-  bool probed = false;        // the proxy answered the probe
-  MediaInfo reported;         // the streams as the proxy reported them
-  bool accepted = false;      // the checks passed
-  MediaInfo kept;             // the streams the task would encode
+  bool probed = false;          // the proxy answered the probe
+  MediaInfo reported;           // the streams as the proxy reported them
+  bool accepted = false;        // the checks passed
+  MediaInfo kept;               // the streams the task would encode
   VideoSettings videoSettings;  // of the first kept video stream
   std::vector<PlannedLaunch> launches;
   std::vector<std::wstring> outputFiles;

@@ -63,8 +63,8 @@ void LogSink::Stamp() {
   // "%Y.%m.%d %X" in the classic locale, built from the fields so that no locale the
   // process may have set changes the stamp.
   wchar_t stamp[32];
-  std::swprintf(stamp, 32, L"%04d.%02d.%02d %02d:%02d:%02d", local->tm_year + 1900, local->tm_mon + 1,
-                local->tm_mday, local->tm_hour, local->tm_min, local->tm_sec);
+  std::swprintf(stamp, 32, L"%04d.%02d.%02d %02d:%02d:%02d", local->tm_year + 1900,
+                local->tm_mon + 1, local->tm_mday, local->tm_hour, local->tm_min, local->tm_sec);
   Write(L"%s ", stamp);
 }
 

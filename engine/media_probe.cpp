@@ -88,25 +88,37 @@ std::uint32_t CheckMediaInfo(MediaInfo& info, const Preset& preset) {
     const VideoStreamInfo& s = info.video[i];
     if (s.colorSpace > preset.colorSpace) return kErrorYcbcrToRgb;
     if (s.subsampling > preset.subsampling) return kErrorUpsampling;
-    if (IsUnsupportedVideo(s)) info.video.erase(info.video.begin() + static_cast<std::ptrdiff_t>(i));
+    if (IsUnsupportedVideo(s)) {
+      info.video.erase(info.video.begin() + static_cast<std::ptrdiff_t>(i));
+    }
   }
   if (info.video.empty()) return kErrorNoVideo;
   for (std::size_t i = info.audio.size(); i-- > 0;) {
-    if (IsUnsupportedAudio(info.audio[i])) info.audio.erase(info.audio.begin() + static_cast<std::ptrdiff_t>(i));
+    if (IsUnsupportedAudio(info.audio[i])) {
+      info.audio.erase(info.audio.begin() + static_cast<std::ptrdiff_t>(i));
+    }
   }
   return 0;
 }
 
 bool IsKnownFrameRate(std::uint32_t numerator, std::uint32_t denominator) {
-  static const std::uint32_t kNtsc[] = {4000, 6000, 8000, 10000, 12000, 15000, 24000, 30000, 48000, 60000, 96000, 120000};
+  static const std::uint32_t kNtsc[] = {4000,  6000,  8000,  10000, 12000, 15000,
+                                        24000, 30000, 48000, 60000, 96000, 120000};
   static const std::uint32_t kPal2997[] = {125, 100, 50, 25};
-  static const std::uint32_t kWhole[] = {1, 4, 6, 8, 10, 12, 15, 24, 25, 30, 48, 50, 60, 96, 100, 120};
+  static const std::uint32_t kWhole[] = {1,  4,  6,  8,  10, 12, 15,  24,
+                                         25, 30, 48, 50, 60, 96, 100, 120};
   if (denominator == 1001) {
-    for (std::uint32_t n : kNtsc) if (n == numerator) return true;
+    for (std::uint32_t n : kNtsc) {
+      if (n == numerator) return true;
+    }
   } else if (numerator == 2997) {
-    for (std::uint32_t d : kPal2997) if (d == denominator) return true;
+    for (std::uint32_t d : kPal2997) {
+      if (d == denominator) return true;
+    }
   } else if (denominator == 1) {
-    for (std::uint32_t n : kWhole) if (n == numerator) return true;
+    for (std::uint32_t n : kWhole) {
+      if (n == numerator) return true;
+    }
   }
   return false;
 }
@@ -121,16 +133,21 @@ std::wstring MediaInfoLogText(const MediaInfo& info) {
     for (const VideoStreamInfo& s : info.video) {
       // The fraction is computed in 32 bits, as the log has always shown it; the duration in 64.
       const std::uint32_t thousandths =
-          s.fpsDenominator ? static_cast<std::uint32_t>(s.fpsNumerator * 1000u) / s.fpsDenominator % 1000u : 0;
+          s.fpsDenominator
+              ? static_cast<std::uint32_t>(s.fpsNumerator * 1000u) / s.fpsDenominator % 1000u
+              : 0;
       const std::uint32_t whole = s.fpsDenominator ? s.fpsNumerator / s.fpsDenominator : 0;
       const std::uint64_t seconds =
-          s.fpsNumerator ? s.frameCount * static_cast<std::uint64_t>(s.fpsDenominator) / s.fpsNumerator : 0;
+          s.fpsNumerator
+              ? s.frameCount * static_cast<std::uint64_t>(s.fpsDenominator) / s.fpsNumerator
+              : 0;
       text += FormatText(
-          L"\t\tvideo stream #%u, %ux%u pixels, %s colorspace, %s subsampling, %u/%u frames per second (%u.%u), "
+          L"\t\tvideo stream #%u, %ux%u pixels, %s colorspace, %s subsampling, %u/%u frames per "
+          L"second (%u.%u), "
           L"%u frames (%us);\r\n",
           {s.streamNumber, s.width, s.height, NameOr(kColorSpaceNames, 2, s.colorSpace),
-           NameOr(kSubsamplingNames, 3, s.subsampling), s.fpsNumerator, s.fpsDenominator, whole, thousandths,
-           static_cast<std::uint32_t>(s.frameCount), seconds});
+           NameOr(kSubsamplingNames, 3, s.subsampling), s.fpsNumerator, s.fpsDenominator, whole,
+           thousandths, static_cast<std::uint32_t>(s.frameCount), seconds});
       if (!IsKnownFrameRate(s.fpsNumerator, s.fpsDenominator)) {
         text += L"\t\tframe rate is suspicious, consider using AssumeFPS, see ";
         text += kFrameRateHelpAddress;
@@ -146,9 +163,10 @@ std::wstring MediaInfoLogText(const MediaInfo& info) {
     for (const AudioStreamInfo& a : info.audio) {
       const std::uint64_t seconds = a.sampleRate ? a.sampleCount / a.sampleRate : 0;
       text += FormatText(
-          L"\t\taudio stream #%u, %u channels, %u bits per sample, %u samples per second, %u samples (%us);\r\n",
-          {a.streamNumber, a.channels, a.bitsPerSample, a.sampleRate, static_cast<std::uint32_t>(a.sampleCount),
-           seconds});
+          L"\t\taudio stream #%u, %u channels, %u bits per sample, %u samples per second, %u "
+          L"samples (%us);\r\n",
+          {a.streamNumber, a.channels, a.bitsPerSample, a.sampleRate,
+           static_cast<std::uint32_t>(a.sampleCount), seconds});
     }
   }
   return text;
@@ -190,7 +208,9 @@ std::uint8_t ProxyProgressReader::Read(std::string chunk, std::wstring& text) {
 
 std::wstring WidenBytes(const std::string& bytes) {
   std::wstring wide(bytes.size(), L'\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) wide[i] = static_cast<wchar_t>(static_cast<std::uint8_t>(bytes[i]));
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    wide[i] = static_cast<wchar_t>(static_cast<std::uint8_t>(bytes[i]));
+  }
   return wide;
 }
 

@@ -10,11 +10,13 @@ const wchar_t* const kStatsFileName = L"srs.stats";
 const wchar_t* const kMuxOutputName = L"out.mp4";
 
 namespace {
-const wchar_t* VideoExtension(EncoderTool encoderTool) { return IsX264Tool(encoderTool) ? L".264" : L".hevc"; }
+const wchar_t* VideoExtension(EncoderTool encoderTool) {
+  return IsX264Tool(encoderTool) ? L".264" : L".hevc";
+}
 }  // namespace
 
-std::vector<std::wstring> MakeOutputNames(const std::wstring& base, const Preset& preset, std::size_t videoCount,
-                                          std::size_t audioCount) {
+std::vector<std::wstring> MakeOutputNames(const std::wstring& base, const Preset& preset,
+                                          std::size_t videoCount, std::size_t audioCount) {
   std::vector<std::wstring> names;
   if (preset.muxerTool != kNoMuxer) {
     names.push_back(base + L".mp4");
@@ -24,7 +26,9 @@ std::vector<std::wstring> MakeOutputNames(const std::wstring& base, const Preset
     names.push_back(base + L"." + std::to_wstring(i) + VideoExtension(preset.encoderTool));
   }
   if (audioCount != 0 && !preset.audioCmd.empty()) {
-    for (std::size_t j = 0; j < audioCount; ++j) names.push_back(base + L"." + std::to_wstring(j) + L".aac");
+    for (std::size_t j = 0; j < audioCount; ++j) {
+      names.push_back(base + L"." + std::to_wstring(j) + L".aac");
+    }
   }
   return names;
 }
@@ -33,7 +37,8 @@ std::wstring AudioFileName(const std::wstring& tempFolder, std::size_t position)
   return tempFolder + L"a" + std::to_wstring(position) + L".aac";
 }
 
-std::wstring VideoFileName(const std::wstring& tempFolder, const VideoStreamInfo& stream, EncoderTool encoderTool) {
+std::wstring VideoFileName(const std::wstring& tempFolder, const VideoStreamInfo& stream,
+                           EncoderTool encoderTool) {
   return tempFolder + L"v" + std::to_wstring(stream.streamNumber) + VideoExtension(encoderTool);
 }
 

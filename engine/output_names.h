@@ -13,17 +13,18 @@ namespace n_pov {
 // base = source folder + output name. MP4: base + ".mp4". Raw streams: one name per kept
 // video stream (".N.264" or ".N.hevc"), then, when there is audio and an audio command, one
 // per kept audio stream (".N.aac").
-std::vector<std::wstring> MakeOutputNames(const std::wstring& base, const Preset& preset, std::size_t videoCount,
-                                          std::size_t audioCount);
+std::vector<std::wstring> MakeOutputNames(const std::wstring& base, const Preset& preset,
+                                          std::size_t videoCount, std::size_t audioCount);
 
 // In the temporary folder: "aK.aac" for kept audio stream K, "vN.264"/"vN.hevc" for the video
 // stream whose own number is N.
 std::wstring AudioFileName(const std::wstring& tempFolder, std::size_t position);
-std::wstring VideoFileName(const std::wstring& tempFolder, const VideoStreamInfo& stream, EncoderTool encoderTool);
+std::wstring VideoFileName(const std::wstring& tempFolder, const VideoStreamInfo& stream,
+                           EncoderTool encoderTool);
 
-extern const wchar_t* const kSourceLinkName;      // "src.avi"
-extern const wchar_t* const kScriptLinkName;      // "~kivo_encoder.tmp.avs", in the source's folder
-extern const wchar_t* const kStatsFileName;       // "srs.stats"
-extern const wchar_t* const kMuxOutputName;       // "out.mp4"
+extern const wchar_t* const kSourceLinkName;  // "src.avi"
+extern const wchar_t* const kScriptLinkName;  // "~kivo_encoder.tmp.avs", in the source's folder
+extern const wchar_t* const kStatsFileName;   // "srs.stats"
+extern const wchar_t* const kMuxOutputName;   // "out.mp4"
 
 }  // namespace n_pov

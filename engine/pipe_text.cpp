@@ -5,6 +5,8 @@
 
 namespace n_pov {
 
-std::wstring ReadWaiting(PipeHandle pipe, std::uint32_t n) { return WidenBytes(ReadWaitingBytes(pipe, n)); }
+std::wstring ReadWaiting(PipeHandle pipe, std::uint32_t n) {
+  return WidenBytes(ReadWaitingBytes(pipe, n));
+}
 
 }  // namespace n_pov

@@ -32,8 +32,10 @@ void TaskQueue::StartTask() {
   }
   log_.Stamp();
   log_.Write(
-      L"starting new task\r\nusing \"%s\" preset:\r\n\taudio cmd \"%s\"\r\n\tvideo cmd \"%s\"\r\n\tbit depth %u\r\n"
-      L"\tpass count %u\r\n\tcolorspace \"%s\"\r\n\tsubsampling \"%s\"\r\n\tcolorspace conversion standard \"%s\"\r\n"
+      L"starting new task\r\nusing \"%s\" preset:\r\n\taudio cmd \"%s\"\r\n\tvideo cmd "
+      L"\"%s\"\r\n\tbit depth %u\r\n"
+      L"\tpass count %u\r\n\tcolorspace \"%s\"\r\n\tsubsampling \"%s\"\r\n\tcolorspace conversion "
+      L"standard \"%s\"\r\n"
       L"\tcolorspace range \"%s\"\r\n",
       r.name, r.audioCmd, r.videoCmd, r.bitDepth, r.passCount, ColorSpaceName(r.colorSpace),
       SubsamplingName(r.subsampling), StandardName(r.standard), RangeName(r.outputRange));
@@ -88,7 +90,9 @@ void TaskQueue::StartTask() {
 bool TaskQueue::PrepareTempFolder(const std::wstring& base) {
   if (!work_.tempClaim.Claim(base)) {
     log_.Write(L"using \"%s\" as temp folder\r\n", base);
-    FailTask(work_.tempClaim.FailedStep() == TempFolderClaim::Failure::kEmpty ? kErrorDeleteTempFolder : kErrorCreateTempFolder,
+    FailTask(work_.tempClaim.FailedStep() == TempFolderClaim::Failure::kEmpty
+                 ? kErrorDeleteTempFolder
+                 : kErrorCreateTempFolder,
              work_.tempClaim.Error());
     return false;
   }
@@ -132,7 +136,10 @@ bool TaskQueue::IsWorkingFile(const Task& t, const std::wstring& resolvedSource)
   // The script link beside a script, named directly or through a link.
   for (const std::wstring* path : {&t.sourcePath, &resolvedSource}) {
     const std::size_t name = path->rfind(n_system::kPathSeparator);
-    if (SameFileName(path->substr(name == std::wstring::npos ? 0 : name + 1), kScriptLinkName, ignoreCase)) return true;
+    if (SameFileName(path->substr(name == std::wstring::npos ? 0 : name + 1), kScriptLinkName,
+                     ignoreCase)) {
+      return true;
+    }
   }
   return false;
 }
@@ -155,9 +162,12 @@ void TaskQueue::AwaitMediaInfo() {
   LogMediaInfo();
   plan_.probed = true;
   plan_.reported = work_.media;
-  if (const std::uint32_t code = CheckMediaInfo(work_.media, r)) return FailTask(static_cast<ErrorCode>(code), 0);
+  if (const std::uint32_t code = CheckMediaInfo(work_.media, r)) {
+    return FailTask(static_cast<ErrorCode>(code), 0);
+  }
 
-  work_.outputFiles = MakeOutputNames(t.sourceFolder + t.outputName, r, work_.media.video.size(), work_.media.audio.size());
+  work_.outputFiles = MakeOutputNames(t.sourceFolder + t.outputName, r, work_.media.video.size(),
+                                      work_.media.audio.size());
   t.progress += 1;
   if (probeOnly_) {
     RecordPlan();
@@ -173,11 +183,13 @@ void TaskQueue::RecordPlan() {
   plan_.accepted = true;
   plan_.kept = work_.media;
   plan_.videoSettings = DeriveVideoSettings(work_.media.video.front(), r);
-  plan_.launches = PlanLaunches(r, work_.tempFolder, work_.media, work_.taskLogging, n_system::kNullDevice);
+  plan_.launches =
+      PlanLaunches(r, work_.tempFolder, work_.media, work_.taskLogging, n_system::kNullDevice);
   plan_.outputFiles = work_.outputFiles;
 }
 
-bool TaskQueue::LaunchTool(ToolIndex tool, PipeHandle input, std::uint32_t pipeSize, ErrorCode failureCode) {
+bool TaskQueue::LaunchTool(ToolIndex tool, PipeHandle input, std::uint32_t pipeSize,
+                           ErrorCode failureCode) {
   log_.Write(L"launching \"%s\" with \"%s\" arguments\r\n", work_.tools[tool], work_.toolArguments);
   LaunchOptions options;
   options.inputHandle = input;
@@ -204,7 +216,8 @@ void TaskQueue::StartAudioStream() {
   stage_ = &TaskQueue::AwaitAudio;
   if (!SendRequest(kTransferAudio, &work_.media.audio[k], sizeof(AudioStreamInfo))) return;
   work_.toolArguments = AudioCommandLine(*t.preset, work_.audioFiles.back());
-  LaunchTool(kToolAudioEncoder, proxy_->stdoutRead, work_.taskLogging ? kPipeSize : 0, kErrorLaunchAudioEncoder);
+  LaunchTool(kToolAudioEncoder, proxy_->stdoutRead, work_.taskLogging ? kPipeSize : 0,
+             kErrorLaunchAudioEncoder);
 }
 
 void TaskQueue::AwaitAudio() {
@@ -212,7 +225,10 @@ void TaskQueue::AwaitAudio() {
   if (proxy_ && proxy_->HasProcess()) {
     const WaitResult w = proxy_->Wait(0);
     const std::uint8_t p = ReadProxyProgress();
-    if (p <= 100) t.progress = AudioProgress(static_cast<unsigned>(work_.audioFiles.size()), static_cast<unsigned>(work_.media.audio.size()), p);
+    if (p <= 100) {
+      t.progress = AudioProgress(static_cast<unsigned>(work_.audioFiles.size()),
+                                 static_cast<unsigned>(work_.media.audio.size()), p);
+    }
     if (w == WaitResult::Failed) return FailTask(kErrorProxyAudio, proxy_->exitCode);
   }
   if (tool_ && tool_->HasProcess()) {
@@ -254,8 +270,11 @@ void TaskQueue::StartVideoPass() {
   std::memcpy(payload + sizeof(VideoStreamInfo), &work_.videoSettings, 16);
   if (!SendRequest(kTransferVideo, payload, sizeof payload)) return;
   ++work_.pass;
-  work_.toolArguments = VideoCommandLine(r, work_.videoSettings, s, {work_.pass, work_.taskLogging, work_.statsFile, work_.videoFiles.back(), n_system::kNullDevice});
-  LaunchTool(ToolOf(r.encoderTool), proxy_->stdoutRead, kPipeSize, x264 ? kErrorLaunchX264 : kErrorLaunchX265);
+  work_.toolArguments = VideoCommandLine(r, work_.videoSettings, s,
+                                         {work_.pass, work_.taskLogging, work_.statsFile,
+                                          work_.videoFiles.back(), n_system::kNullDevice});
+  LaunchTool(ToolOf(r.encoderTool), proxy_->stdoutRead, kPipeSize,
+             x264 ? kErrorLaunchX264 : kErrorLaunchX265);
 }
 
 void TaskQueue::AwaitVideoPass() {
@@ -279,11 +298,14 @@ void TaskQueue::AwaitVideoPass() {
       const std::wstring line = LastLine(chunk);
       // A chunk of bare line ends says nothing new; keep the line shown before.
       if (t.state != kPaused && !line.empty()) {
-        t.statusText = std::wstring(texts_.encodingVideo) + L", " + texts_.pass + L" " + std::to_wstring(work_.pass) + L"/" +
-                       std::to_wstring(r.passCount) + L"\n" + line;
+        t.statusText = std::wstring(texts_.encodingVideo) + L", " + texts_.pass + L" " +
+                       std::to_wstring(work_.pass) + L"/" + std::to_wstring(r.passCount) + L"\n" +
+                       line;
       }
     }
-    if (w2 == WaitResult::Failed) return FailTask(IsX264Tool(r.encoderTool) ? kErrorX264 : kErrorX265, tool_->exitCode);
+    if (w2 == WaitResult::Failed) {
+      return FailTask(IsX264Tool(r.encoderTool) ? kErrorX264 : kErrorX265, tool_->exitCode);
+    }
     if (w2 == WaitResult::Running) return;
   }
   proxy_.reset();
@@ -304,7 +326,8 @@ void TaskQueue::StartMux() {
   log_.Write(L"muxing...\r\n");
   t.statusText = texts_.muxing;
   stage_ = &TaskQueue::AwaitMux;
-  work_.toolArguments = MuxCommandLine(*t.preset, work_.videoFiles, work_.media.video, work_.audioFiles, work_.muxOutput);
+  work_.toolArguments = MuxCommandLine(*t.preset, work_.videoFiles, work_.media.video,
+                                       work_.audioFiles, work_.muxOutput);
   LaunchTool(kToolMuxer, kNoPipe, work_.taskLogging ? kPipeSize : 0, kErrorLaunchMuxer);
 }
 
@@ -383,7 +406,9 @@ void TaskQueue::CleanUp() {
   tool_.reset();
   if (!work_.sourceLink.empty()) {
     // Retried: on Windows a tool that was just killed may still hold the link open.
-    for (int attempt = 0; attempt < 60 && FileExists(work_.sourceLink) && !n_system::IsFolder(work_.sourceLink); ++attempt) {
+    for (int attempt = 0;
+         attempt < 60 && FileExists(work_.sourceLink) && !n_system::IsFolder(work_.sourceLink);
+         ++attempt) {
       if (n_system::RemoveFile(work_.sourceLink)) break;
       n_system::SleepMilliseconds(200);
     }

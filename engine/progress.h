@@ -11,7 +11,8 @@ std::uint8_t AudioProgress(unsigned k, unsigned audioCount, unsigned p);
 
 // During a video pass: f video files made so far (1-based), n passes started for this
 // stream, V kept video streams, P passes per stream, the proxy at p percent.
-std::uint8_t VideoPassProgress(unsigned f, unsigned n, unsigned videoCount, unsigned passCount, unsigned p);
+std::uint8_t VideoPassProgress(unsigned f, unsigned n, unsigned videoCount, unsigned passCount,
+                               unsigned p);
 
 // After pass n of the stream with f files made.
 std::uint8_t VideoPassDoneProgress(unsigned f, unsigned n, unsigned videoCount, unsigned passCount);

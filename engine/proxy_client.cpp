@@ -6,7 +6,8 @@
 
 namespace n_pov {
 
-bool TaskQueue::SendRequest(std::uint8_t request, const void* payload, std::uint32_t payloadLength) {
+bool TaskQueue::SendRequest(std::uint8_t request, const void* payload,
+                            std::uint32_t payloadLength) {
   Task& t = Current();
   work_.toolArguments.clear();
   work_.progressReader = ProxyProgressReader();  // the previous run's cut-off marker stays with it
@@ -14,14 +15,16 @@ bool TaskQueue::SendRequest(std::uint8_t request, const void* payload, std::uint
   options.inputPipeSize = kPipeSize;
   options.outputPipeSize = kPipeSize;
   options.errorPipeSize = kPipeSize;
-  proxy_ = ChildProcess::Launch(work_.tools[kToolProxy], work_.toolArguments, &t.sourceFolder, options);
+  proxy_ =
+      ChildProcess::Launch(work_.tools[kToolProxy], work_.toolArguments, &t.sourceFolder, options);
   if (!proxy_->HasProcess()) {
     FailTask(kErrorLaunchProxy, proxy_->lastError);
     return false;
   }
   // An AviSynth script is linked beside itself (its relative paths must keep working) and
   // named to the proxy relative to its current folder, the source's folder.
-  const std::wstring path = t.sourceKind == kSourceAvi ? work_.sourceLink : std::wstring(kScriptLinkName);
+  const std::wstring path =
+      t.sourceKind == kSourceAvi ? work_.sourceLink : std::wstring(kScriptLinkName);
   const std::string record = BuildProxyRequest(request, path, payload, payloadLength);
   // A proxy that died at once shows up in the next Wait; the write's result adds nothing.
   proxy_->WriteInput(record.data(), record.size());
@@ -43,7 +46,8 @@ std::uint8_t TaskQueue::ReadProxyProgress() {
   const std::uint32_t waiting = BytesWaiting(proxy_->stderrRead);
   if (waiting == 0) return 255;
   std::wstring text;
-  const std::uint8_t progress = work_.progressReader.Read(ReadWaitingBytes(proxy_->stderrRead, waiting), text);
+  const std::uint8_t progress =
+      work_.progressReader.Read(ReadWaitingBytes(proxy_->stderrRead, waiting), text);
   if (log_.IsOpen() && !text.empty()) log_.Write(L"[avproxy] %s\r\n", text);
   return progress;
 }

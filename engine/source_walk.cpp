@@ -15,16 +15,17 @@ wchar_t Folded(wchar_t c, bool ignoreCase) {
 }
 
 bool NameBefore(const std::wstring& a, const std::wstring& b, bool ignoreCase) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [ignoreCase](wchar_t x, wchar_t y) {
-    return Folded(x, ignoreCase) < Folded(y, ignoreCase);
-  });
+  return std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [ignoreCase](wchar_t x, wchar_t y) { return Folded(x, ignoreCase) < Folded(y, ignoreCase); });
 }
 
 void WalkFolder(const std::wstring& folder, const SourceWalkFacts& facts, SourceWalk& walk) {
   std::vector<FolderEntry> entries = facts.list(folder);
-  std::stable_sort(entries.begin(), entries.end(), [&facts](const FolderEntry& a, const FolderEntry& b) {
-    return NameBefore(a.name, b.name, facts.ignoreCase);
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&facts](const FolderEntry& a, const FolderEntry& b) {
+                     return NameBefore(a.name, b.name, facts.ignoreCase);
+                   });
   std::wstring prefix = folder;
   if (prefix.empty() || prefix.back() != facts.separator) prefix += facts.separator;
   for (const FolderEntry& entry : entries) {

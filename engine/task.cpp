@@ -16,7 +16,8 @@ std::size_t FolderPartEnd(const std::wstring& path, wchar_t separator) {
   return last + 1;
 }
 
-Task MakeTask(const Preset* preset, const std::wstring& sourcePath, bool sourceExists, wchar_t separator) {
+Task MakeTask(const Preset* preset, const std::wstring& sourcePath, bool sourceExists,
+              wchar_t separator) {
   Task task;
   task.preset = preset;
   task.sourcePath = sourcePath;

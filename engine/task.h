@@ -46,10 +46,13 @@ struct Task {
 // last character. Returns the index just after the separator, or npos when unusable.
 std::size_t FolderPartEnd(const std::wstring& path, wchar_t separator);
 
-// A pending task for `sourcePath` under `preset`; reads the file system once (does the source exist).
+// A pending task for `sourcePath` under `preset`; reads the file system once (does the source
+// exist).
 Task MakeTask(const Preset* preset, const std::wstring& sourcePath);
-// The same, with the existence already known; no file-system access (for tests and callers that know).
-Task MakeTask(const Preset* preset, const std::wstring& sourcePath, bool sourceExists, wchar_t separator);
+// The same, with the existence already known; no file-system access (for tests and callers that
+// know).
+Task MakeTask(const Preset* preset, const std::wstring& sourcePath, bool sourceExists,
+              wchar_t separator);
 
 // A fresh pending copy for running the same job again.
 Task RequeuedCopy(const Task& task);

@@ -15,16 +15,28 @@ TaskQueue::~TaskQueue() {
   tool_.reset();
 }
 
-int TaskQueue::CursorIndex() const { return cursor_ < tasks_.size() ? static_cast<int>(cursor_) : -1; }
+int TaskQueue::CursorIndex() const {
+  return cursor_ < tasks_.size() ? static_cast<int>(cursor_) : -1;
+}
 
-bool TaskQueue::IsActive() const { return cursor_ < tasks_.size() && tasks_[cursor_].state != kPending; }
+bool TaskQueue::IsActive() const {
+  return cursor_ < tasks_.size() && tasks_[cursor_].state != kPending;
+}
 
-std::uint32_t TaskQueue::ProxyProcessId() const { return proxy_ && proxy_->HasProcess() ? proxy_->processId : 0; }
+std::uint32_t TaskQueue::ProxyProcessId() const {
+  return proxy_ && proxy_->HasProcess() ? proxy_->processId : 0;
+}
 
-std::uint32_t TaskQueue::ToolProcessId() const { return tool_ && tool_->HasProcess() ? tool_->processId : 0; }
+std::uint32_t TaskQueue::ToolProcessId() const {
+  return tool_ && tool_->HasProcess() ? tool_->processId : 0;
+}
 
 void TaskQueue::Tick() {
   if (cursor_ < tasks_.size()) (this->*stage_)();
+}
+
+void TaskQueue::WaitForTools(std::uint32_t timeoutMs) {
+  ChildProcess::WaitForEither(proxy_.get(), tool_.get(), timeoutMs);
 }
 
 // The cursor is an index, and "past the end" is the count itself: appending to an idle
@@ -33,7 +45,9 @@ void TaskQueue::AddTask(const Preset* preset, const std::wstring& sourcePath) {
   tasks_.push_back(MakeTask(preset, sourcePath));
 }
 
-void TaskQueue::Requeue(int i) { tasks_.push_back(RequeuedCopy(tasks_[static_cast<std::size_t>(i)])); }
+void TaskQueue::Requeue(int i) {
+  tasks_.push_back(RequeuedCopy(tasks_[static_cast<std::size_t>(i)]));
+}
 
 void TaskQueue::Move(int from, int to) {
   const auto begin = tasks_.begin();

@@ -63,9 +63,13 @@ class TaskQueue {
 
   // --- Operations.
   void Tick();  // runs the current stage once (nothing when the cursor is past the end)
+  // For a driver that may block between ticks (the console program): returns as soon as a
+  // tool of the active task ends, so that the next Tick starts the next step at once, or
+  // after timeoutMs. The window does not block its thread and keeps its plain timer.
+  void WaitForTools(std::uint32_t timeoutMs);
   void AddTask(const Preset* preset, const std::wstring& sourcePath);
-  void Requeue(int i);                   // appends a pending copy of task i
-  void Move(int from, int to);           // task `from` ends at index `to`; the cursor keeps its index
+  void Requeue(int i);          // appends a pending copy of task i
+  void Move(int from, int to);  // task `from` ends at index `to`; the cursor keeps its index
   void RemoveRange(int first, int last);  // [first, last); never stops a process: Abort first
   void Pause();
   void Resume();
@@ -124,8 +128,8 @@ class TaskQueue {
     MediaInfo media;
     VideoSettings videoSettings;
     std::uint8_t pass = 0;
-    bool taskLogging = false;               // the logging flag as the task started with it
-    ProxyProgressReader progressReader;     // the current proxy run's progress markers
+    bool taskLogging = false;            // the logging flag as the task started with it
+    ProxyProgressReader progressReader;  // the current proxy run's progress markers
   };
 
   std::vector<Task> tasks_;

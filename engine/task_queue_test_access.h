@@ -9,11 +9,15 @@ namespace n_pov {
 class TaskQueueTestAccess {
  public:
   // A task record may be edited only while it is pending.
-  static Task& MutableTaskAt(TaskQueue& queue, int i) { return queue.tasks_[static_cast<std::size_t>(i)]; }
+  static Task& MutableTaskAt(TaskQueue& queue, int i) {
+    return queue.tasks_[static_cast<std::size_t>(i)];
+  }
   // The active task's working state.
   static const std::wstring& TempFolder(const TaskQueue& queue) { return queue.work_.tempFolder; }
   static const MediaInfo& CurrentMediaInfo(const TaskQueue& queue) { return queue.work_.media; }
-  static const VideoSettings& CurrentVideoSettings(const TaskQueue& queue) { return queue.work_.videoSettings; }
+  static const VideoSettings& CurrentVideoSettings(const TaskQueue& queue) {
+    return queue.work_.videoSettings;
+  }
 };
 
 }  // namespace n_pov

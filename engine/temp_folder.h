@@ -83,7 +83,8 @@ namespace n_temp_backend {
 
 enum class LockResult : std::uint8_t { kLocked, kHeldElsewhere, kFailed };
 // Opens or makes the lock file in `folder` (which exists) and takes it without waiting.
-LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* lock, std::uint32_t* error);
+LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* lock,
+                      std::uint32_t* error);
 // Removes everything in the locked folder except its lock file, retrying while a tool that was
 // just killed still holds its files. 0, or the last failure code.
 std::uint32_t EmptyLockedFolder(const std::wstring& folder);

@@ -6,9 +6,12 @@ namespace n_pov {
 namespace {
 
 constexpr wchar_t kTempFolderName[] = L"TEMP Kivo Encoder";
-constexpr std::size_t kTempFolderNameLength = sizeof kTempFolderName / sizeof kTempFolderName[0] - 1;
+constexpr std::size_t kTempFolderNameLength =
+    sizeof kTempFolderName / sizeof kTempFolderName[0] - 1;
 
-wchar_t FoldAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+wchar_t FoldAscii(wchar_t c) {
+  return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
 
 bool SameText(const wchar_t* a, const wchar_t* b, std::size_t n, bool ignoreCase) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -22,13 +25,16 @@ bool SameText(const wchar_t* a, const wchar_t* b, std::size_t n, bool ignoreCase
 const wchar_t* const kTempFolderLockName = L"~kivo_encoder.lock";
 
 bool IsTempFolderName(const std::wstring& name, bool ignoreCase) {
-  if (name.size() < kTempFolderNameLength || !SameText(name.c_str(), kTempFolderName, kTempFolderNameLength, ignoreCase)) {
+  if (name.size() < kTempFolderNameLength ||
+      !SameText(name.c_str(), kTempFolderName, kTempFolderNameLength, ignoreCase)) {
     return false;
   }
   if (name.size() == kTempFolderNameLength) return true;
   // " N": a space and a number from 2 to 99 without leading zero.
   const std::wstring tail = name.substr(kTempFolderNameLength);
-  if (tail.size() < 2 || tail.size() > 3 || tail[0] != L' ' || tail[1] < L'1' || tail[1] > L'9') return false;
+  if (tail.size() < 2 || tail.size() > 3 || tail[0] != L' ' || tail[1] < L'1' || tail[1] > L'9') {
+    return false;
+  }
   if (tail.size() == 3) return tail[2] >= L'0' && tail[2] <= L'9';
   return tail[1] != L'1';
 }
@@ -46,7 +52,8 @@ std::wstring TempFolderSibling(const std::wstring& base, unsigned n) {
 bool LiesInTempFolder(const std::wstring& path, wchar_t separator, bool ignoreCase) {
   // Every component but the last (the file's own name) is a folder on the way.
   std::size_t begin = 0;
-  for (std::size_t end = path.find(separator); end != std::wstring::npos; end = path.find(separator, begin)) {
+  for (std::size_t end = path.find(separator); end != std::wstring::npos;
+       end = path.find(separator, begin)) {
     if (IsTempFolderName(path.substr(begin, end - begin), ignoreCase)) return true;
     begin = end + 1;
   }

@@ -109,7 +109,8 @@ void t_File::MoveTail(std::uint64_t from, std::uint64_t to, std::uint64_t length
   Unmap();
 }
 
-t_MutableRange t_File::MapWrite(std::uint64_t newLength, std::uint64_t oldLength, std::uint64_t offset) {
+t_MutableRange t_File::MapWrite(std::uint64_t newLength, std::uint64_t oldLength,
+                                std::uint64_t offset) {
   Unmap();
   if (mode_ < kModeWrite) Throw(7, LastSystemError());
   RangeTest(offset, oldLength);

@@ -63,7 +63,7 @@ class t_File {
   [[noreturn]] void Throw(std::uint32_t operation, std::uint32_t systemError) const;
 
   // Backend parts (system/<platform>/file.cpp).
-  void SetSystemLength();  // codes 8, 9, 3
+  void SetSystemLength();                                                         // codes 8, 9, 3
   void* SystemMapView(std::uint64_t start, std::uint64_t length, bool writable);  // code 4
   static std::uint64_t AllocationGranularity();
 
@@ -108,7 +108,8 @@ class t_PageBuffer {
 // Resource `id` of the named type "RT_RCDATA" (or another type name) of the program itself.
 // Success: {0, bytes}. Failure: the range is {nullptr, nullptr} and the code is the system's
 // last error, which may itself be 0: callers test the range.
-std::pair<std::uint32_t, t_ByteRange> LoadRcData(std::uint32_t id, const wchar_t* type = L"RT_RCDATA");
+std::pair<std::uint32_t, t_ByteRange> LoadRcData(std::uint32_t id,
+                                                 const wchar_t* type = L"RT_RCDATA");
 
 bool FileExists(const std::wstring& path);  // a folder counts as present
 bool HasExtension(const wchar_t* path, std::size_t length, const wchar_t* ext);

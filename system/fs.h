@@ -19,7 +19,7 @@ extern const wchar_t kPathSeparator;      // L'\\' on Windows, L'/' on POSIX
 extern const wchar_t* const kNullDevice;  // L"NUL" on Windows, L"/dev/null" on POSIX
 extern const bool kPathsIgnoreCase;       // true on Windows: "a.avi" and "A.AVI" name one file
 
-std::uint32_t LastSystemError();  // GetLastError() / errno of the last failed call here
+std::uint32_t LastSystemError();              // GetLastError() / errno of the last failed call here
 void SetLastSystemError(std::uint32_t code);  // for callers that caught the code in an exception
 // True for the code a hard link gives when its two names lie on different volumes (or
 // different mounts of one file system).
@@ -31,7 +31,7 @@ bool CreateHardLink(const std::wstring& link, const std::wstring& existing);
 // The full path of an existing file or folder with every link, junction, "..", short name
 // and letter case resolved as the system sees it; empty when it cannot be resolved.
 std::wstring ResolvedPath(const std::wstring& path);
-bool RemoveFile(const std::wstring& path);  // a file, never a folder
+bool RemoveFile(const std::wstring& path);         // a file, never a folder
 bool RemoveEmptyFolder(const std::wstring& path);  // fails when the folder holds anything
 bool IsFolder(const std::wstring& path);
 void SleepMilliseconds(std::uint32_t ms);

@@ -26,8 +26,10 @@ void ReturnToHeap(void*, void* address) { std::free(address); }
 
 }  // namespace
 
-bool ParseToolArchiveHeader(const std::uint8_t* begin, const std::uint8_t* end, t_ArchiveHeader& header) {
-  if (begin == nullptr || end < begin || static_cast<std::size_t>(end - begin) < kArchiveHeaderBytes) {
+bool ParseToolArchiveHeader(const std::uint8_t* begin, const std::uint8_t* end,
+                            t_ArchiveHeader& header) {
+  if (begin == nullptr || end < begin ||
+      static_cast<std::size_t>(end - begin) < kArchiveHeaderBytes) {
     return false;
   }
   header.unpackedSize = ReadU32(begin);
@@ -46,12 +48,14 @@ bool DecodeToolArchive(const t_ArchiveHeader& header, std::uint8_t* image, std::
   SizeT written = header.unpackedSize;
   SizeT consumed = header.streamSize;
   ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
-  const SRes result = LzmaDecode(image, &written, header.stream, &consumed, header.properties.data(),
-                                 static_cast<unsigned>(kLzmaPropertyBytes), LZMA_FINISH_END, &status, &heap);
+  const SRes result =
+      LzmaDecode(image, &written, header.stream, &consumed, header.properties.data(),
+                 static_cast<unsigned>(kLzmaPropertyBytes), LZMA_FINISH_END, &status, &heap);
   // A stream that stops early reports NEEDS_MORE_INPUT or NOT_FINISHED; one whose range coder does
   // not close cleanly after U bytes is an error. Both an end mark and a clean stop are accepted.
   return result == SZ_OK && written == header.unpackedSize &&
-         (status == LZMA_STATUS_FINISHED_WITH_MARK || status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK);
+         (status == LZMA_STATUS_FINISHED_WITH_MARK ||
+          status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK);
 }
 
 bool SplitToolImage(const std::uint8_t* image, std::size_t imageSize, t_ToolBytesTable& tools) {
@@ -68,8 +72,8 @@ bool SplitToolImage(const std::uint8_t* image, std::size_t imageSize, t_ToolByte
   return true;
 }
 
-bool ReadToolArchive(const std::uint8_t* begin, const std::uint8_t* end, n_system::t_PageBuffer& image,
-                     t_ToolBytesTable& tools) {
+bool ReadToolArchive(const std::uint8_t* begin, const std::uint8_t* end,
+                     n_system::t_PageBuffer& image, t_ToolBytesTable& tools) {
   t_ArchiveHeader header;
   if (!ParseToolArchiveHeader(begin, end, header)) return false;
   try {

@@ -28,7 +28,8 @@ struct t_ArchiveHeader {
 };
 
 // False when the bytes cannot hold the header, or U cannot hold the size table.
-bool ParseToolArchiveHeader(const std::uint8_t* begin, const std::uint8_t* end, t_ArchiveHeader& header);
+bool ParseToolArchiveHeader(const std::uint8_t* begin, const std::uint8_t* end,
+                            t_ArchiveHeader& header);
 
 // One-call decode into [image, image + header.unpackedSize). True only when the decoder accepts
 // the properties, reports success and the stream ends exactly where the image is complete:
@@ -48,7 +49,7 @@ bool SplitToolImage(const std::uint8_t* image, std::size_t imageSize, t_ToolByte
 // The three steps together, the image in a fresh page buffer of U bytes (pages are only
 // touched as the decoder writes them, so an absurd U costs no time). False for anything
 // short of a complete, consistent image, also when the buffer cannot be had.
-bool ReadToolArchive(const std::uint8_t* begin, const std::uint8_t* end, n_system::t_PageBuffer& image,
-                     t_ToolBytesTable& tools);
+bool ReadToolArchive(const std::uint8_t* begin, const std::uint8_t* end,
+                     n_system::t_PageBuffer& image, t_ToolBytesTable& tools);
 
 }  // namespace n_pov

@@ -15,7 +15,7 @@ namespace {
 // One copy into the view, in slices: the image's pages behind each slice go back to the
 // system at once, so the image and the views never hold the same bytes together and the
 // program's peak stays near the image's size instead of near twice the largest tool's.
-constexpr std::size_t kCopySlice = std::size_t(1) << 20;
+constexpr std::size_t kCopySlice = static_cast<std::size_t>(1) << 20;
 
 void CopyFromImage(std::uint8_t* to, const std::uint8_t* from, std::size_t size,
                    n_system::t_PageBuffer& image) {
@@ -23,7 +23,7 @@ void CopyFromImage(std::uint8_t* to, const std::uint8_t* from, std::size_t size,
     const std::size_t slice = std::min(kCopySlice, size - done);
     std::memcpy(to + done, from + done, slice);
     done += slice;
-    image.Discard(0, std::size_t(from - image.Data()) + done);
+    image.Discard(0, static_cast<std::size_t>(from - image.Data()) + done);
   }
 }
 

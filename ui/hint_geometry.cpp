@@ -3,7 +3,9 @@
 namespace n_pov {
 
 namespace {
-int Scale(int dpi, int value) { return static_cast<int>(static_cast<std::int64_t>(dpi) * value / 96); }
+int Scale(int dpi, int value) {
+  return static_cast<int>(static_cast<std::int64_t>(dpi) * value / 96);
+}
 }  // namespace
 
 HintMetrics HintMetricsFor(int dpiX, int dpiY, int dpiClass) {
@@ -26,7 +28,9 @@ HintMetrics HintMetricsFor(int dpiX, int dpiY, int dpiClass) {
   return m;
 }
 
-bool HasResolutionCap(std::uint32_t maxWidth, std::uint32_t maxHeight) { return maxWidth + maxHeight != 0; }
+bool HasResolutionCap(std::uint32_t maxWidth, std::uint32_t maxHeight) {
+  return maxWidth + maxHeight != 0;
+}
 
 HintSize HintContentSize(const HintMetrics& m, bool capped) {
   int rows = capped ? 5 : 4;

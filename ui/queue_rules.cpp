@@ -18,45 +18,38 @@ bool PopupRemembersTask(int popup) { return popup == 1 || popup == 2; }
 bool CommandAllowed(unsigned id, const CommandContext& c) {
   switch (id) {
     case IDM_PLAY_SOURCE:
-    case IDM_OPEN_FOLDER:
-      return c.selectedValid;
-    case IDM_PLAY_RESULT:
-      return c.selectedValid && c.selectedState == kDone;
-    case IDM_OPEN_LOG:
-      return c.selectedValid && c.selectedState >= kDone;
+    case IDM_OPEN_FOLDER: return c.selectedValid;
+    case IDM_PLAY_RESULT: return c.selectedValid && c.selectedState == kDone;
+    case IDM_OPEN_LOG: return c.selectedValid && c.selectedState >= kDone;
     case IDM_RESTART:
     case IDM_REMOVE:
-    case IDM_REMOVE_FOLLOWING:
-      return !c.dragging && c.selectedValid;
+    case IDM_REMOVE_FOLLOWING: return !c.dragging && c.selectedValid;
     case IDM_REMOVE_FINISHED:
-    case IDM_REMOVE_ALL:
-      return !c.dragging;
-    default:
-      return false;
+    case IDM_REMOVE_ALL: return !c.dragging;
+    default: return false;
   }
 }
 
 TaskRange RemovalRange(unsigned id, int selected, int cursorIndex, int taskCount) {
   switch (id) {
-    case IDM_REMOVE:
-      return {selected, selected + 1};
-    case IDM_REMOVE_FINISHED:
-      return {0, cursorIndex >= 0 ? cursorIndex : taskCount};
-    case IDM_REMOVE_FOLLOWING:
-      return {selected, taskCount};
-    case IDM_REMOVE_ALL:
-      return {0, taskCount};
-    default:
-      return {0, 0};
+    case IDM_REMOVE: return {selected, selected + 1};
+    case IDM_REMOVE_FINISHED: return {0, cursorIndex >= 0 ? cursorIndex : taskCount};
+    case IDM_REMOVE_FOLLOWING: return {selected, taskCount};
+    case IDM_REMOVE_ALL: return {0, taskCount};
+    default: return {0, 0};
   }
 }
 
 int ReorderTarget(int hitIndex, int fromIndex, std::uint8_t fromState, std::uint8_t hitState) {
-  if (hitIndex < 0 || hitIndex == fromIndex || fromState != kPending || hitState != kPending) return -1;
+  if (hitIndex < 0 || hitIndex == fromIndex || fromState != kPending || hitState != kPending) {
+    return -1;
+  }
   return hitIndex;
 }
 
-unsigned InsertMarkFlags(int fromIndex, int targetIndex) { return fromIndex < targetIndex ? 1u : 0u; }
+unsigned InsertMarkFlags(int fromIndex, int targetIndex) {
+  return fromIndex < targetIndex ? 1u : 0u;
+}
 
 int TaskbarProgressState(bool active, bool paused) {
   if (!active) return 0;
@@ -68,7 +61,8 @@ TimerStep DecideTimerStep(bool cursorOnTask, bool paused, bool queueRunning) {
   return queueRunning ? TimerStep::kRunDry : TimerStep::kNothing;
 }
 
-DoubleClick DoubleClickAction(bool validItem, bool emptyArea, bool ctrl, bool alt, std::uint8_t state) {
+DoubleClick DoubleClickAction(bool validItem, bool emptyArea, bool ctrl, bool alt,
+                              std::uint8_t state) {
   if (emptyArea) return DoubleClick::kBrowse;
   if (!validItem) return DoubleClick::kNothing;
   if (ctrl) return DoubleClick::kShowInFolder;
@@ -79,7 +73,7 @@ DoubleClick DoubleClickAction(bool validItem, bool emptyArea, bool ctrl, bool al
 int AfterQueueActionFor(unsigned controlId) {
   if (controlId >= IDC_AFTER_NOTHING && controlId <= IDC_AFTER_SHUTDOWN) {
     return static_cast<int>(controlId - IDC_AFTER_NOTHING);
-}
+  }
   return -1;
 }
 

@@ -39,15 +39,16 @@ std::uint32_t DropEffectFor(bool accepted, std::uint32_t offered);
 int TaskbarProgressState(bool active, bool paused);
 
 enum class TimerStep {
-  kNothing,   // idle, and nothing was running
-  kWait,      // a task waits but Pause is in force
-  kTick,      // run one stage step (first of a run when the queue was not running)
-  kRunDry,    // the run has ended: re-enable controls, after-queue action
+  kNothing,  // idle, and nothing was running
+  kWait,     // a task waits but Pause is in force
+  kTick,     // run one stage step (first of a run when the queue was not running)
+  kRunDry,   // the run has ended: re-enable controls, after-queue action
 };
 TimerStep DecideTimerStep(bool cursorOnTask, bool paused, bool queueRunning);
 
 enum class DoubleClick { kNothing, kShowInFolder, kOpenSource, kOpenResult, kBrowse };
-DoubleClick DoubleClickAction(bool validItem, bool emptyArea, bool ctrl, bool alt, std::uint8_t state);
+DoubleClick DoubleClickAction(bool validItem, bool emptyArea, bool ctrl, bool alt,
+                              std::uint8_t state);
 
 // 0..4 for the radio buttons 1004..1008, -1 for other ids.
 int AfterQueueActionFor(unsigned controlId);

@@ -10,7 +10,7 @@ std::wstring StatusText(const Task& task, const wchar_t* const stateNames[5]) {
   std::wstring text = stateNames[task.state];
   if (task.state == kPaused || task.state == kProcessing || task.state == kError) {
     text += L" ( " + std::to_wstring(task.progress) + L"% )";
-}
+  }
   return text;
 }
 
@@ -19,7 +19,8 @@ std::wstring DetailsText(const Task& task, const DetailLabels& labels, TimeForma
   switch (task.state) {
     case kPaused:
     case kProcessing:
-      text += L"\n" + labels.started + formatTime(task.startTime) + L"\n" + labels.stage + task.statusText;
+      text += L"\n" + labels.started + formatTime(task.startTime) + L"\n" + labels.stage +
+              task.statusText;
       break;
     case kDone:
       text += L"\n" + labels.result + L"\"" + task.resultPath + L"\"" + L"\n" + labels.started +
@@ -29,8 +30,7 @@ std::wstring DetailsText(const Task& task, const DetailLabels& labels, TimeForma
       text += L"\n" + labels.started + formatTime(task.startTime) + L"\n" + labels.finished +
               formatTime(task.finishTime) + L"\n" + labels.error + task.statusText;
       break;
-    default:
-      break;
+    default: break;
   }
   return text;
 }

@@ -52,12 +52,15 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-std::wstring WithSeparator(const fs::path& folder) { return folder.wstring() + n_pov::n_system::kPathSeparator; }
+std::wstring WithSeparator(const fs::path& folder) {
+  return folder.wstring() + n_pov::n_system::kPathSeparator;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  n_pov::n_system::t_ByteRange archive = n_pov::n_system::LoadRcData(n_pov::kToolArchiveResourceId).second;
+  n_pov::n_system::t_ByteRange archive =
+      n_pov::n_system::LoadRcData(n_pov::kToolArchiveResourceId).second;
   std::vector<std::uint8_t> file;
   if (argc > 1) {
     std::ifstream in(argv[1], std::ios::binary);
@@ -68,14 +71,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kivo-bench-archive: no archive\n");
     return 1;
   }
-  const fs::path root = fs::temp_directory_path() /
-                        ("kivo-bench-archive-" + std::to_string(Clock::now().time_since_epoch().count()));
+  const fs::path root =
+      fs::temp_directory_path() /
+      ("kivo-bench-archive-" + std::to_string(Clock::now().time_since_epoch().count()));
   const fs::path source = root / "source", unpacked = root / "unpacked", copied = root / "copied";
   const fs::path program = root / "program";
   Empty(source);
   Empty(program);
   const auto unpackInto = [&](n_pov::ToolSet& tools, const fs::path& folder) {
-    return argc > 1 ? n_pov::UnpackToolArchive(archive, tools, WithSeparator(folder), WithSeparator(program))
+    return argc > 1 ? n_pov::UnpackToolArchive(archive, tools, WithSeparator(folder),
+                                               WithSeparator(program))
                     : n_pov::UnpackTools(tools, WithSeparator(folder));
   };
   n_pov::ToolSet tools;
@@ -99,7 +104,9 @@ int main(int argc, char** argv) {
     Empty(copied);
     copy.push_back(Milliseconds([&] {
       for (std::size_t i = 0; i < n_pov::kToolCount; ++i) {
-        if (!fs::copy_file(source / n_pov::kToolNames[i], copied / n_pov::kToolNames[i])) return false;
+        if (!fs::copy_file(source / n_pov::kToolNames[i], copied / n_pov::kToolNames[i])) {
+          return false;
+        }
       }
       return true;
     }));

@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# kivo-encoder against the same job done by hand with the public tools, side by side in one
-# run: a 30-second 1280x720 clip, one x264 pass at --preset fast, AAC at 128 kbit/s, MP4.
+# kivo-encoder against the peers a user would pick for the same job, side by side in one run:
+# a 30-second 1280x720 clip, x264 at --preset fast (CRF 23), AAC at 128 kbit/s, MP4.
 #
 #   bash bench/engine/engine_bench.sh [KIVO_ENCODER] [RUNS]
 #
-# By hand: ffmpeg decodes into x264 through a pipe, ffmpeg's AAC encoder, ffmpeg muxes.
-# Both run at nice 19, since the program starts its tools at idle priority. Prints the wall
-# times (best of RUNS, interleaved), their ratio, the fixed cost per task and the program's
-# own peak memory (VmHWM of kivo-encoder itself, not of its tools).
+# The peers: one ffmpeg command doing the whole job in one process (libx264 + aac into mp4),
+# HandBrakeCLI with the same settings and no filters, and the job by hand with the public
+# tools (ffmpeg decodes into x264 through a pipe, ffmpeg's AAC encoder, ffmpeg muxes). All run
+# at nice 19, since the program starts its tools at idle priority. Each round runs the four
+# once, in an order that turns by one place every round; the report gives the medians of the
+# times, and for each peer the median of the rounds' ratios kivo-encoder / peer, wall and CPU.
+# Then the fixed cost per task, and the program's own peak memory (VmHWM of kivo-encoder
+# itself, not of its tools).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 kivo=${1:-$here/build/native/cli/kivo-encoder}
-runs=${2:-2}
+runs=${2:-5}
 [ -x "$kivo" ] || { echo "no kivo-encoder at $kivo (build the native preset first)" >&2; exit 2; }
 kivo=$(realpath "$kivo")  # the runs below happen inside the work folder
+[ "$runs" -ge 1 ] 2>/dev/null || { echo "RUNS must be a positive number" >&2; exit 2; }
 
 # The program keeps one temporary folder per file system, in its root: /dev/shm is a file
 # system of its own, so other runs on the root file system do not share it.
@@ -34,7 +39,7 @@ cat > bench.config.xml <<'XML'
 XML
 
 calc() { awk "BEGIN { print $* }"; }
-less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # "wall cpu" of a command: elapsed seconds, and user + system seconds of it and of every
 # process it waited for (the program reaps its tools, so theirs are included).
@@ -45,15 +50,94 @@ timed() {
   echo "$1 $(calc "$2 + $3")"
 }
 
+# --- The four ways of doing the job. Each writes its own result; the frame count is checked
+# once at the end.
 kivo_task() { "$kivo" bench.config.xml --preset bench --no-log "$1"; }
 
-by_hand() {
-  nice -n 19 ffmpeg -nostdin -v error -i clip.avi -f rawvideo -pix_fmt yuv420p - |
-    nice -n 19 x264 --preset fast --sar 1:1 --fps 25/1 --demuxer raw --input-res 1280x720 --input-depth 8 \
-      --input-range tv --input-csp i420 --log-level none --quiet -o hand.264 -
-  nice -n 19 ffmpeg -nostdin -v error -y -i clip.avi -vn -c:a aac -b:a 128k -f adts hand.aac
-  nice -n 19 ffmpeg -nostdin -v error -y -r 25 -i hand.264 -i hand.aac -c copy -movflags +faststart hand.mp4
+ffmpeg_job() {
+  nice -n 19 ffmpeg -nostdin -v error -y -i "$1" -c:v libx264 -preset fast -crf 23 \
+    -c:a aac -b:a 128k -f mp4 "${1%.avi}_ffmpeg.mp4"
 }
+
+# HandBrake's defaults would crop, scale and filter: every picture setting and filter is
+# pinned to "leave it as it is", the video rate control is RF 23 (x264's CRF), constant frame
+# rate as the source's, and the audio AAC at 128 kbit/s in stereo at the source's rate.
+handbrake_job() {
+  nice -n 19 HandBrakeCLI -i "$1" -o "${1%.avi}_handbrake.mp4" -f av_mp4 --no-optimize --no-markers \
+    -e x264 --encoder-preset fast -q 23 --cfr \
+    --crop-mode none --crop 0:0:0:0 --non-anamorphic --width 1280 --height 720 --modulus 2 \
+    --no-comb-detect --no-deinterlace --no-bwdif --no-decomb --no-detelecine --no-hqdn3d --no-nlmeans \
+    --no-chroma-smooth --no-unsharp --no-lapsharp --no-deblock --no-grayscale \
+    -a 1 -E av_aac -B 128 -6 stereo -R auto
+}
+
+# x264 writes Matroska: a raw stream would reach ffmpeg's stream copy without time stamps, and
+# it drops the last frames of such a stream.
+by_hand() {
+  local stem=${1%.avi}
+  nice -n 19 ffmpeg -nostdin -v error -i "$1" -f rawvideo -pix_fmt yuv420p - |
+    nice -n 19 x264 --preset fast --sar 1:1 --fps 25/1 --demuxer raw --input-res 1280x720 --input-depth 8 \
+      --input-range tv --input-csp i420 --log-level none --quiet -o "$stem.hand.mkv" -
+  nice -n 19 ffmpeg -nostdin -v error -y -i "$1" -vn -c:a aac -b:a 128k -f adts "$stem.hand.aac"
+  nice -n 19 ffmpeg -nostdin -v error -y -i "$stem.hand.mkv" -i "$stem.hand.aac" -c copy \
+    -movflags +faststart "${stem}_hand.mp4"
+}
+
+names=(kivo ffmpeg handbrake hand)
+declare -A label=(
+  [kivo]="kivo-encoder"
+  [ffmpeg]="ffmpeg, one command (libx264 + aac)"
+  [handbrake]="HandBrakeCLI, same settings, no filters"
+  [hand]="by hand: ffmpeg | x264, ffmpeg aac, mux"
+)
+declare -A job=([kivo]=kivo_task [ffmpeg]=ffmpeg_job [handbrake]=handbrake_job [hand]=by_hand)
+declare -A result=([kivo]=clip_bench.mp4 [ffmpeg]=clip_ffmpeg.mp4 [handbrake]=clip_handbrake.mp4 [hand]=clip_hand.mp4)
+declare -A target=([ffmpeg]=1.03 [handbrake]=1.03 [hand]=1.05)
+command -v HandBrakeCLI >/dev/null || {
+  echo "HandBrakeCLI is not installed (scripts/setup installs it): left out" >&2
+  names=(kivo ffmpeg hand)
+}
+declare -A walls cpus
+
+for ((i = 0; i < runs; i++)); do
+  line="round $((i + 1)):"
+  count=${#names[@]}
+  for ((k = 0; k < count; k++)); do
+    name=${names[(i + k) % count]}
+    read -r w c < <(timed "${job[$name]}" clip.avi)
+    walls[$name]+="$w "
+    cpus[$name]+="$c "
+    line+=" $name ${w}s/${c}s"
+  done
+  echo "$line (wall/cpu)"
+done
+
+for name in "${names[@]}"; do
+  frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 \
+    "${result[$name]}" 2>/dev/null || true)
+  [ "$frames" = 750 ] || echo "warning: ${label[$name]} made ${frames:-no} frames, not 750" >&2
+done
+
+# Per round: kivo-encoder / peer; the median of those ratios.
+ratio_median() {
+  local peer=$1 kind=$2 ratios=() i
+  local -a k p
+  if [ "$kind" = wall ]; then read -ra k <<< "${walls[kivo]}"; read -ra p <<< "${walls[$peer]}"
+  else read -ra k <<< "${cpus[kivo]}"; read -ra p <<< "${cpus[$peer]}"; fi
+  for ((i = 0; i < runs; i++)); do ratios+=("$(calc "${k[i]} / ${p[i]}")"); done
+  median "${ratios[@]}"
+}
+
+# Fixed cost: the same task on a one-frame clip (unpacking, probing, launching, the steps
+# between tools, muxing, clean-up), with one ffmpeg command on the same clip beside it (what
+# starting x264 and the AAC encoder costs anyway); and a dry run alone (unpacking, probing,
+# clean-up). Medians of RUNS, interleaved.
+fixed_w=() fixed_c=() fixed_ff_w=() fixed_ff_c=() dry_w=() dry_c=()
+for ((i = 0; i < runs; i++)); do
+  read -r w c < <(timed kivo_task frame.avi); fixed_w+=("$w"); fixed_c+=("$c")
+  read -r w c < <(timed ffmpeg_job frame.avi); fixed_ff_w+=("$w"); fixed_ff_c+=("$c")
+  read -r w c < <(timed "$kivo" bench.config.xml --preset bench --dry-run clip.avi); dry_w+=("$w"); dry_c+=("$c")
+done
 
 # The program's own peak resident memory, sampled until it ends (VmHWM only grows).
 kivo_peak() {
@@ -68,30 +152,25 @@ kivo_peak() {
   wait "$pid"
   echo "$peak"
 }
-
-best_kivo=; best_hand=; cpu_kivo=; cpu_hand=
-for ((i = 1; i <= runs; i++)); do
-  read -r t tc < <(timed kivo_task clip.avi)
-  read -r h hc < <(timed by_hand)
-  echo "run $i: kivo-encoder ${t}s wall ${tc}s cpu, by hand ${h}s wall ${hc}s cpu"
-  if [ -z "$best_kivo" ] || less "$t" "$best_kivo"; then best_kivo=$t; fi
-  if [ -z "$best_hand" ] || less "$h" "$best_hand"; then best_hand=$h; fi
-  if [ -z "$cpu_kivo" ] || less "$tc" "$cpu_kivo"; then cpu_kivo=$tc; fi
-  if [ -z "$cpu_hand" ] || less "$hc" "$cpu_hand"; then cpu_hand=$hc; fi
-done
-ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 clip_bench.mp4 |
-  grep -qx 750 || echo "warning: the program's result does not hold 750 frames" >&2
-
-# Fixed cost: the same task on a one-frame clip (unpacking, probing, launching, ticks),
-# and a dry run alone (unpacking, probing, clean-up).
-read -r fixed fixed_cpu < <(timed kivo_task frame.avi)
-read -r dry dry_cpu < <(timed "$kivo" bench.config.xml --preset bench --dry-run clip.avi)
 peak_kb=$(kivo_peak frame.avi)
 
-printf '\n%-46s %8.2f s wall %8.2f s cpu\n' "kivo-encoder, 30 s 1280x720 (best of $runs)" "$best_kivo" "$cpu_kivo"
-printf '%-46s %8.2f s wall %8.2f s cpu\n' "by hand: ffmpeg | x264, ffmpeg aac, mux" "$best_hand" "$cpu_hand"
-printf '%-46s %8.3f wall   %8.3f cpu   (target <= 1.05)\n' "ratio" "$(calc "$best_kivo / $best_hand")" \
-  "$(calc "$cpu_kivo / $cpu_hand")"
-printf '%-46s %8.2f s wall %8.2f s cpu\n' "fixed cost per task (one-frame clip)" "$fixed" "$fixed_cpu"
-printf '%-46s %8.2f s wall %8.2f s cpu\n' "  of which unpacking + probing (dry run)" "$dry" "$dry_cpu"
+echo
+command -v HandBrakeCLI >/dev/null && echo "peers: $(ffmpeg -version | head -n 1 | cut -d' ' -f1-3), $(HandBrakeCLI --version 2>/dev/null | head -n 1), $(x264 --version | head -n 1)"
+printf '%-46s %8s %8s   (median of %d, 30 s 1280x720)\n' "" "wall" "cpu" "$runs"
+for name in "${names[@]}"; do
+  # shellcheck disable=SC2086
+  printf '%-46s %8.2f s %6.2f s\n' "${label[$name]}" "$(median ${walls[$name]})" "$(median ${cpus[$name]})"
+done
+printf '\n%-46s %8s %8s   (median of the rounds'"'"' ratios)\n' "kivo-encoder / peer" "wall" "cpu"
+for name in "${names[@]}"; do
+  [ "$name" = kivo ] && continue
+  printf '%-46s %8.3f %8.3f   (target <= %s)\n' "  ${label[$name]}" "$(ratio_median "$name" wall)" \
+    "$(ratio_median "$name" cpu)" "${target[$name]}"
+done
+printf '\n%-46s %8.2f s %6.2f s   (target <= 0.3 s)\n' "fixed cost per task (one-frame clip)" \
+  "$(median "${fixed_w[@]}")" "$(median "${fixed_c[@]}")"
+printf '%-46s %8.2f s %6.2f s\n' "  one ffmpeg command on the same clip" "$(median "${fixed_ff_w[@]}")" \
+  "$(median "${fixed_ff_c[@]}")"
+printf '%-46s %8.2f s %6.2f s\n' "  kivo-encoder dry run (unpack, probe, clean-up)" "$(median "${dry_w[@]}")" \
+  "$(median "${dry_c[@]}")"
 printf '%-46s %8.1f MB (target < 30)\n' "peak memory of kivo-encoder itself" "$(calc "$peak_kb / 1024")"

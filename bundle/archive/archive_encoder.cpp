@@ -68,8 +68,8 @@ std::string ResultText(SRes result) {
 
 }  // namespace
 
-bool BuildToolImage(const std::vector<std::vector<std::uint8_t>>& files, std::vector<std::uint8_t>& image,
-                    std::string& error) {
+bool BuildToolImage(const std::vector<std::vector<std::uint8_t>>& files,
+                    std::vector<std::uint8_t>& image, std::string& error) {
   if (files.size() != kToolCount) {
     error = "the archive holds exactly " + std::to_string(kToolCount) + " files, not " +
             std::to_string(files.size());
@@ -91,7 +91,8 @@ bool BuildToolImage(const std::vector<std::vector<std::uint8_t>>& files, std::ve
 }
 
 bool EncodeLzmaStream(const std::uint8_t* data, std::size_t size, const t_ArchiveOptions& options,
-                      t_LzmaProperties& properties, std::vector<std::uint8_t>& stream, std::string& error) {
+                      t_LzmaProperties& properties, std::vector<std::uint8_t>& stream,
+                      std::string& error) {
   CLzmaEncProps props;
   LzmaEncProps_Init(&props);
   props.level = options.level;
@@ -118,7 +119,9 @@ bool EncodeLzmaStream(const std::uint8_t* data, std::size_t size, const t_Archiv
   t_MemoryInput in{{ReadMemory}, data, size};
   t_MemoryOutput out{{WriteMemory}, &stream, false};
   stream.clear();
-  if (result == SZ_OK) result = LzmaEnc_Encode(encoder, &out.iface, &in.iface, nullptr, &heap, &heap);
+  if (result == SZ_OK) {
+    result = LzmaEnc_Encode(encoder, &out.iface, &in.iface, nullptr, &heap, &heap);
+  }
   LzmaEnc_Destroy(encoder, &heap, &heap);
   if (result != SZ_OK || out.failed) {
     error = ResultText(out.failed ? SZ_ERROR_WRITE : result);
@@ -135,7 +138,9 @@ bool EncodeToolArchive(const std::vector<std::uint8_t>& image, const t_ArchiveOp
   }
   t_LzmaProperties properties{};
   std::vector<std::uint8_t> stream;
-  if (!EncodeLzmaStream(image.data(), image.size(), options, properties, stream, error)) return false;
+  if (!EncodeLzmaStream(image.data(), image.size(), options, properties, stream, error)) {
+    return false;
+  }
   archive.assign(kHeaderBytes, 0);
   PutU32(archive.data(), static_cast<std::uint32_t>(image.size()));
   std::memcpy(archive.data() + 4, properties.data(), properties.size());

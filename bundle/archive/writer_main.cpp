@@ -55,7 +55,8 @@ bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& by
   const std::string part = path + ".part";
   {
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
       std::remove(part.c_str());
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
         options.literalPositionBits = static_cast<unsigned>(value);
       } else if (arg == "--pb" && ParseNumber(text, 4, value)) {
         options.positionBits = static_cast<unsigned>(value);
-      } else if (arg == "--dictionary" && ParseNumber(text, 1ull << 30, value) && value >= (1u << 12)) {
+      } else if (arg == "--dictionary" && ParseNumber(text, 1ull << 30, value) &&
+                 value >= (1u << 12)) {
         options.dictionaryBytes = static_cast<std::uint32_t>(value);
       } else if (arg == "--level" && ParseNumber(text, 9, value)) {
         options.level = static_cast<int>(value);
@@ -98,22 +100,26 @@ int main(int argc, char** argv) {
     }
   }
   if (positional.size() < 2) {
-    return Fail("usage: kivo-archive-writer [--lc N] [--lp N] [--pb N] [--dictionary BYTES[K|M]] "
-                "[--level N] OUTPUT FILE...");
+    return Fail(
+        "usage: kivo-archive-writer [--lc N] [--lp N] [--pb N] [--dictionary BYTES[K|M]] "
+        "[--level N] OUTPUT FILE...");
   }
 
   std::vector<std::vector<std::uint8_t>> files(positional.size() - 1);
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!ReadWholeFile(positional[i + 1], files[i])) return Fail("cannot read " + positional[i + 1]);
+    if (!ReadWholeFile(positional[i + 1], files[i])) {
+      return Fail("cannot read " + positional[i + 1]);
+    }
   }
   std::string error;
   std::vector<std::uint8_t> image;
   std::vector<std::uint8_t> archive;
-  if (!n_pov::BuildToolImage(files, image, error) || !n_pov::EncodeToolArchive(image, options, archive, error)) {
+  if (!n_pov::BuildToolImage(files, image, error) ||
+      !n_pov::EncodeToolArchive(image, options, archive, error)) {
     return Fail(error);
   }
   if (!WriteWholeFile(positional[0], archive)) return Fail("cannot write " + positional[0]);
-  std::printf("kivo-archive-writer: %zu files, %zu bytes unpacked, %zu bytes packed\n", files.size(),
-              image.size(), archive.size());
+  std::printf("kivo-archive-writer: %zu files, %zu bytes unpacked, %zu bytes packed\n",
+              files.size(), image.size(), archive.size());
   return 0;
 }

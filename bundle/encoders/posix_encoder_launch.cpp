@@ -25,8 +25,8 @@ int RunEncoder(const std::string& encoderName, const std::vector<std::string>& a
     execv(path.c_str(), argv.data());
     lastError = errno;
   }
-  std::fprintf(stderr, "cannot start %s from /usr/bin or /usr/local/bin: %s\n",
-               encoderName.c_str(), std::strerror(lastError));
+  std::fprintf(stderr, "cannot start %s from /usr/bin or /usr/local/bin: %s\n", encoderName.c_str(),
+               std::strerror(lastError));
   return 127;
 }
 

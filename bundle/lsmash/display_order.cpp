@@ -18,7 +18,8 @@ namespace {
 // Reads each picture's order count with FFmpeg's parser, fed one whole access unit at a
 // time. False (without a message) when some picture's count cannot be read or the counts
 // do not give every picture a position of its own.
-bool ParseDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displayIndex, std::string& error) {
+bool ParseDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displayIndex,
+                       std::string& error) {
   n_av::t_Input input;
   if (!OpenInput(spec, input, error)) return false;
   const AVCodecID codec = input->streams[0]->codecpar->codec_id;
@@ -39,7 +40,8 @@ bool ParseDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displa
                      AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
     readable = unitSize > 0 && parser->output_picture_number != kUnread;
     counts.push_back({parser->output_picture_number,
-                      RestartsOrderCount(packet->data, static_cast<std::size_t>(packet->size), codec == AV_CODEC_ID_HEVC)});
+                      RestartsOrderCount(packet->data, static_cast<std::size_t>(packet->size),
+                                         codec == AV_CODEC_ID_HEVC)});
     av_packet_unref(packet.get());
   }
   return readable && !counts.empty() && DisplayOrderFromCounts(counts, displayIndex);
@@ -47,7 +49,8 @@ bool ParseDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displa
 
 // Decodes the stream once; each packet carries its decoding position through the
 // decoder as its pts, so the frames come out telling where each picture is displayed.
-bool DecodeDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displayIndex, std::string& error) {
+bool DecodeDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displayIndex,
+                        std::string& error) {
   n_av::t_Input input;
   if (!OpenInput(spec, input, error)) return false;
   const AVStream* stream = input->streams[0];
@@ -70,9 +73,10 @@ bool DecodeDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displ
   auto drain = [&] {
     while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
       std::int64_t at = frame->pts;
-      if (at >= 0 && at < static_cast<std::int64_t>(displayIndex.size()) && displayIndex[static_cast<std::size_t>(at)] < 0) {
+      if (at >= 0 && at < static_cast<std::int64_t>(displayIndex.size()) &&
+          displayIndex[static_cast<std::size_t>(at)] < 0) {
         displayIndex[static_cast<std::size_t>(at)] = shown;
-}
+      }
       ++shown;
       av_frame_unref(frame.get());
     }
@@ -101,7 +105,8 @@ bool DecodeDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displ
 
 }  // namespace
 
-bool FindDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displayIndex, std::string& error) {
+bool FindDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displayIndex,
+                      std::string& error) {
   if (ParseDisplayOrder(spec, displayIndex, error)) return true;
   if (!error.empty()) return false;  // the file itself cannot be read
   return DecodeDisplayOrder(spec, displayIndex, error);

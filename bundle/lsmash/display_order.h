@@ -13,6 +13,7 @@
 namespace n_pov::n_mux {
 
 // displayIndex[i] = display position of the picture decoded i-th.
-bool FindDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displayIndex, std::string& error);
+bool FindDisplayOrder(const t_MuxInput& spec, std::vector<std::int64_t>& displayIndex,
+                      std::string& error);
 
 }  // namespace n_pov::n_mux

@@ -53,7 +53,7 @@ class t_Muxer {
     output_.reset(output);
     for (const auto& spec : options.inputs) {
       if (!AddTrack(spec, error)) return false;
-}
+    }
     AVDictionary* muxOptions = nullptr;
     if (options.indexFirst) av_dict_set(&muxOptions, "movflags", "faststart", 0);
     result = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE);
@@ -65,7 +65,7 @@ class t_Muxer {
     }
     for (auto& track : tracks_) {
       if (!Advance(*track, error)) return false;
-}
+    }
     for (;;) {
       t_Track* next = nullptr;
       for (auto& track : tracks_) {
@@ -73,7 +73,7 @@ class t_Muxer {
         if (next == nullptr || av_compare_ts(track->pending->dts, track->output->time_base,
                                              next->pending->dts, next->output->time_base) < 0) {
           next = track.get();
-}
+        }
       }
       if (next == nullptr) break;
       result = av_interleaved_write_frame(output, next->pending.get());
@@ -106,13 +106,14 @@ class t_Muxer {
         error = "\"" + spec.path + "\": the picture order is inconsistent";
         return false;
       }
-      AVRational rate = spec.fpsNumerator != 0
-                            ? AVRational{static_cast<int>(spec.fpsNumerator), static_cast<int>(spec.fpsDenominator)}
-                            : in->r_frame_rate;
+      AVRational rate = spec.fpsNumerator != 0 ? AVRational{static_cast<int>(spec.fpsNumerator),
+                                                            static_cast<int>(spec.fpsDenominator)}
+                                               : in->r_frame_rate;
       if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
       track->grid = AVRational{rate.den, rate.num};
     } else {
-      track->grid = AVRational{1, in->codecpar->sample_rate > 0 ? in->codecpar->sample_rate : 48000};
+      track->grid =
+          AVRational{1, in->codecpar->sample_rate > 0 ? in->codecpar->sample_rate : 48000};
     }
     AVStream* out = avformat_new_stream(output_.get(), nullptr);
     if (out == nullptr || avcodec_parameters_copy(out->codecpar, in->codecpar) < 0) {
@@ -122,9 +123,11 @@ class t_Muxer {
     out->codecpar->codec_tag = 0;
     if (out->codecpar->codec_id == AV_CODEC_ID_HEVC) {
       out->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');  // parameter sets in the sample entry
-}
+    }
     out->time_base = track->video ? AVRational{1, track->grid.den} : track->grid;
-    if (track->video) out->avg_frame_rate = out->r_frame_rate = AVRational{track->grid.den, track->grid.num};
+    if (track->video) {
+      out->avg_frame_rate = out->r_frame_rate = AVRational{track->grid.den, track->grid.num};
+    }
     track->output = out;
     track->pending.reset(av_packet_alloc());
     tracks_.push_back(std::move(track));
@@ -154,9 +157,10 @@ class t_Muxer {
       packet->dts = av_rescale_q(track.times.dts[i], track.grid, outBase);
       packet->duration = av_rescale_q(1, track.grid, outBase);
     } else {
-      std::int64_t samples = packet->duration > 0
-                                 ? av_rescale_q(packet->duration, track.input->streams[0]->time_base, track.grid)
-                                 : 1024;
+      std::int64_t samples =
+          packet->duration > 0
+              ? av_rescale_q(packet->duration, track.input->streams[0]->time_base, track.grid)
+              : 1024;
       packet->pts = packet->dts = av_rescale_q(track.audioClock, track.grid, outBase);
       packet->duration = av_rescale_q(samples, track.grid, outBase);
       track.audioClock += samples;
@@ -181,7 +185,7 @@ int Run(int argc, char** argv) {
   int status = n_tools::RunTool("lsmash", kMuxUsage, argc, argv, options, ParseMuxOptions, mux);
   if (status == 0 && !options.help) {
     std::fprintf(stderr, "lsmash: wrote \"%s\"\n", options.output.c_str());
-}
+  }
   return status;
 }
 

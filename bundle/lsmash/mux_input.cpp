@@ -27,9 +27,10 @@ bool OpenInput(const t_MuxInput& spec, n_av::t_Input& input, std::string& error)
   const AVInputFormat* format = name ? av_find_input_format(name) : nullptr;
   AVDictionary* options = nullptr;
   if (spec.fpsNumerator != 0) {
-    av_dict_set(&options, "framerate",
-                (std::to_string(spec.fpsNumerator) + "/" + std::to_string(spec.fpsDenominator)).c_str(), 0);
-}
+    av_dict_set(
+        &options, "framerate",
+        (std::to_string(spec.fpsNumerator) + "/" + std::to_string(spec.fpsDenominator)).c_str(), 0);
+  }
   AVFormatContext* context = nullptr;
   int result = avformat_open_input(&context, spec.path.c_str(), format, &options);
   av_dict_free(&options);
@@ -45,8 +46,7 @@ bool OpenInput(const t_MuxInput& spec, n_av::t_Input& input, std::string& error)
   }
   AVCodecID codec = context->streams[0]->codecpar->codec_id;
   if (codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC && codec != AV_CODEC_ID_AAC) {
-    error = "\"" + spec.path + "\" holds " + avcodec_get_name(codec) +
-            ", not H.264, HEVC or AAC";
+    error = "\"" + spec.path + "\" holds " + avcodec_get_name(codec) + ", not H.264, HEVC or AAC";
     return false;
   }
   return true;

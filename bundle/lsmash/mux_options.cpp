@@ -5,7 +5,8 @@
 namespace n_pov::n_mux {
 
 const char* const kMuxUsage =
-    "usage: lsmash -i <stream>[?fps=<num>/<den>] [-i <stream> ...] -o <output.mp4> [--optimize-pd]\n"
+    "usage: lsmash -i <stream>[?fps=<num>/<den>] [-i <stream> ...] -o <output.mp4> "
+    "[--optimize-pd]\n"
     "  -i              an input: raw H.264 (Annex B), raw HEVC or AAC in ADTS; raw video\n"
     "                  takes its frame rate from ?fps=num/den (default: the stream's own)\n"
     "  -o              the MP4 file to write\n"
@@ -17,7 +18,7 @@ bool ParseCount(const std::string& text, std::uint32_t& value) {
   if (text.empty() || text.size() > 9) return false;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
-}
+  }
   value = static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
   return value > 0;
 }
@@ -48,7 +49,8 @@ bool ParseMuxInput(const std::string& text, t_MuxInput& input, std::string& erro
   return true;
 }
 
-bool ParseMuxOptions(const std::vector<std::string>& args, t_MuxOptions& options, std::string& error) {
+bool ParseMuxOptions(const std::vector<std::string>& args, t_MuxOptions& options,
+                     std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-i" || a == "-o") {

@@ -20,7 +20,8 @@ struct t_MuxOptions {
   bool help = false;
 };
 
-bool ParseMuxOptions(const std::vector<std::string>& args, t_MuxOptions& options, std::string& error);
+bool ParseMuxOptions(const std::vector<std::string>& args, t_MuxOptions& options,
+                     std::string& error);
 
 // Splits "FILE?fps=N/D" into the file and the rate; a file without the suffix has no rate.
 bool ParseMuxInput(const std::string& text, t_MuxInput& input, std::string& error);

@@ -6,7 +6,8 @@
 
 namespace n_pov::n_mux {
 
-bool PictureTimesFromDisplayOrder(const std::vector<std::int64_t>& displayIndex, t_PictureTimes& times) {
+bool PictureTimesFromDisplayOrder(const std::vector<std::int64_t>& displayIndex,
+                                  t_PictureTimes& times) {
   const std::int64_t n = static_cast<std::int64_t>(displayIndex.size());
   std::vector<bool> seen(displayIndex.size(), false);
   times = t_PictureTimes{};
@@ -37,7 +38,8 @@ bool RestartsOrderCount(const std::uint8_t* data, std::size_t size, bool hevc) {
   return false;
 }
 
-bool DisplayOrderFromCounts(const std::vector<t_PictureCount>& counts, std::vector<std::int64_t>& displayIndex) {
+bool DisplayOrderFromCounts(const std::vector<t_PictureCount>& counts,
+                            std::vector<std::int64_t>& displayIndex) {
   std::vector<std::int64_t> period(counts.size());
   std::int64_t current = 0;
   for (std::size_t i = 0; i < counts.size(); ++i) {
@@ -47,7 +49,8 @@ bool DisplayOrderFromCounts(const std::vector<t_PictureCount>& counts, std::vect
   std::vector<std::size_t> shown(counts.size());
   std::iota(shown.begin(), shown.end(), static_cast<std::size_t>(0));
   auto key = [&](std::size_t i) { return std::make_tuple(period[i], counts[i].order); };
-  std::sort(shown.begin(), shown.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  std::sort(shown.begin(), shown.end(),
+            [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
   displayIndex.assign(counts.size(), -1);
   for (std::size_t rank = 0; rank < shown.size(); ++rank) {
     if (rank > 0 && key(shown[rank]) == key(shown[rank - 1])) return false;

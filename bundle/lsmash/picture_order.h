@@ -12,12 +12,13 @@ namespace n_pov::n_mux {
 struct t_PictureTimes {
   std::vector<std::int64_t> pts;  // per picture in decoding order
   std::vector<std::int64_t> dts;
-  std::int64_t delay = 0;         // how many frames decoding runs ahead of display
+  std::int64_t delay = 0;  // how many frames decoding runs ahead of display
 };
 
 // displayIndex[i] = display position of the picture decoded i-th; must be a permutation
 // of 0..n-1, else false.
-bool PictureTimesFromDisplayOrder(const std::vector<std::int64_t>& displayIndex, t_PictureTimes& times);
+bool PictureTimesFromDisplayOrder(const std::vector<std::int64_t>& displayIndex,
+                                  t_PictureTimes& times);
 
 // What the stream's headers tell about a picture, in decoding order: its picture order
 // count, and whether it starts a new count (an IDR picture, or an HEVC BLA one).
@@ -34,6 +35,7 @@ struct t_PictureCount {
 // IDR slice (type 5), an HEVC BLA or IDR slice (types 16 to 20).
 bool RestartsOrderCount(const std::uint8_t* data, std::size_t size, bool hevc);
 
-bool DisplayOrderFromCounts(const std::vector<t_PictureCount>& counts, std::vector<std::int64_t>& displayIndex);
+bool DisplayOrderFromCounts(const std::vector<t_PictureCount>& counts,
+                            std::vector<std::int64_t>& displayIndex);
 
 }  // namespace n_pov::n_mux

@@ -24,7 +24,7 @@ bool ParseBitrate(const std::string& text, std::uint32_t& value) {
   if (text.empty() || text.size() > 9) return false;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
-}
+  }
   value = static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
   return value >= 8000;
 }
@@ -92,7 +92,8 @@ bool ParseAacOptions(const std::vector<std::string>& args, t_AacOptions& options
 
 std::uint32_t QualityBitrate(double quality, int channels) {
   double perChannel = std::max(16000.0, std::round(quality * 160000.0));
-  return static_cast<std::uint32_t>(perChannel) * static_cast<std::uint32_t>(channels > 0 ? channels : 1);
+  return static_cast<std::uint32_t>(perChannel) *
+         static_cast<std::uint32_t>(channels > 0 ? channels : 1);
 }
 
 }  // namespace n_pov::n_aac

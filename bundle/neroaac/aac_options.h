@@ -9,11 +9,11 @@ namespace n_pov::n_aac {
 
 struct t_AacOptions {
   enum class t_Rate { kQuality, kAverage, kConstant } rate = t_Rate::kQuality;
-  double quality = 0.5;         // -q, 0..1
-  std::uint32_t bitrate = 0;    // -br / -cbr, bits per second
-  bool ignoreLength = false;    // -ignorelength: read the data chunk to the end of input
-  std::string input;            // -if, "-" is standard input
-  std::string output;           // -of
+  double quality = 0.5;       // -q, 0..1
+  std::uint32_t bitrate = 0;  // -br / -cbr, bits per second
+  bool ignoreLength = false;  // -ignorelength: read the data chunk to the end of input
+  std::string input;          // -if, "-" is standard input
+  std::string output;         // -of
   bool help = false;
 };
 

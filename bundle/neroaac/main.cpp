@@ -31,9 +31,8 @@ class t_AacJob {
   explicit t_AacJob(const t_AacOptions& options) : options_(options) {}
 
   bool Run(std::FILE* input, std::string& error) {
-    t_WavReader reader([input](void* buffer, std::size_t size) {
-      return std::fread(buffer, 1, size, input);
-    });
+    t_WavReader reader(
+        [input](void* buffer, std::size_t size) { return std::fread(buffer, 1, size, input); });
     if (!reader.ReadHeader(options_.ignoreLength, error)) return false;
     const t_WavFormat& format = reader.Format();
     if (!OpenEncoder(format, error) || !OpenOutput(error)) return false;
@@ -46,7 +45,9 @@ class t_AacJob {
       std::size_t count = reader.ReadFloat(static_cast<std::size_t>(frameSize), planes);
       if (count == 0) break;
       if (!EncodeFrame(planes, static_cast<int>(count), error)) return false;
-      if (count < static_cast<std::size_t>(frameSize)) break;  // the encoder takes one short frame, the last
+      if (count < static_cast<std::size_t>(frameSize)) {
+        break;  // the encoder takes one short frame, the last
+      }
     }
     if (!Drain(nullptr, error)) return false;
     int result = av_write_trailer(muxer_.get());
@@ -128,8 +129,9 @@ class t_AacJob {
       return false;
     }
     for (std::size_t c = 0; c < planes.size(); ++c) {
-      std::memcpy(f->extended_data[c], planes[c].data(), static_cast<std::size_t>(count) * sizeof(float));
-}
+      std::memcpy(f->extended_data[c], planes[c].data(),
+                  static_cast<std::size_t>(count) * sizeof(float));
+    }
     f->pts = samples_;
     samples_ += count;
     return Drain(f, error);

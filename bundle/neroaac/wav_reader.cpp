@@ -68,9 +68,11 @@ bool t_WavReader::ReadHeader(bool ignoreLength, std::string& error) {
       format_.bitsPerSample = static_cast<int>(U16(&fmt[14]));
       format_.isFloat = tag == kFormatFloat;
       unsigned blockAlign = U16(&fmt[12]);
-      bool pcmOk = tag == kFormatPcm && (format_.bitsPerSample == 8 || format_.bitsPerSample == 16 ||
-                                         format_.bitsPerSample == 24 || format_.bitsPerSample == 32);
-      bool floatOk = tag == kFormatFloat && (format_.bitsPerSample == 32 || format_.bitsPerSample == 64);
+      bool pcmOk =
+          tag == kFormatPcm && (format_.bitsPerSample == 8 || format_.bitsPerSample == 16 ||
+                                format_.bitsPerSample == 24 || format_.bitsPerSample == 32);
+      bool floatOk =
+          tag == kFormatFloat && (format_.bitsPerSample == 32 || format_.bitsPerSample == 64);
       if (!pcmOk && !floatOk) {
         error = "unsupported WAV sample format (tag " + std::to_string(tag) + ", " +
                 std::to_string(format_.bitsPerSample) + " bits)";
@@ -103,7 +105,9 @@ std::size_t t_WavReader::ReadFloat(std::size_t frames, std::vector<std::vector<f
   const std::size_t sampleBytes = static_cast<std::size_t>(format_.bitsPerSample / 8);
   const std::size_t frameBytes = sampleBytes * static_cast<std::size_t>(channels);
   std::size_t wanted = frames * frameBytes;
-  if (!untilEnd_ && wanted > remaining_) wanted = static_cast<std::size_t>(remaining_ / frameBytes * frameBytes);
+  if (!untilEnd_ && wanted > remaining_) {
+    wanted = static_cast<std::size_t>(remaining_ / frameBytes * frameBytes);
+  }
   raw_.resize(wanted);
   std::size_t got = ReadFully(raw_.data(), wanted);
   if (!untilEnd_) remaining_ -= got;
@@ -118,7 +122,8 @@ std::size_t t_WavReader::ReadFloat(std::size_t frames, std::vector<std::vector<f
         case 8: v = (static_cast<float>(*p) - 128.0f) / 128.0f; break;
         case 16: v = static_cast<float>(static_cast<std::int16_t>(U16(p))) / 32768.0f; break;
         case 24: {
-          std::uint32_t bits = (static_cast<std::uint32_t>(p[0]) << 8) | (static_cast<std::uint32_t>(p[1]) << 16) |
+          std::uint32_t bits = (static_cast<std::uint32_t>(p[0]) << 8) |
+                               (static_cast<std::uint32_t>(p[1]) << 16) |
                                (static_cast<std::uint32_t>(p[2]) << 24);
           v = static_cast<float>(static_cast<std::int32_t>(bits) >> 8) / 8388608.0f;
           break;
@@ -127,7 +132,8 @@ std::size_t t_WavReader::ReadFloat(std::size_t frames, std::vector<std::vector<f
           if (format_.isFloat) {
             std::memcpy(&v, p, 4);
           } else {
-            v = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(U32(p))) / 2147483648.0);
+            v = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(U32(p))) /
+                                   2147483648.0);
           }
           break;
         default: {

@@ -9,7 +9,11 @@ namespace n_pov {
 enum ColourSpace : std::uint8_t { kColourRgb = 0, kColourYCbCr = 1 };
 enum Subsampling : std::uint8_t { kSubsampling444 = 0, kSubsampling422 = 1, kSubsampling420 = 2 };
 // A preset may leave the standard to the output size; the settings always name one.
-enum ColourStandard : std::int8_t { kStandardAutomatic = -1, kStandardBt601 = 0, kStandardBt709 = 1 };
+enum ColourStandard : std::int8_t {
+  kStandardAutomatic = -1,
+  kStandardBt601 = 0,
+  kStandardBt709 = 1
+};
 enum ColourRange : std::uint8_t { kRangeTv = 0, kRangePc = 1 };
 
 // The byte of a video-settings field that is not derived yet.

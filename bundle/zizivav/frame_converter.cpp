@@ -33,13 +33,15 @@ t_FrameConverter::t_FrameConverter(const t_VideoSettingsBlock& settings)
     strides_[p] = layout_.planeWidthBytes[p];
     // swscale's vector code wants 16-byte rows; other sizes go through a padded frame.
     if (offset % 16 != 0 || strides_[p] % 16 != 0) direct_ = false;
-    offset += static_cast<std::size_t>(layout_.planeWidthBytes[p]) * static_cast<std::size_t>(layout_.planeHeight[p]);
+    offset += static_cast<std::size_t>(layout_.planeWidthBytes[p]) *
+              static_cast<std::size_t>(layout_.planeHeight[p]);
   }
   if (direct_) {
     // swscale writes straight into the output block, which the frame only borrows (a
     // buffer reference that frees nothing, so swscale does not allocate one).
     static std::uint8_t borrowed;
-    target_->buf[0] = av_buffer_create(&borrowed, 1, [](void*, std::uint8_t*) {}, nullptr, 0);
+    target_->buf[0] = av_buffer_create(
+        &borrowed, 1, [](void*, std::uint8_t*) {}, nullptr, 0);
     for (int p = 0; p < layout_.planeCount; ++p) target_->linesize[p] = strides_[p];
     if (!target_->buf[0]) target_.reset();
   } else if (av_frame_get_buffer(target_.get(), 64) < 0) {
@@ -54,7 +56,7 @@ bool t_FrameConverter::Convert(const AVFrame* frame, std::uint8_t* out, std::str
   if (!PrepareScaler(frame, source, fullRange, error)) return false;
   if (direct_) {
     for (int p = 0; p < layout_.planeCount; ++p) target_->data[p] = out + offsets_[p];
-}
+  }
   int result = sws_scale_frame(scaler_.get(), target_.get(), frame);
   if (result < 0) {
     error = "picture conversion failed: " + LibraryError(result);
@@ -70,8 +72,8 @@ bool t_FrameConverter::Convert(const AVFrame* frame, std::uint8_t* out, std::str
       std::memcpy(out + offsets_[p] + static_cast<std::size_t>(y) * strides_[p],
                   target_->data[p] + static_cast<std::size_t>(y) * target_->linesize[p],
                   static_cast<std::size_t>(layout_.planeWidthBytes[p]));
-}
-}
+    }
+  }
   return true;
 }
 
@@ -80,7 +82,7 @@ bool t_FrameConverter::PrepareScaler(const AVFrame* frame, AVPixelFormat source,
   if (scaler_ && frame->width == sourceWidth_ && frame->height == sourceHeight_ &&
       source == sourceFormat_ && fullRange == sourceFullRange_) {
     return true;
-}
+  }
   // A source the decoder marks as full range is read as such; otherwise the preset says.
   const int sourceRange = (fullRange || settings_.inputRange == kRangePc) ? 1 : 0;
   const int outputRange = settings_.outputRange == kRangePc ? 1 : 0;
@@ -106,7 +108,8 @@ bool t_FrameConverter::PrepareScaler(const AVFrame* frame, AVPixelFormat source,
     error = std::string("cannot convert ") + (name ? name : "these") + " pictures";
     return false;
   }
-  const int* table = sws_getCoefficients(settings_.standard == kStandardBt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+  const int* table =
+      sws_getCoefficients(settings_.standard == kStandardBt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
   sws_setColorspaceDetails(c, table, sourceRange, table, outputRange, 0, 1 << 16, 1 << 16);
   sourceWidth_ = frame->width;
   sourceHeight_ = frame->height;

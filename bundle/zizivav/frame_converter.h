@@ -33,7 +33,8 @@ class t_FrameConverter {
   struct t_ScalerFree {
     void operator()(SwsContext* c) const { sws_freeContext(c); }
   };
-  bool PrepareScaler(const AVFrame* frame, AVPixelFormat source, bool fullRange, std::string& error);
+  bool PrepareScaler(const AVFrame* frame, AVPixelFormat source, bool fullRange,
+                     std::string& error);
 
   t_VideoSettingsBlock settings_;
   t_FrameLayout layout_;

@@ -1,4 +1,5 @@
-// The proxy's three jobs, for sources that FFmpeg decodes and for AviSynth scripts. Each returns the process exit code and logs its own errors.
+// The proxy's three jobs, for sources that FFmpeg decodes and for AviSynth scripts. Each returns
+// the process exit code and logs its own errors.
 #pragma once
 
 #include <string>

@@ -73,8 +73,7 @@ int Run() {
   const std::string path = Utf16ToUtf8(request.path);
   const bool script = IsScriptPath(path);
   switch (request.kind) {
-    case kProbe:
-      return script ? RunScriptProbe(path) : RunProbe(path);
+    case kProbe: return script ? RunScriptProbe(path) : RunProbe(path);
     case kTransferAudio: {
       AudioStreamInfo stream;
       if (!DecodeAudioPayload(request.payload, stream, error)) break;

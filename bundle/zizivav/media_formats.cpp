@@ -24,7 +24,7 @@ bool ClassifyPixelFormat(AVPixelFormat format, t_PictureClass& result) {
     result.subsampling = kSubsampling420;
   } else {
     result.subsampling = desc->log2_chroma_w == 1 ? kSubsampling422 : kSubsampling444;
-}
+  }
   return true;
 }
 
@@ -51,10 +51,9 @@ t_FrameLayout FrameLayoutFor(const t_VideoSettingsBlock& s) {
     layout.planeWidthBytes[0] = w * 3 * bytes;
     layout.planeHeight[0] = h;
   } else {
-    static const AVPixelFormat formats[3][2] = {
-        {AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUV444P10LE},
-        {AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV422P10LE},
-        {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P10LE}};
+    static const AVPixelFormat formats[3][2] = {{AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUV444P10LE},
+                                                {AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV422P10LE},
+                                                {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P10LE}};
     layout.scaleFormat = formats[s.subsampling][bytes - 1];
     layout.planeCount = 3;
     int cw = s.subsampling != kSubsampling444 ? w / 2 : w;
@@ -68,8 +67,9 @@ t_FrameLayout FrameLayoutFor(const t_VideoSettingsBlock& s) {
   }
   layout.frameSize = 0;
   for (int p = 0; p < layout.planeCount; ++p) {
-    layout.frameSize += static_cast<std::size_t>(layout.planeWidthBytes[p]) * static_cast<std::size_t>(layout.planeHeight[p]);
-}
+    layout.frameSize += static_cast<std::size_t>(layout.planeWidthBytes[p]) *
+                        static_cast<std::size_t>(layout.planeHeight[p]);
+  }
   return layout;
 }
 
@@ -77,9 +77,12 @@ void PackRgb16(const std::uint8_t* const planes[3], const int strides[3], int wi
                std::uint8_t* out) {
   // swscale's planar GBR order: plane 0 green, 1 blue, 2 red.
   for (int y = 0; y < height; ++y) {
-    auto g = reinterpret_cast<const std::uint16_t*>(planes[0] + static_cast<std::ptrdiff_t>(y) * strides[0]);
-    auto b = reinterpret_cast<const std::uint16_t*>(planes[1] + static_cast<std::ptrdiff_t>(y) * strides[1]);
-    auto r = reinterpret_cast<const std::uint16_t*>(planes[2] + static_cast<std::ptrdiff_t>(y) * strides[2]);
+    auto g = reinterpret_cast<const std::uint16_t*>(planes[0] +
+                                                    static_cast<std::ptrdiff_t>(y) * strides[0]);
+    auto b = reinterpret_cast<const std::uint16_t*>(planes[1] +
+                                                    static_cast<std::ptrdiff_t>(y) * strides[1]);
+    auto r = reinterpret_cast<const std::uint16_t*>(planes[2] +
+                                                    static_cast<std::ptrdiff_t>(y) * strides[2]);
     for (int x = 0; x < width; ++x) {
       std::uint16_t rgb[3] = {r[x], g[x], b[x]};
       std::memcpy(out, rgb, 6);
@@ -93,7 +96,8 @@ t_SampleLayout SampleLayoutFor(AVSampleFormat format, int bitsPerRawSample) {
     case AV_SAMPLE_FMT_U8: return {8, 1};
     case AV_SAMPLE_FMT_S16: return {16, 1};
     case AV_SAMPLE_FMT_S32:
-      return {static_cast<std::uint8_t>(bitsPerRawSample > 0 && bitsPerRawSample <= 24 ? 24 : 32), 1};
+      return {static_cast<std::uint8_t>(bitsPerRawSample > 0 && bitsPerRawSample <= 24 ? 24 : 32),
+              1};
     case AV_SAMPLE_FMT_S64: return {32, 1};
     case AV_SAMPLE_FMT_FLT:
     case AV_SAMPLE_FMT_DBL: return {32, 2};
@@ -109,8 +113,9 @@ void Interleave(const std::uint8_t* const* channels, bool planar, int channelCou
   for (int i = 0; i < count; ++i) {
     for (int c = 0; c < channelCount; ++c) {
       In value;
-      const std::uint8_t* from = planar ? channels[c] + static_cast<std::size_t>(i) * sizeof(In)
-                                        : channels[0] + (static_cast<std::size_t>(i) * channelCount + c) * sizeof(In);
+      const std::uint8_t* from =
+          planar ? channels[c] + static_cast<std::size_t>(i) * sizeof(In)
+                 : channels[0] + (static_cast<std::size_t>(i) * channelCount + c) * sizeof(In);
       std::memcpy(&value, from, sizeof value);
       convert(value, out);
       out += outBytes;
@@ -129,48 +134,56 @@ void InterleaveSamples(const std::uint8_t* const* channels, AVSampleFormat forma
   const bool planar = av_sample_fmt_is_planar(format) != 0;
   switch (av_get_packed_sample_fmt(format)) {
     case AV_SAMPLE_FMT_U8:
-      Interleave<std::uint8_t>(channels, planar, channelCount, count, 1,
-                               [](std::uint8_t v, std::uint8_t* o) { *o = v; }, to);
+      Interleave<std::uint8_t>(
+          channels, planar, channelCount, count, 1, [](std::uint8_t v, std::uint8_t* o) { *o = v; },
+          to);
       break;
     case AV_SAMPLE_FMT_S16:
-      Interleave<std::int16_t>(channels, planar, channelCount, count, 2,
-                               [](std::int16_t v, std::uint8_t* o) { std::memcpy(o, &v, 2); }, to);
+      Interleave<std::int16_t>(
+          channels, planar, channelCount, count, 2,
+          [](std::int16_t v, std::uint8_t* o) { std::memcpy(o, &v, 2); }, to);
       break;
     case AV_SAMPLE_FMT_S32:
       if (outBytes == 3) {
-        Interleave<std::int32_t>(channels, planar, channelCount, count, 3,
-                                 [](std::int32_t v, std::uint8_t* o) {
-                                   std::uint32_t u = static_cast<std::uint32_t>(v) >> 8;
-                                   o[0] = static_cast<std::uint8_t>(u);
-                                   o[1] = static_cast<std::uint8_t>(u >> 8);
-                                   o[2] = static_cast<std::uint8_t>(u >> 16);
-                                 }, to);
+        Interleave<std::int32_t>(
+            channels, planar, channelCount, count, 3,
+            [](std::int32_t v, std::uint8_t* o) {
+              std::uint32_t u = static_cast<std::uint32_t>(v) >> 8;
+              o[0] = static_cast<std::uint8_t>(u);
+              o[1] = static_cast<std::uint8_t>(u >> 8);
+              o[2] = static_cast<std::uint8_t>(u >> 16);
+            },
+            to);
       } else {
-        Interleave<std::int32_t>(channels, planar, channelCount, count, 4,
-                                 [](std::int32_t v, std::uint8_t* o) { std::memcpy(o, &v, 4); }, to);
-}
+        Interleave<std::int32_t>(
+            channels, planar, channelCount, count, 4,
+            [](std::int32_t v, std::uint8_t* o) { std::memcpy(o, &v, 4); }, to);
+      }
       break;
     case AV_SAMPLE_FMT_S64:
-      Interleave<std::int64_t>(channels, planar, channelCount, count, 4,
-                               [](std::int64_t v, std::uint8_t* o) {
-                                 std::int32_t high = static_cast<std::int32_t>(v >> 32);
-                                 std::memcpy(o, &high, 4);
-                               }, to);
+      Interleave<std::int64_t>(
+          channels, planar, channelCount, count, 4,
+          [](std::int64_t v, std::uint8_t* o) {
+            std::int32_t high = static_cast<std::int32_t>(v >> 32);
+            std::memcpy(o, &high, 4);
+          },
+          to);
       break;
     case AV_SAMPLE_FMT_FLT:
-      Interleave<float>(channels, planar, channelCount, count, 4,
-                        [](float v, std::uint8_t* o) { std::memcpy(o, &v, 4); }, to);
+      Interleave<float>(
+          channels, planar, channelCount, count, 4,
+          [](float v, std::uint8_t* o) { std::memcpy(o, &v, 4); }, to);
       break;
     case AV_SAMPLE_FMT_DBL:
-      Interleave<double>(channels, planar, channelCount, count, 4,
-                         [](double v, std::uint8_t* o) {
-                           float f = static_cast<float>(v);
-                           std::memcpy(o, &f, 4);
-                         }, to);
+      Interleave<double>(
+          channels, planar, channelCount, count, 4,
+          [](double v, std::uint8_t* o) {
+            float f = static_cast<float>(v);
+            std::memcpy(o, &f, 4);
+          },
+          to);
       break;
-    default:
-      out.resize(start);
-      break;
+    default: out.resize(start); break;
   }
 }
 

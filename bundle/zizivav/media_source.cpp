@@ -69,7 +69,7 @@ AVStream* FindStream(AVFormatContext* input, std::uint32_t number, AVMediaType t
 void DiscardAllBut(AVFormatContext* input, const AVStream* keep) {
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     input->streams[i]->discard = input->streams[i] == keep ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-}
+  }
 }
 
 }  // namespace n_pov::n_proxy

@@ -28,7 +28,8 @@ void DiscardAllBut(AVFormatContext* input, const AVStream* keep);
 // take(frame), which says whether to go on. A damaged packet is skipped, not an error: a
 // source with a few broken frames still transfers. False when take asked to stop.
 template <typename TakeFrame>
-bool DecodePacket(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame, TakeFrame&& take) {
+bool DecodePacket(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame,
+                  TakeFrame&& take) {
   int sent = avcodec_send_packet(decoder, packet);
   if (sent < 0 && sent != AVERROR(EAGAIN) && packet != nullptr) return true;
   while (avcodec_receive_frame(decoder, frame) >= 0) {
@@ -50,7 +51,7 @@ bool DecodeStream(AVFormatContext* input, const AVStream* stream, AVCodecContext
   while (goOn && av_read_frame(input, packet.get()) >= 0) {
     if (packet->stream_index == stream->index) {
       goOn = DecodePacket(decoder, packet.get(), frame.get(), take);
-}
+    }
     av_packet_unref(packet.get());
   }
   return goOn && DecodePacket(decoder, nullptr, frame.get(), take);

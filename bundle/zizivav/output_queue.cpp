@@ -40,7 +40,7 @@ t_OutputQueue::~t_OutputQueue() {
 int t_OutputQueue::IndexOf(const std::uint8_t* block) const {
   for (std::size_t i = 0; i < blocks_.size(); ++i) {
     if (blocks_[i].get() == block) return static_cast<int>(i);
-}
+  }
   return -1;
 }
 
@@ -49,7 +49,7 @@ std::uint8_t* t_OutputQueue::Acquire() {
   for (;;) {
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
       if (pending_[i] == 0) return blocks_[i].get();
-}
+    }
     // Nothing more will be written after a failure; the next Push reports it.
     if (failed_) return nullptr;
     changed_.wait(lock);

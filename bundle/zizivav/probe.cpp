@@ -52,7 +52,9 @@ struct t_AudioEntry {
 
 AVRational StoredFrameRate(const AVStream* stream) {
   if (stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0) return stream->r_frame_rate;
-  if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) return stream->avg_frame_rate;
+  if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) {
+    return stream->avg_frame_rate;
+  }
   return AVRational{stream->time_base.den, stream->time_base.num};
 }
 
@@ -87,7 +89,7 @@ bool CountPcmFromAviIndex(AVFormatContext* input, AVStream* stream, int bytesPer
   if (stream->duration <= 0 || stream->time_base.num != 1 ||
       stream->time_base.den != stream->codecpar->sample_rate) {
     return false;
-}
+  }
   std::uint64_t fromIndex = bytes / static_cast<std::uint64_t>(bytesPerFrame);
   if (fromIndex != static_cast<std::uint64_t>(stream->duration)) return false;
   count = fromIndex;
@@ -120,11 +122,13 @@ int RunProbe(const std::string& path) {
     stream->discard = AVDISCARD_ALL;
     if (avcodec_find_decoder(par->codec_id) == nullptr) {
       if (par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO) {
-        LogLine("stream #" + std::to_string(i) + ": no decoder for " + avcodec_get_name(par->codec_id));
-}
+        LogLine("stream #" + std::to_string(i) + ": no decoder for " +
+                avcodec_get_name(par->codec_id));
+      }
       continue;
     }
-    if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO &&
+        !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
       t_PictureClass picture;
       if (!ClassifyPixelFormat(AVPixelFormat(par->format), picture)) {
         LogLine("stream #" + std::to_string(i) + ": unknown picture format");
@@ -157,10 +161,10 @@ int RunProbe(const std::string& path) {
       info.bitsPerSample = layout.bitsPerSample;
       info.streamNumber = i;
       int pcmBits = av_get_exact_bits_per_sample(par->codec_id);
-      int bytesPerFrame = pcmBits > 0 && pcmBits % 8 == 0 &&
-                                  par->block_align == channels * pcmBits / 8
-                              ? par->block_align
-                              : 0;
+      int bytesPerFrame =
+          pcmBits > 0 && pcmBits % 8 == 0 && par->block_align == channels * pcmBits / 8
+              ? par->block_align
+              : 0;
       bool counted = CountPcmFromAviIndex(context, stream, bytesPerFrame, info.sampleCount);
       audios.push_back({stream, info, !counted, bytesPerFrame, nullptr});
     }
@@ -169,7 +173,7 @@ int RunProbe(const std::string& path) {
   bool anyToCount = false;
   for (auto& v : videos) {
     if (v.needsCount) v.stream->discard = AVDISCARD_DEFAULT, anyToCount = true;
-}
+  }
   for (auto& a : audios) {
     if (!a.needsCount) continue;
     if (a.bytesPerFrame == 0 && !OpenDecoder(a.stream, a.decoder, error)) {
@@ -186,23 +190,26 @@ int RunProbe(const std::string& path) {
     while (av_read_frame(context, packet.get()) >= 0) {
       for (auto& v : videos) {
         if (v.needsCount && v.stream->index == packet->stream_index) v.Count(packet.get());
-}
+      }
       for (auto& a : audios) {
         if (!a.needsCount || a.stream->index != packet->stream_index) continue;
         if (a.bytesPerFrame > 0) {
-          a.info.sampleCount += static_cast<std::uint64_t>(packet->size) / static_cast<std::uint64_t>(a.bytesPerFrame);
+          a.info.sampleCount += static_cast<std::uint64_t>(packet->size) /
+                                static_cast<std::uint64_t>(a.bytesPerFrame);
         } else {
           CountDecodedSamples(a.decoder.get(), packet.get(), frame.get(), a.info.sampleCount);
-}
+        }
       }
       av_packet_unref(packet.get());
     }
     for (auto& a : audios) {
-      if (a.needsCount && a.decoder) CountDecodedSamples(a.decoder.get(), nullptr, frame.get(), a.info.sampleCount);
-}
+      if (a.needsCount && a.decoder) {
+        CountDecodedSamples(a.decoder.get(), nullptr, frame.get(), a.info.sampleCount);
+      }
+    }
     for (auto& v : videos) {
       if (v.needsCount) v.info.frameCount = v.Slots();
-}
+    }
   }
 
   if (videos.empty() && audios.empty()) {
@@ -219,12 +226,12 @@ int RunProbe(const std::string& path) {
             std::to_string(v.info.width) + "x" + std::to_string(v.info.height) + ", " +
             std::to_string(v.info.fpsNumerator) + "/" + std::to_string(v.info.fpsDenominator) +
             " fps, " + std::to_string(v.info.frameCount) + " frames");
-}
+  }
   for (const auto& a : audios) {
     LogLine("audio stream #" + std::to_string(a.info.streamNumber) + ": " +
             std::to_string(a.info.channels) + " channels, " + std::to_string(a.info.sampleRate) +
             " Hz, " + std::to_string(a.info.sampleCount) + " samples");
-}
+  }
   return WriteOutput(reply.data(), reply.size()) ? kExitOk : kExitOutputClosed;
 }
 

@@ -20,7 +20,7 @@ int g_lastPercent = -1;
 std::string WithoutMarkerBytes(std::string text) {
   for (char& c : text) {
     if (static_cast<unsigned char>(c) == kProgressMarker) c = '?';
-}
+  }
   return text;
 }
 

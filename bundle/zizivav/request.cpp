@@ -9,7 +9,8 @@ namespace {
 bool ReadU32(const t_ReadExactly& read, std::uint32_t& value) {
   std::uint8_t bytes[4];
   if (read(bytes, 4) != 4) return false;
-  value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+  value =
+      bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
   return true;
 }
 
@@ -49,7 +50,7 @@ bool ReadRequest(const t_ReadExactly& read, t_Request& request, std::string& err
   request.path.resize(units);
   for (std::uint32_t i = 0; i < units; ++i) {
     request.path[i] = static_cast<char16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
-}
+  }
   std::uint32_t length = 0;
   if (!ReadU32(read, length)) {
     error = "truncated request: no payload length";
@@ -87,7 +88,8 @@ bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInf
   std::memcpy(&stream, payload.data(), sizeof stream);
   std::memcpy(&settings, payload.data() + sizeof stream, sizeof settings);
   const auto& s = settings;
-  if (s.outputWidth == 0 || s.outputHeight == 0 || s.outputWidth > 16384 || s.outputHeight > 16384) {
+  if (s.outputWidth == 0 || s.outputHeight == 0 || s.outputWidth > 16384 ||
+      s.outputHeight > 16384) {
     error = "video settings: output size " + std::to_string(s.outputWidth) + "x" +
             std::to_string(s.outputHeight) + " is out of range";
     return false;
@@ -123,7 +125,8 @@ bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInf
 std::vector<std::uint8_t> MediaInfoReply(const std::vector<VideoStreamInfo>& videos,
                                          const std::vector<AudioStreamInfo>& audios) {
   std::vector<std::uint8_t> reply(8);
-  const std::uint32_t counts[2] = {static_cast<std::uint32_t>(videos.size()), static_cast<std::uint32_t>(audios.size())};
+  const std::uint32_t counts[2] = {static_cast<std::uint32_t>(videos.size()),
+                                   static_cast<std::uint32_t>(audios.size())};
   std::memcpy(reply.data(), counts, 8);
   for (const auto& v : videos) {
     auto bytes = reinterpret_cast<const std::uint8_t*>(&v);

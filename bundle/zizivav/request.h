@@ -25,13 +25,13 @@ struct t_Request {
 struct t_VideoSettingsBlock {
   std::uint32_t outputWidth;
   std::uint32_t outputHeight;
-  std::uint8_t bitDepth;     // 8 or 10
-  ColourSpace colorSpace;    // any byte may arrive: checked by the request's reader
+  std::uint8_t bitDepth;   // 8 or 10
+  ColourSpace colorSpace;  // any byte may arrive: checked by the request's reader
   Subsampling subsampling;
-  ColourStandard standard;   // bt601 or bt709
+  ColourStandard standard;  // bt601 or bt709
   ColourRange inputRange;
   ColourRange outputRange;
-  std::uint8_t resizeMethod; // point, linear, bicubic, gauss, sinc, lanczos, spline
+  std::uint8_t resizeMethod;  // point, linear, bicubic, gauss, sinc, lanczos, spline
   std::uint8_t padding;
 };
 static_assert(sizeof(t_VideoSettingsBlock) == 16);

@@ -13,7 +13,7 @@ std::string OneLine(const char* text) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   for (char& c : line) {
     if (c == '\n' || c == '\r') c = ' ';
-}
+  }
   return line;
 }
 
@@ -67,7 +67,8 @@ std::string t_ScriptClip::ClipError(const char* what) const {
   return failure != nullptr ? "AviSynth: " + OneLine(failure) : std::string(what);
 }
 
-bool t_ScriptClip::ReadFrame(int n, const t_ScriptPicture& picture, AVFrame* frame, std::string& error) {
+bool t_ScriptClip::ReadFrame(int n, const t_ScriptPicture& picture, AVFrame* frame,
+                             std::string& error) {
   if (frame_ != nullptr) {
     api_->release_video_frame(frame_);
     frame_ = nullptr;
@@ -94,9 +95,11 @@ bool t_ScriptClip::ReadFrame(int n, const t_ScriptPicture& picture, AVFrame* fra
   return true;
 }
 
-bool t_ScriptClip::ReadAudio(std::int64_t start, std::int64_t count, void* buffer, std::string& error) {
+bool t_ScriptClip::ReadAudio(std::int64_t start, std::int64_t count, void* buffer,
+                             std::string& error) {
   if (api_->get_audio(clip_, buffer, start, count) != 0 || api_->clip_get_error(clip_) != nullptr) {
-    error = ClipError(("audio from sample " + std::to_string(start) + " could not be rendered").c_str());
+    error = ClipError(
+        ("audio from sample " + std::to_string(start) + " could not be rendered").c_str());
     return false;
   }
   return true;

@@ -25,7 +25,9 @@ class t_ScriptClip {
 
   const AVS_VideoInfo& Info() const { return *info_; }
   bool HasVideo() const { return info_->width != 0 && info_->num_frames > 0; }
-  bool HasAudio() const { return info_->audio_samples_per_second != 0 && info_->num_audio_samples > 0; }
+  bool HasAudio() const {
+    return info_->audio_samples_per_second != 0 && info_->num_audio_samples > 0;
+  }
   // The stream numbers the probe gives: video first, as in an AVI.
   std::uint32_t VideoStreamNumber() const { return 0; }
   std::uint32_t AudioStreamNumber() const { return HasVideo() ? 1 : 0; }

@@ -77,14 +77,16 @@ const t_PixelEntry kPixelTypes[] = {
 t_ScriptPicture ScriptPictureFor(int pixelType) {
   for (const auto& entry : kPixelTypes) {
     if (entry.pixelType == pixelType) return entry.picture;
-}
+  }
   return {AV_PIX_FMT_NONE, 0, {0}, false};
 }
 
 t_PictureClass ScriptPictureClass(int pixelType) {
   t_PictureClass result{};
   const t_ScriptPicture picture = ScriptPictureFor(pixelType);
-  if (picture.format != AV_PIX_FMT_NONE && ClassifyPixelFormat(picture.format, result)) return result;
+  if (picture.format != AV_PIX_FMT_NONE && ClassifyPixelFormat(picture.format, result)) {
+    return result;
+  }
   // No conversion: the type's own description, with a depth the program refuses.
   const unsigned type = static_cast<unsigned>(pixelType);
   const bool rgb = (type & AVS_CS_BGR) != 0;
@@ -97,7 +99,7 @@ t_PictureClass ScriptPictureClass(int pixelType) {
       result.subsampling = kSubsampling420;
     } else if (width == AVS_CS_SUB_WIDTH_2) {
       result.subsampling = kSubsampling422;
-}
+    }
   }
   result.bitsPerSample = (type & AVS_CS_SAMPLE_BITS_MASK) == AVS_CS_SAMPLE_BITS_32 ? 32 : 0;
   return result;

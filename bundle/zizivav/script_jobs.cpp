@@ -34,7 +34,8 @@ bool OpenScript(const std::string& path, t_ScriptClip& clip) {
 
 std::string PixelTypeName(int pixelType) {
   const t_ScriptPicture picture = ScriptPictureFor(pixelType);
-  const char* name = picture.format != AV_PIX_FMT_NONE ? av_get_pix_fmt_name(picture.format) : nullptr;
+  const char* name =
+      picture.format != AV_PIX_FMT_NONE ? av_get_pix_fmt_name(picture.format) : nullptr;
   if (name != nullptr) return name;
   char text[32];
   std::snprintf(text, sizeof text, "AviSynth pixel type 0x%08X", static_cast<unsigned>(pixelType));
@@ -45,7 +46,8 @@ std::string PixelTypeName(int pixelType) {
 // copying each picture into buffers of its own first.
 AVBufferRef* BorrowedBuffer() {
   static std::uint8_t borrowed;
-  return av_buffer_create(&borrowed, 1, [](void*, std::uint8_t*) {}, nullptr, 0);
+  return av_buffer_create(
+      &borrowed, 1, [](void*, std::uint8_t*) {}, nullptr, 0);
 }
 
 }  // namespace
@@ -79,12 +81,13 @@ int RunScriptProbe(const std::string& path) {
     videos.push_back(info);
     if (ScriptPictureFor(vi.pixel_type).format == AV_PIX_FMT_NONE) {
       LogLine("video stream #0: " + PixelTypeName(vi.pixel_type) + " has no conversion here");
-}
+    }
   }
   if (clip.HasAudio()) {
     const t_SampleLayout layout = ScriptSampleLayout(vi.sample_type);
     if (layout.bitsPerSample == 0 || vi.nchannels <= 0 || vi.nchannels > 255) {
-      LogLine("audio stream #" + std::to_string(clip.AudioStreamNumber()) + ": unknown sample format");
+      LogLine("audio stream #" + std::to_string(clip.AudioStreamNumber()) +
+              ": unknown sample format");
     } else {
       AudioStreamInfo info{};
       info.sampleRate = static_cast<std::uint32_t>(vi.audio_samples_per_second);
@@ -102,16 +105,16 @@ int RunScriptProbe(const std::string& path) {
   }
   const std::vector<std::uint8_t> reply = MediaInfoReply(videos, audios);
   for (const auto& v : videos) {
-    LogLine("video stream #" + std::to_string(v.streamNumber) + ": " + std::to_string(v.width) + "x" +
-            std::to_string(v.height) + " " + PixelTypeName(vi.pixel_type) + ", " +
+    LogLine("video stream #" + std::to_string(v.streamNumber) + ": " + std::to_string(v.width) +
+            "x" + std::to_string(v.height) + " " + PixelTypeName(vi.pixel_type) + ", " +
             std::to_string(v.fpsNumerator) + "/" + std::to_string(v.fpsDenominator) + " fps, " +
             std::to_string(v.frameCount) + " frames");
-}
+  }
   for (const auto& a : audios) {
     LogLine("audio stream #" + std::to_string(a.streamNumber) + ": " + std::to_string(a.channels) +
             " channels, " + std::to_string(a.sampleRate) + " Hz, " + std::to_string(a.sampleCount) +
             " samples");
-}
+  }
   return WriteOutput(reply.data(), reply.size()) ? kExitOk : kExitOutputClosed;
 }
 
@@ -120,14 +123,17 @@ int RunScriptAudioTransfer(const std::string& path, const AudioStreamInfo& info)
   if (!OpenScript(path, clip)) return kExitBadSource;
   const AVS_VideoInfo& vi = clip.Info();
   const t_SampleLayout layout = ScriptSampleLayout(vi.sample_type);
-  if (!clip.HasAudio() || info.streamNumber != clip.AudioStreamNumber() || layout.bitsPerSample == 0) {
-    LogLine("stream #" + std::to_string(info.streamNumber) + " is not an audio stream of the script");
+  if (!clip.HasAudio() || info.streamNumber != clip.AudioStreamNumber() ||
+      layout.bitsPerSample == 0) {
+    LogLine("stream #" + std::to_string(info.streamNumber) +
+            " is not an audio stream of the script");
     return kExitBadStream;
   }
   LogLine("transferring audio stream #" + std::to_string(info.streamNumber));
   const std::int64_t total = vi.num_audio_samples;
   const std::size_t frameBytes = static_cast<std::size_t>(vi.nchannels) * layout.bitsPerSample / 8;
-  std::vector<std::uint8_t> buffer = StreamingWavHeader(vi.nchannels, vi.audio_samples_per_second, layout, 0);
+  std::vector<std::uint8_t> buffer =
+      StreamingWavHeader(vi.nchannels, vi.audio_samples_per_second, layout, 0);
   if (!WriteOutput(buffer.data(), buffer.size())) {
     LogLine("the reader of the audio stream has gone away");
     return kExitOutputClosed;
@@ -158,7 +164,8 @@ int RunScriptVideoTransfer(const std::string& path, const VideoStreamInfo& info,
   if (!OpenScript(path, clip)) return kExitBadSource;
   const AVS_VideoInfo& vi = clip.Info();
   if (!clip.HasVideo() || info.streamNumber != clip.VideoStreamNumber()) {
-    LogLine("stream #" + std::to_string(info.streamNumber) + " is not a video stream of the script");
+    LogLine("stream #" + std::to_string(info.streamNumber) +
+            " is not a video stream of the script");
     return kExitBadStream;
   }
   const t_ScriptPicture picture = ScriptPictureFor(vi.pixel_type);
@@ -173,8 +180,8 @@ int RunScriptVideoTransfer(const std::string& path, const VideoStreamInfo& info,
     return kExitBadStream;
   }
   LogLine("transferring video stream #" + std::to_string(info.streamNumber) + " as " +
-          std::to_string(info.frameCount) + " frames of " + std::to_string(settings.outputWidth) + "x" +
-          std::to_string(settings.outputHeight) + ", " +
+          std::to_string(info.frameCount) + " frames of " + std::to_string(settings.outputWidth) +
+          "x" + std::to_string(settings.outputHeight) + ", " +
           av_get_pix_fmt_name(FrameLayoutFor(settings).scaleFormat));
   // Three blocks: one being written, one waiting, one being converted into.
   t_OutputQueue output(converter.FrameSize(), 3, info.frameCount);
@@ -185,10 +192,12 @@ int RunScriptVideoTransfer(const std::string& path, const VideoStreamInfo& info,
   std::string error;
   for (std::uint64_t n = 0; n < info.frameCount; ++n) {
     // A promise beyond the clip's end is kept with its last picture, as for other sources.
-    const int index = static_cast<int>(std::min<std::uint64_t>(n, static_cast<std::uint64_t>(vi.num_frames) - 1));
+    const int index =
+        static_cast<int>(std::min<std::uint64_t>(n, static_cast<std::uint64_t>(vi.num_frames) - 1));
     std::uint8_t* block = output.Acquire();
     if (block == nullptr) break;
-    if (!clip.ReadFrame(index, picture, frame.get(), error) || !converter.Convert(frame.get(), block, error)) {
+    if (!clip.ReadFrame(index, picture, frame.get(), error) ||
+        !converter.Convert(frame.get(), block, error)) {
       LogLine(error);
       return kExitBadStream;
     }

@@ -50,8 +50,8 @@ class t_FramePlacer {
     if (written_ > 0) {
       while (written_ < slot && !Done()) {
         if (!Emit()) return false;
-}
-}
+      }
+    }
     if (Done()) return false;
     std::uint8_t* block = output_.Acquire();
     if (block == nullptr) return Gone();
@@ -74,7 +74,7 @@ class t_FramePlacer {
     }
     while (!Done()) {
       if (!Emit()) return false;
-}
+    }
     return true;
   }
 

@@ -15,6 +15,7 @@
 #include "engine/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -38,6 +39,7 @@ namespace n_pov {
 struct ChildProcess::Backend {
   pid_t pid = 0;  // also the process group of the tool; 0 when none or after reaping
   int suspendCount = 0;
+  int endWatch = -1;  // a pidfd, readable once the process has ended; -1 where the kernel has none
 };
 
 namespace {
@@ -93,6 +95,18 @@ void SleepFor(std::int64_t ms) {
   }
 }
 
+// A descriptor that becomes readable when the process ends (Linux 5.3 and later; close-on-exec
+// by nature). -1 without one: waiting then falls back to polling with the caller's timeout.
+int OpenEndWatch(pid_t pid) {
+#ifdef SYS_pidfd_open
+  const long fd = syscall(SYS_pidfd_open, pid, 0);
+  return fd < 0 ? -1 : static_cast<int>(fd);
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
 // A shell convention, so a tool killed by a signal is a failure with a nonzero code.
 std::uint32_t ExitCodeOf(int status) {
   if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
@@ -108,8 +122,8 @@ std::uint32_t ExitCodeOf(int status) {
 }
 
 // Runs in the forked child: only async-signal-safe calls from here to exec.
-[[noreturn]] void RunChild(pid_t parent, int statusWrite, int streams[3], const char* path, char* const* argv,
-                           const char* folder) {
+[[noreturn]] void RunChild(pid_t parent, int statusWrite, int streams[3], const char* path,
+                           char* const* argv, const char* folder) {
   auto fail = [statusWrite](int error) { ReportAndExit(statusWrite, error); };
 
   // The tool dies with the program. The signal is tied to the thread that forked, which is
@@ -159,8 +173,10 @@ ChildProcess::~ChildProcess() { Release(); }
 
 bool ChildProcess::HasProcess() const { return backend_->pid != 0; }
 
-std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath, const std::wstring& arguments,
-                                                   const std::wstring* currentFolder, const LaunchOptions& options) {
+std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
+                                                   const std::wstring& arguments,
+                                                   const std::wstring* currentFolder,
+                                                   const LaunchOptions& options) {
   std::unique_ptr<ChildProcess> child(new ChildProcess());
   IgnoreBrokenPipeSignal();
 
@@ -211,7 +227,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
     const pid_t parent = getpid();
     pid = fork();
     if (pid == 0) {
-      RunChild(parent, status[1], childEnds, path.c_str(), argv.data(), currentFolder ? folder.c_str() : nullptr);
+      RunChild(parent, status[1], childEnds, path.c_str(), argv.data(),
+               currentFolder ? folder.c_str() : nullptr);
     }
     if (pid < 0) launchError = errno;
   }
@@ -237,6 +254,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
 
   if (pid > 0) {
     child->backend_->pid = pid;
+    child->backend_->endWatch = OpenEndWatch(pid);
     child->processId = static_cast<std::uint32_t>(pid);
   } else {
     child->lastError = static_cast<std::uint32_t>(launchError != 0 ? launchError : EIO);
@@ -274,6 +292,7 @@ WaitResult ChildProcess::Wait(std::uint32_t timeoutMs) {
   const bool failed = reaped < 0;
   lastError = failed ? static_cast<std::uint32_t>(errno) : 0;
   if (!failed) exitCode = ExitCodeOf(status);
+  CloseDescriptor(b.endWatch);
   b.pid = 0;
   b.suspendCount = 0;
   processId = 0;
@@ -329,6 +348,22 @@ bool ChildProcess::WriteInput(const void* data, std::size_t length) {
     length -= static_cast<std::size_t>(written);
   }
   return true;
+}
+
+bool ChildProcess::WaitForEither(ChildProcess* first, ChildProcess* second,
+                                 std::uint32_t timeoutMs) {
+  pollfd watched[2];
+  nfds_t count = 0;
+  for (ChildProcess* child : {first, second}) {
+    if (child && child->backend_->pid != 0 && child->backend_->endWatch >= 0) {
+      watched[count++] = pollfd{child->backend_->endWatch, POLLIN, 0};
+    }
+  }
+  if (count == 0) {
+    SleepFor(timeoutMs);
+    return false;
+  }
+  return poll(watched, count, static_cast<int>(timeoutMs)) > 0;
 }
 
 std::uint32_t BytesWaiting(PipeHandle pipe) {

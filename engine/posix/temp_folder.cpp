@@ -38,7 +38,9 @@ std::vector<std::string> MountPoints() {
   if (!table) return {};
   std::string text;
   char buffer[8192];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, table)) > 0;) text.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, table)) > 0;) {
+    text.append(buffer, n);
+  }
   std::fclose(table);
   return ParseMountPoints(text);
 }
@@ -170,7 +172,8 @@ std::uint32_t DeleteFolder(const std::wstring& folder) {
 
 namespace n_temp_backend {
 
-LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* lock, std::uint32_t* error) {
+LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* lock,
+                      std::uint32_t* error) {
   const std::string path = n_system::ToUtf8(folder + kTempFolderLockName);
   const int file = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (file < 0) {
@@ -181,7 +184,8 @@ LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* l
     const int cause = errno;
     // A file system that keeps no locks (an NFS mount without its lock service) still serves
     // a process working alone, as it always did: the folder is used without the lock.
-    if (cause != EWOULDBLOCK && (cause == ENOLCK || cause == EOPNOTSUPP || cause == ENOSYS || cause == EINVAL)) {
+    if (cause != EWOULDBLOCK &&
+        (cause == ENOLCK || cause == EOPNOTSUPP || cause == ENOSYS || cause == EINVAL)) {
       *lock = file;
       return LockResult::kLocked;
     }
@@ -191,7 +195,8 @@ LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* l
   }
   // The owner may have removed the file (and the folder) between our open and our lock:
   // a lock on a file that no longer has this name guards nothing.
-  struct stat held {}, named {};
+  struct stat held {
+  }, named{};
   if (fstat(file, &held) != 0 || lstat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
       held.st_ino != named.st_ino) {
     close(file);

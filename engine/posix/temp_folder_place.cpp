@@ -14,12 +14,14 @@ std::string ParentOf(const std::string& folder) {
 }  // namespace
 
 // The longest mount point that is `folder` or one of its parents; empty when none is.
-static std::string MountPointOf(const std::string& folder, const std::vector<std::string>& mountPoints) {
+static std::string MountPointOf(const std::string& folder,
+                                const std::vector<std::string>& mountPoints) {
   std::string best;
   for (const std::string& point : mountPoints) {
-    const bool covers = point == "/" || folder == point ||
-                        (folder.size() > point.size() && folder.compare(0, point.size(), point) == 0 &&
-                         folder[point.size()] == '/');
+    const bool covers =
+        point == "/" || folder == point ||
+        (folder.size() > point.size() && folder.compare(0, point.size(), point) == 0 &&
+         folder[point.size()] == '/');
     if (covers && point.size() >= best.size()) best = point;
   }
   return best;
@@ -63,7 +65,8 @@ std::vector<std::string> ParseMountPoints(const std::string& mountInfo) {
       const char c = mountInfo[i];
       if (c == '\\' && i + 3 < fieldEnd && IsOctal(mountInfo[i + 1]) && IsOctal(mountInfo[i + 2]) &&
           IsOctal(mountInfo[i + 3])) {
-        point += static_cast<char>((mountInfo[i + 1] - '0') * 64 + (mountInfo[i + 2] - '0') * 8 + (mountInfo[i + 3] - '0'));
+        point += static_cast<char>((mountInfo[i + 1] - '0') * 64 + (mountInfo[i + 2] - '0') * 8 +
+                                   (mountInfo[i + 3] - '0'));
         i += 3;
       } else {
         point += c;

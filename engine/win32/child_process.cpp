@@ -23,7 +23,9 @@ struct ChildProcess::Backend {
 
 namespace {
 
-HANDLE AsHandle(PipeHandle pipe) { return pipe == kNoPipe ? nullptr : reinterpret_cast<HANDLE>(pipe); }
+HANDLE AsHandle(PipeHandle pipe) {
+  return pipe == kNoPipe ? nullptr : reinterpret_cast<HANDLE>(pipe);
+}
 PipeHandle AsPipe(HANDLE handle) { return handle ? reinterpret_cast<PipeHandle>(handle) : kNoPipe; }
 
 void CloseAndClear(HANDLE& handle) {
@@ -49,11 +51,12 @@ bool MakePipe(HANDLE* readEnd, HANDLE* writeEnd, std::uint32_t size, ProgramEnd 
     *readEnd = *writeEnd = nullptr;
     return false;
   }
-  SetHandleInformation(programEnd == ProgramEnd::Read ? *readEnd : *writeEnd, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(programEnd == ProgramEnd::Read ? *readEnd : *writeEnd, HANDLE_FLAG_INHERIT,
+                       0);
   return true;
 }
 
-void ForEachThreadOf(DWORD processId, DWORD (WINAPI* action)(HANDLE)) {
+void ForEachThreadOf(DWORD processId, DWORD(WINAPI* action)(HANDLE)) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return;
   THREADENTRY32 entry{};
@@ -79,8 +82,10 @@ ChildProcess::~ChildProcess() { Release(); }
 
 bool ChildProcess::HasProcess() const { return backend_->process != nullptr; }
 
-std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath, const std::wstring& arguments,
-                                                   const std::wstring* currentFolder, const LaunchOptions& options) {
+std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
+                                                   const std::wstring& arguments,
+                                                   const std::wstring* currentFolder,
+                                                   const LaunchOptions& options) {
   std::unique_ptr<ChildProcess> child(new ChildProcess());
 
   STARTUPINFOW startup{};
@@ -115,7 +120,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
     child->stdoutRead = AsPipe(programEnd);
     startup.hStdOutput = childOutput;
   }
-  if (options.errorPipeSize != 0 && MakePipe(&programEnd, &childError, options.errorPipeSize, ProgramEnd::Read)) {
+  if (options.errorPipeSize != 0 &&
+      MakePipe(&programEnd, &childError, options.errorPipeSize, ProgramEnd::Read)) {
     child->stderrRead = AsPipe(programEnd);
     startup.hStdError = childError;
   }
@@ -195,16 +201,33 @@ bool ChildProcess::WriteInput(const void* data, std::size_t length) {
   while (length > 0) {
     const DWORD chunk = length > 0x40000000u ? 0x40000000u : static_cast<DWORD>(length);
     DWORD written = 0;
-    if (!WriteFile(AsHandle(stdinWrite), next, chunk, &written, nullptr)) return false;  // ERROR_NO_DATA: reader gone
+    if (!WriteFile(AsHandle(stdinWrite), next, chunk, &written, nullptr))
+      return false;  // ERROR_NO_DATA: reader gone
     next += written;
     length -= written;
   }
   return true;
 }
 
+bool ChildProcess::WaitForEither(ChildProcess* first, ChildProcess* second,
+                                 std::uint32_t timeoutMs) {
+  HANDLE watched[2];
+  DWORD count = 0;
+  for (ChildProcess* child : {first, second}) {
+    if (child && child->backend_->process) watched[count++] = child->backend_->process;
+  }
+  if (count == 0) {
+    Sleep(timeoutMs);
+    return false;
+  }
+  return WaitForMultipleObjects(count, watched, FALSE, timeoutMs) < WAIT_OBJECT_0 + count;
+}
+
 std::uint32_t BytesWaiting(PipeHandle pipe) {
   DWORD available = 0;
-  if (pipe == kNoPipe || !PeekNamedPipe(AsHandle(pipe), nullptr, 0, nullptr, &available, nullptr)) return 0;
+  if (pipe == kNoPipe || !PeekNamedPipe(AsHandle(pipe), nullptr, 0, nullptr, &available, nullptr)) {
+    return 0;
+  }
   return available;
 }
 

@@ -18,7 +18,9 @@ namespace {
 constexpr int kDeleteAttempts = 60;
 constexpr DWORD kDeletePauseMs = 200;
 
-bool Present(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Present(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // `folder` ends in a backslash. The entries' full paths, the lock file left out.
 std::vector<std::wstring> EntriesBesideLock(const std::wstring& folder) {
@@ -28,7 +30,9 @@ std::vector<std::wstring> EntriesBesideLock(const std::wstring& folder) {
   if (search == INVALID_HANDLE_VALUE) return entries;
   do {
     const std::wstring name = entry.cFileName;
-    if (name == L"." || name == L".." || lstrcmpiW(name.c_str(), kTempFolderLockName) == 0) continue;
+    if (name == L"." || name == L".." || lstrcmpiW(name.c_str(), kTempFolderLockName) == 0) {
+      continue;
+    }
     entries.push_back(folder + name);
   } while (FindNextFileW(search, &entry));
   FindClose(search);
@@ -56,7 +60,8 @@ int ShellDelete(const std::vector<std::wstring>& paths) {
 
 std::wstring TempFolderFor(const std::wstring& sourcePath) {
   const std::size_t backslash = sourcePath.find(L'\\');
-  const std::wstring root = backslash == std::wstring::npos ? std::wstring() : sourcePath.substr(0, backslash + 1);
+  const std::wstring root =
+      backslash == std::wstring::npos ? std::wstring() : sourcePath.substr(0, backslash + 1);
   return root + L"TEMP Kivo Encoder\\";
 }
 
@@ -76,15 +81,18 @@ std::uint32_t DeleteFolder(const std::wstring& folder) {
 
 namespace n_temp_backend {
 
-LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* lock, std::uint32_t* error) {
-  HANDLE file = CreateFileW((folder + kTempFolderLockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* lock,
+                      std::uint32_t* error) {
+  HANDLE file =
+      CreateFileW((folder + kTempFolderLockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     *error = GetLastError();
     // Held open by its owner; a lock file being deleted at its owner's end answers
     // "access denied" for that moment, and counts as held too.
-    return *error == ERROR_SHARING_VIOLATION || *error == ERROR_ACCESS_DENIED ? LockResult::kHeldElsewhere
-                                                                                : LockResult::kFailed;
+    return *error == ERROR_SHARING_VIOLATION || *error == ERROR_ACCESS_DENIED
+               ? LockResult::kHeldElsewhere
+               : LockResult::kFailed;
   }
   *lock = reinterpret_cast<TempFolderClaim::LockHandle>(file);
   return LockResult::kLocked;

@@ -70,7 +70,9 @@ void t_File::SetSystemLength() {
   // is an ordinary failure of the length change.
   if (length > 0) {
     const int error = posix_fallocate(descriptor, 0, length);
-    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) Throw(9, static_cast<std::uint32_t>(error));
+    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) {
+      Throw(9, static_cast<std::uint32_t>(error));
+    }
   }
 }
 

@@ -31,7 +31,8 @@ bool IsCrossDeviceError(std::uint32_t code) { return code == EXDEV; }
 bool CreateFolder(const std::wstring& path) { return mkdir(ToUtf8(path).c_str(), 0777) == 0; }
 
 bool CreateHardLink(const std::wstring& link, const std::wstring& existing) {
-  return ::linkat(AT_FDCWD, ToUtf8(existing).c_str(), AT_FDCWD, ToUtf8(link).c_str(), AT_SYMLINK_FOLLOW) == 0;
+  return ::linkat(AT_FDCWD, ToUtf8(existing).c_str(), AT_FDCWD, ToUtf8(link).c_str(),
+                  AT_SYMLINK_FOLLOW) == 0;
 }
 
 std::wstring ResolvedPath(const std::wstring& path) {
@@ -87,9 +88,12 @@ std::FILE* OpenExclusiveForWrite(const std::wstring& path) {
   // POSIX has no share modes; close-on-exec keeps the file out of child processes.
   const std::string bytes = ToUtf8(path);
   struct stat status;
-  if (lstat(bytes.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && unlink(bytes.c_str()) != 0) return nullptr;
+  if (lstat(bytes.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && unlink(bytes.c_str()) != 0) {
+    return nullptr;
+  }
   // O_NOFOLLOW: a link made after the check above fails the open instead of being followed.
-  const int descriptor = ::open(bytes.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const int descriptor =
+      ::open(bytes.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (descriptor < 0) return nullptr;
   std::FILE* stream = fdopen(descriptor, "w+b");
   if (!stream) ::close(descriptor);

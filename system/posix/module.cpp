@@ -18,7 +18,8 @@ namespace n_pov::n_system {
 
 std::pair<std::uint32_t, t_ByteRange> LoadRcData(std::uint32_t id, const wchar_t* type) {
   unsigned count = 0;
-  const t_EmbeddedResource* table = kivo_embedded_resources ? kivo_embedded_resources(&count) : nullptr;
+  const t_EmbeddedResource* table =
+      kivo_embedded_resources ? kivo_embedded_resources(&count) : nullptr;
   for (unsigned i = 0; table && i < count; ++i) {
     const t_EmbeddedResource& entry = table[i];
     if (entry.id != id || std::wcscmp(entry.type, type) != 0) continue;
@@ -40,7 +41,9 @@ std::wstring ModulePath() {
   for (;;) {
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (length <= 0) return {};
-    if (static_cast<std::size_t>(length) < buffer.size()) return FromUtf8(std::string(buffer.data(), length));
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      return FromUtf8(std::string(buffer.data(), length));
+    }
     buffer.resize(buffer.size() * 3 / 2);  // the path was cut
   }
 }

@@ -34,14 +34,16 @@ bool CreateHardLink(const std::wstring& link, const std::wstring& existing) {
 
 std::wstring ResolvedPath(const std::wstring& path) {
   // Opening follows links and junctions; the handle's final name is the one the system uses.
-  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::wstring();
   std::wstring name(MAX_PATH, L'\0');
-  DWORD length = GetFinalPathNameByHandleW(file, &name[0], static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+  DWORD length = GetFinalPathNameByHandleW(file, &name[0], static_cast<DWORD>(name.size()),
+                                           FILE_NAME_NORMALIZED);
   if (length >= name.size()) {
     name.assign(length + 1, L'\0');
-    length = GetFinalPathNameByHandleW(file, &name[0], static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+    length = GetFinalPathNameByHandleW(file, &name[0], static_cast<DWORD>(name.size()),
+                                       FILE_NAME_NORMALIZED);
   }
   CloseHandle(file);
   if (length == 0 || length >= name.size()) return std::wstring();
@@ -92,8 +94,9 @@ std::FILE* OpenExclusiveForWrite(const std::wstring& path) {
   }
   // Share mode read-only: another program may look at the file but not write it, and
   // one that holds it without sharing makes this open fail.
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
   if (descriptor == -1) {

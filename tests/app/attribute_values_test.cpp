@@ -14,17 +14,20 @@ struct FlagCase {
 
 TEST(AttributeValues, FlagsEndInOneOrZeroAfterOneSignAndZeros) {
   const FlagCase cases[] = {
-      {L"1", true, true},    {L"0", true, false},   {L"+1", true, true},   {L"001", true, true},
-      {L"-0", true, false},  {L"+0", true, false},  {L"-00", true, false}, {L"+00001", true, true},
-      {L"-1", false, false}, {L"-01", false, false}, {L"true", false, false}, {L"false", false, false},
-      {L"2", false, false},  {L"10", false, false}, {L" 1", false, false}, {L"1 ", false, false},
-      {L"", false, false},   {L"+", false, false},  {L"--0", false, false}, {L"+-0", false, false},
-      {L"++1", false, false}, {L"\x0661", false, false},  // an Arabic-Indic digit one
+      {L"1", true, true},        {L"0", true, false},     {L"+1", true, true},
+      {L"001", true, true},      {L"-0", true, false},    {L"+0", true, false},
+      {L"-00", true, false},     {L"+00001", true, true}, {L"-1", false, false},
+      {L"-01", false, false},    {L"true", false, false}, {L"false", false, false},
+      {L"2", false, false},      {L"10", false, false},   {L" 1", false, false},
+      {L"1 ", false, false},     {L"", false, false},     {L"+", false, false},
+      {L"--0", false, false},    {L"+-0", false, false},  {L"++1", false, false},
+      {L"\x0661", false, false},  // an Arabic-Indic digit one
   };
   for (const FlagCase& c : cases) {
     bool value = !c.value;  // must stay untouched when the text does not convert
     const bool before = value;
-    EXPECT_EQ(ParseFlag(c.text, value), c.converts) << "text '" << testing::PrintToString(std::wstring(c.text)) << "'";
+    EXPECT_EQ(ParseFlag(c.text, value), c.converts)
+        << "text '" << testing::PrintToString(std::wstring(c.text)) << "'";
     EXPECT_EQ(value, c.converts ? c.value : before) << testing::PrintToString(std::wstring(c.text));
   }
 }
@@ -62,7 +65,8 @@ TEST(AttributeValues, UnsignedTakesOneSignAndDigitsAndWrapsMinus) {
   };
   for (const UnsignedCase& c : cases) {
     std::uint32_t value = 12345;
-    EXPECT_EQ(ParseUnsigned(c.text, value), c.converts) << testing::PrintToString(std::wstring(c.text));
+    EXPECT_EQ(ParseUnsigned(c.text, value), c.converts)
+        << testing::PrintToString(std::wstring(c.text));
     EXPECT_EQ(value, c.converts ? c.value : 12345u) << testing::PrintToString(std::wstring(c.text));
   }
 }

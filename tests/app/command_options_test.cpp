@@ -16,7 +16,7 @@ TEST(CommandOptions, NormaliseFoldsSpaceRunsAndLeadsWithOneSpace) {
       {L"--crf  12", L" --crf 12"},
       {L" --crf 12", L" --crf 12"},
       {L"    --crf     12   ", L" --crf 12 "},  // a trailing space stays
-      {L"--crf\t\t12", L" --crf\t\t12"},         // tabs are not spaces here
+      {L"--crf\t\t12", L" --crf\t\t12"},        // tabs are not spaces here
       {L"a \t b", L" a \t b"},
       {L"x", L" x"},
       {L"  ", L" "},
@@ -37,16 +37,17 @@ TEST(CommandOptions, FindTakesTheLastOccurrenceUpToTheNextSpace) {
   } cases[] = {
       {L" --range pc --crf 1", L" --range ", true, L"pc"},
       {L" --range pc --range tv", L" --range ", true, L"tv"},
-      {L" --crf 1 --range", L" --range ", false, L""},     // needs its trailing space
-      {L" --crf 1 --range ", L" --range ", true, L""},     // found, with an empty value
-      {L" --Range pc", L" --range ", false, L""},          // names match case exactly
-      {L" --input-range pc", L" --range ", false, L""},    // not a suffix match
-      {L"--range pc", L" --range ", false, L""},           // not normalised: no leading space
+      {L" --crf 1 --range", L" --range ", false, L""},   // needs its trailing space
+      {L" --crf 1 --range ", L" --range ", true, L""},   // found, with an empty value
+      {L" --Range pc", L" --range ", false, L""},        // names match case exactly
+      {L" --input-range pc", L" --range ", false, L""},  // not a suffix match
+      {L"--range pc", L" --range ", false, L""},         // not normalised: no leading space
       {L" --output-csp i444 --crf 2 --output-csp i420", L" --output-csp ", true, L"i420"},
   };
   for (const auto& c : cases) {
     std::wstring value = L"stale";
-    EXPECT_EQ(FindOptionValue(c.command, c.option, value), c.found) << testing::PrintToString(std::wstring(c.command));
+    EXPECT_EQ(FindOptionValue(c.command, c.option, value), c.found)
+        << testing::PrintToString(std::wstring(c.command));
     EXPECT_EQ(value, c.value) << testing::PrintToString(std::wstring(c.command));
   }
 }
@@ -130,7 +131,8 @@ TEST(CommandOptions, ColourOptionsSetFieldsOrDropThePreset) {
     const std::string label = testing::PrintToString(std::wstring(c.videoCmd)) + " " +
                               std::to_string(c.maxWidth) + "x" + std::to_string(c.maxHeight);
     Preset checked = make();
-    EXPECT_EQ(static_cast<int>(ReadColourOptionsChecked(checked)), static_cast<int>(c.fault)) << label;
+    EXPECT_EQ(static_cast<int>(ReadColourOptionsChecked(checked)), static_cast<int>(c.fault))
+        << label;
     Preset preset = make();
     EXPECT_EQ(ReadColourOptions(preset), c.fault == ok) << label;
     if (c.fault != ok) continue;

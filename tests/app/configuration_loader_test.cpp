@@ -15,15 +15,17 @@ namespace {
 using n_test::ScratchFolder;
 
 std::string Document(const std::string& presetName, const char* logging = "0") {
-  return std::string("<?xml version=\"1.0\"?><kivo_encoder logging=\"") + logging + "\"><presets><preset name=\"" +
-         presetName + "\" suffix=\"_" + presetName +
+  return std::string("<?xml version=\"1.0\"?><kivo_encoder logging=\"") + logging +
+         "\"><presets><preset name=\"" + presetName + "\" suffix=\"_" + presetName +
          "\" on=\"1\"><hint quality=\"1\" compression=\"1\" speed=\"1\" streaming=\"1\"/>"
-         "<video bit_depth=\"8\" pass_count=\"1\" base_bitrate=\"0\" max_bitrate=\"0\" max_width=\"0\" "
+         "<video bit_depth=\"8\" pass_count=\"1\" base_bitrate=\"0\" max_bitrate=\"0\" "
+         "max_width=\"0\" "
          "max_height=\"0\" cmd=\"--crf 1\"/></preset></presets></kivo_encoder>";
 }
 
 const std::string kNoValidPreset =
-    "<kivo_encoder logging=\"1\"><presets><preset name=\"broken\" suffix=\"_b\" on=\"yes\"/></presets></kivo_encoder>";
+    "<kivo_encoder logging=\"1\"><presets><preset name=\"broken\" suffix=\"_b\" "
+    "on=\"yes\"/></presets></kivo_encoder>";
 const std::string kMalformed = "<kivo_encoder><presets><preset name=\"x\"</presets>";
 
 class Sources {
@@ -85,7 +87,8 @@ TEST(ConfigurationLoader, LastXmlArgumentWinsAndEarlierOnesAreFallbacks) {
 
 TEST(ConfigurationLoader, OnlyArgumentsEndingInXmlAreTried) {
   Sources s;
-  s.sources.arguments[0] = s.folder.Write(L"program.xml", Document("program"));  // the program itself
+  s.sources.arguments[0] =
+      s.folder.Write(L"program.xml", Document("program"));  // the program itself
   s.Argument(L"upper.XmL", Document("upper"));
   s.Argument(L"text.txt", Document("text"));
   s.sources.arguments.push_back(L".xml");
@@ -101,7 +104,8 @@ TEST(ConfigurationLoader, FileBesideTheProgramComesBeforeTheEmbeddedDefault) {
   Sources s;
   s.folder.Write(L"Kivo Encoder.config.xml", Document("beside"));
   EXPECT_EQ(s.Load(), L"beside");
-  EXPECT_EQ(static_cast<int>(s.report.Winner()->kind), static_cast<int>(SourceKind::kBesideProgram));
+  EXPECT_EQ(static_cast<int>(s.report.Winner()->kind),
+            static_cast<int>(SourceKind::kBesideProgram));
 
   // A broken file beside the program is passed over in silence: the embedded presets appear.
   s.folder.Write(L"Kivo Encoder.config.xml", kNoValidPreset);
@@ -137,7 +141,9 @@ TEST(ConfigurationLoader, Utf16FilesLoadWithAndWithoutByteOrderMark) {
   std::string withoutMark;
   for (std::size_t i = 0; i < text.size(); ++i) {
     unsigned code = static_cast<unsigned char>(text[i]);
-    if (code == 0xC3) code = 0xC0 | (static_cast<unsigned char>(text[++i]) & 0x3F);  // the one two-byte letter
+    if (code == 0xC3) {
+      code = 0xC0 | (static_cast<unsigned char>(text[++i]) & 0x3F);  // the one two-byte letter
+    }
     withoutMark.push_back(static_cast<char>(code & 0xFF));
     withoutMark.push_back(static_cast<char>(code >> 8));
   }

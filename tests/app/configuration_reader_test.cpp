@@ -14,7 +14,8 @@ namespace {
 std::wstring PresetElement(const std::wstring& name, const std::wstring& extra = L"") {
   return L"<preset name=\"" + name + L"\" suffix=\"_" + name + L"\" on=\"0\"" + extra +
          L"><hint quality=\"1\" compression=\"1\" speed=\"1\" streaming=\"1\"/>"
-         L"<video bit_depth=\"8\" pass_count=\"1\" base_bitrate=\"0\" max_bitrate=\"0\" max_width=\"0\" "
+         L"<video bit_depth=\"8\" pass_count=\"1\" base_bitrate=\"0\" max_bitrate=\"0\" "
+         L"max_width=\"0\" "
          L"max_height=\"0\" cmd=\"--crf 1\"/></preset>";
 }
 
@@ -40,25 +41,28 @@ TEST(ConfigurationReader, LoggingSwitchesOnWhenTheTextBeginsWithOne) {
     const wchar_t* attribute;
     bool logging;
   } cases[] = {
-      {L" logging=\"1\"", true}, {L" logging=\"10\"", true},  {L" logging=\"1x\"", true},
-      {L" logging=\"0\"", false}, {L" logging=\"true\"", false}, {L" logging=\"\"", false},
-      {L" logging=\" 1\"", false}, {L"", false},
+      {L" logging=\"1\"", true},     {L" logging=\"10\"", true},
+      {L" logging=\"1x\"", true},    {L" logging=\"0\"", false},
+      {L" logging=\"true\"", false}, {L" logging=\"\"", false},
+      {L" logging=\" 1\"", false},   {L"", false},
   };
   for (const auto& c : cases) {
-    const Loaded loaded =
-        Read(std::wstring(L"<kivo_encoder") + c.attribute + L"><presets>" + PresetElement(L"a") + L"</presets></kivo_encoder>");
+    const Loaded loaded = Read(std::wstring(L"<kivo_encoder") + c.attribute + L"><presets>" +
+                               PresetElement(L"a") + L"</presets></kivo_encoder>");
     EXPECT_TRUE(loaded.ok);
-    EXPECT_EQ(loaded.configuration.logging, c.logging) << testing::PrintToString(std::wstring(c.attribute));
+    EXPECT_EQ(loaded.configuration.logging, c.logging)
+        << testing::PrintToString(std::wstring(c.attribute));
   }
 }
 
 TEST(ConfigurationReader, KeepsValidPresetsInOrderAndReportsDroppedOnes) {
-  const Loaded loaded = Read(L"<kivo_encoder logging=\"1\"><presets>" + PresetElement(L"a") +
-                             PresetElement(L"b", L" console=\"0\"") + L"<other/>" +
-                             PresetElement(L"", L"") + PresetElement(L"c") +
-                             PresetElement(L"d").replace(PresetElement(L"d").find(L"on=\"0\""), 6, L"on=\"yes\"") +
-                             PresetElement(L"e") + L"</presets><presets>" + PresetElement(L"ignored") +
-                             L"</presets></kivo_encoder>");
+  const Loaded loaded =
+      Read(L"<kivo_encoder logging=\"1\"><presets>" + PresetElement(L"a") +
+           PresetElement(L"b", L" console=\"0\"") + L"<other/>" + PresetElement(L"", L"") +
+           PresetElement(L"c") +
+           PresetElement(L"d").replace(PresetElement(L"d").find(L"on=\"0\""), 6, L"on=\"yes\"") +
+           PresetElement(L"e") + L"</presets><presets>" + PresetElement(L"ignored") +
+           L"</presets></kivo_encoder>");
   ASSERT_TRUE(loaded.ok);
   EXPECT_TRUE(loaded.configuration.logging);
   ASSERT_EQ(loaded.configuration.presets.size(), 4u);
@@ -85,22 +89,24 @@ TEST(ConfigurationReader, DocumentsWithoutAPresetSayWhy) {
   } cases[] = {
       {L"<other/>", DocumentFault::kNoRoot, L"the document has no kivo_encoder root element"},
       {L"<Kivo_Encoder><presets/></Kivo_Encoder>", DocumentFault::kNoRoot, nullptr},
-      {L"<kivo_encoder/>", DocumentFault::kNoPresetsElement, L"kivo_encoder has no presets element"},
-      {L"<kivo_encoder><presets><Preset/></presets></kivo_encoder>", DocumentFault::kNoPresetElement,
-       L"presets holds no preset element"},
-      {L"<kivo_encoder><presets><preset/><preset name=\"x\"/></presets></kivo_encoder>", DocumentFault::kAllDropped,
-       L"all 2 presets were dropped"},
+      {L"<kivo_encoder/>", DocumentFault::kNoPresetsElement,
+       L"kivo_encoder has no presets element"},
+      {L"<kivo_encoder><presets><Preset/></presets></kivo_encoder>",
+       DocumentFault::kNoPresetElement, L"presets holds no preset element"},
+      {L"<kivo_encoder><presets><preset/><preset name=\"x\"/></presets></kivo_encoder>",
+       DocumentFault::kAllDropped, L"all 2 presets were dropped"},
       {L"<kivo_encoder><presets><preset/></presets></kivo_encoder>", DocumentFault::kAllDropped,
        L"its only preset was dropped"},
       // The first presets element is the one read, even when a later one is valid.
-      {L"<kivo_encoder><presets/><presets><preset/></presets></kivo_encoder>", DocumentFault::kNoPresetElement,
-       nullptr},
+      {L"<kivo_encoder><presets/><presets><preset/></presets></kivo_encoder>",
+       DocumentFault::kNoPresetElement, nullptr},
   };
   for (const auto& c : cases) {
     const Loaded loaded = Read(c.document);
     EXPECT_FALSE(loaded.ok);
     EXPECT_TRUE(loaded.configuration.presets.empty());
-    EXPECT_EQ(static_cast<int>(loaded.report.fault), static_cast<int>(c.fault)) << testing::PrintToString(std::wstring(c.document));
+    EXPECT_EQ(static_cast<int>(loaded.report.fault), static_cast<int>(c.fault))
+        << testing::PrintToString(std::wstring(c.document));
     if (c.text) {
       EXPECT_EQ(DocumentFaultText(loaded.report), c.text);
     }

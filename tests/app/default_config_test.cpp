@@ -22,7 +22,11 @@ std::string EmbeddedDefault() {
 TEST(DefaultConfiguration, IsOneLineOfUtf8WithDeclarationAndNoMark) {
   const std::string bytes = EmbeddedDefault();
   ASSERT_FALSE(bytes.empty()) << "resource 105 is not embedded";
-  EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?><kivo_encoder logging=\"0\"><presets><preset ", 0), 0u);
+  EXPECT_EQ(
+      bytes.rfind(
+          "<?xml version=\"1.0\" encoding=\"utf-8\"?><kivo_encoder logging=\"0\"><presets><preset ",
+          0),
+      0u);
   EXPECT_EQ(bytes.substr(bytes.size() - 25), "</presets></kivo_encoder>");
   EXPECT_EQ(bytes.find_first_of("\r\n\t"), std::string::npos);
   for (unsigned char c : bytes) EXPECT_LT(c, 0x80) << "the default is plain ASCII";
@@ -31,11 +35,19 @@ TEST(DefaultConfiguration, IsOneLineOfUtf8WithDeclarationAndNoMark) {
   EXPECT_NE(console, std::string::npos);
   EXPECT_EQ(bytes.find(" console="), bytes.rfind(" console="));
   EXPECT_GT(console, bytes.rfind("<preset "));
-  EXPECT_EQ(bytes.find("<muxing"), bytes.find("<muxing container=\"mp4\" cmd=\"--optimize-pd\"/></preset><preset name=\"normal\""));
-  EXPECT_NE(bytes.find("<muxing container=\"mp4\" cmd=\"--optimize-pd\"/></preset><preset name=\"normal h265\""),
-            std::string::npos);
+  EXPECT_EQ(
+      bytes.find("<muxing"),
+      bytes.find(
+          "<muxing container=\"mp4\" cmd=\"--optimize-pd\"/></preset><preset name=\"normal\""));
+  EXPECT_NE(
+      bytes.find(
+          "<muxing container=\"mp4\" cmd=\"--optimize-pd\"/></preset><preset name=\"normal h265\""),
+      std::string::npos);
   std::size_t muxings = 0;
-  for (std::size_t at = bytes.find("<muxing"); at != std::string::npos; at = bytes.find("<muxing", at + 1)) ++muxings;
+  for (std::size_t at = bytes.find("<muxing"); at != std::string::npos;
+       at = bytes.find("<muxing", at + 1)) {
+    ++muxings;
+  }
   EXPECT_EQ(muxings, 2u);
 }
 
@@ -54,20 +66,25 @@ struct Expected {
 
 TEST(DefaultConfiguration, GivesTheSevenPresets) {
   const Expected expected[] = {
-      {L"preview", L"_preview", true, 7, 14, 6, true, L" -br 60000", 0, 8, 2, 480, 360, 0, 0, L" --optimize-pd",
-       L" --preset placebo --no-mbtree --ratetol 100.0 --keyint 60 --ref 3 --bitrate 500 --level 4.1 "
+      {L"preview", L"_preview", true, 7, 14, 6, true, L" -br 60000", 0, 8, 2, 480, 360, 0, 0,
+       L" --optimize-pd",
+       L" --preset placebo --no-mbtree --ratetol 100.0 --keyint 60 --ref 3 --bitrate 500 --level "
+       L"4.1 "
        L"--vbv-bufsize 50000 --vbv-maxrate 62500"},
-      {L"normal", L"_normal", true, 11, 9, 3, true, L" -q 0.5", 0, 8, 2, 1280, 960, 1500, 3500, L" --optimize-pd",
-       L" --preset placebo --no-mbtree --ratetol 100.0 --keyint 60 --ref 4 --level 4.1 --vbv-bufsize 50000 "
+      {L"normal", L"_normal", true, 11, 9, 3, true, L" -q 0.5", 0, 8, 2, 1280, 960, 1500, 3500,
+       L" --optimize-pd",
+       L" --preset placebo --no-mbtree --ratetol 100.0 --keyint 60 --ref 4 --level 4.1 "
+       L"--vbv-bufsize 50000 "
        L"--vbv-maxrate 62500"},
-      {L"normal h265", L"_normal.h265", true, 12, 9, 1, false, L" -q 0.5", 2, 8, 2, 1280, 960, 1500, 3500, L"",
-       L" --preset slow --bframes 4 --ref 4"},
+      {L"normal h265", L"_normal.h265", true, 12, 9, 1, false, L" -q 0.5", 2, 8, 2, 1280, 960, 1500,
+       3500, L"", L" --preset slow --bframes 4 --ref 4"},
       {L"deluxe", L"_deluxe", false, 14, 5, 4, false, L" -q 1.0", 0, 8, 1, 0, 0, 0, 0, L"",
        L" --crf 12 --preset placebo --no-mbtree --deblock 0:-1"},
-      {L"deluxe h265", L"_deluxe.h265", false, 15, 7, 1, false, L" -q 1.0", 3, 10, 1, 0, 0, 0, 0, L"",
-       L" --crf 12 --preset slow"},
+      {L"deluxe h265", L"_deluxe.h265", false, 15, 7, 1, false, L" -q 1.0", 3, 10, 1, 0, 0, 0, 0,
+       L"", L" --crf 12 --preset slow"},
       {L"express", L"_express", false, 7, 7, 10, false, L" -q 0.5", 0, 8, 1, 0, 0, 1500, 5000, L"",
-       L" --preset fast --deblock 1:0 --bframes 4 --b-adapt 1 --rc-lookahead 36 --ref 3 --level 4.1 "
+       L" --preset fast --deblock 1:0 --bframes 4 --b-adapt 1 --rc-lookahead 36 --ref 3 --level "
+       L"4.1 "
        L"--vbv-bufsize 50000 --vbv-maxrate 62500"},
       {L"lossless", L"_lossless", false, 16, 3, 8, false, L" -q 1.0", 0, 8, 1, 0, 0, 0, 0, L"",
        L" --crf 0 --preset placebo --log-level none --quiet"},

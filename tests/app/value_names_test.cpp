@@ -10,10 +10,11 @@ namespace {
 
 TEST(ValueNames, EveryCodeAndTheFallbacks) {
   EXPECT_EQ(std::wstring(ColorSpaceName(0)) + L"," + ColorSpaceName(1), L"RGB,YCbCr");
-  EXPECT_EQ(std::wstring(SubsamplingName(0)) + L"," + SubsamplingName(1) + L"," + SubsamplingName(2),
-            L"4:4:4,4:2:2,4:2:0");
-  EXPECT_EQ(std::wstring(StandardName(0)) + L"," + StandardName(1) + L"," + StandardName(-1) + L"," + StandardName(2) +
-                L"," + StandardName(255),
+  EXPECT_EQ(
+      std::wstring(SubsamplingName(0)) + L"," + SubsamplingName(1) + L"," + SubsamplingName(2),
+      L"4:4:4,4:2:2,4:2:0");
+  EXPECT_EQ(std::wstring(StandardName(0)) + L"," + StandardName(1) + L"," + StandardName(-1) +
+                L"," + StandardName(2) + L"," + StandardName(255),
             L"bt601,bt709,auto,auto,auto");
   EXPECT_EQ(std::wstring(RangeName(0)) + L"," + RangeName(1), L"TV,PC");
   std::wstring methods;

@@ -34,10 +34,11 @@ TEST(VideoSettings, FitOutputSizeScalesDownAndRoundsToTheAlignment) {
       {3, 3, 0, 0, 2, 2, 4, 4, true},                  // a half rounds up
   };
   for (const SizeCase& c : cases) {
-    const FittedSize size = FitOutputSize(c.width, c.height, c.maxWidth, c.maxHeight, c.alignX, c.alignY);
+    const FittedSize size =
+        FitOutputSize(c.width, c.height, c.maxWidth, c.maxHeight, c.alignX, c.alignY);
     const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
-                              std::to_string(c.maxWidth) + "x" + std::to_string(c.maxHeight) + " align " +
-                              std::to_string(c.alignX) + "," + std::to_string(c.alignY);
+                              std::to_string(c.maxWidth) + "x" + std::to_string(c.maxHeight) +
+                              " align " + std::to_string(c.alignX) + "," + std::to_string(c.alignY);
     EXPECT_EQ(size.width, c.outWidth) << label;
     EXPECT_EQ(size.height, c.outHeight) << label;
     EXPECT_EQ(size.changed, c.changed) << label;
@@ -60,9 +61,11 @@ TEST(VideoSettings, ScaleBitrateExamples) {
   const struct {
     std::uint32_t width, height, fps, base, max, bitrate;
   } cases[] = {
-      {1280, 720, 23, 1500, 0, 3808}, {1280, 720, 25, 1500, 0, 3975}, {720, 576, 25, 1500, 0, 2052},
-      {450, 360, 25, 1500, 0, 858},   {1280, 720, 23, 1500, 3500, 3500}, {640, 480, 23, 1500, 0, 1500},
-      {640, 480, 23, 0, 5000, 0},     {1280, 720, 23, 1500, 3808, 3808}, {1280, 720, 23, 1500, 3809, 3808},
+      {1280, 720, 23, 1500, 0, 3808},    {1280, 720, 25, 1500, 0, 3975},
+      {720, 576, 25, 1500, 0, 2052},     {450, 360, 25, 1500, 0, 858},
+      {1280, 720, 23, 1500, 3500, 3500}, {640, 480, 23, 1500, 0, 1500},
+      {640, 480, 23, 0, 5000, 0},        {1280, 720, 23, 1500, 3808, 3808},
+      {1280, 720, 23, 1500, 3809, 3808},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ScaleBitrate(c.width, c.height, c.fps, c.base, c.max), c.bitrate)
@@ -73,8 +76,8 @@ TEST(VideoSettings, ScaleBitrateExamples) {
   EXPECT_EQ(ScaleBitrate(640, 480, 23, 4294967295u, 7), 7u);
 }
 
-Preset PresetWith(std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint8_t subsampling, std::int8_t standard,
-                  std::uint32_t baseBitrate, std::uint32_t maxBitrate) {
+Preset PresetWith(std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint8_t subsampling,
+                  std::int8_t standard, std::uint32_t baseBitrate, std::uint32_t maxBitrate) {
   Preset preset;
   preset.bitDepth = 10;
   preset.colorSpace = kColourYCbCr;
@@ -91,7 +94,8 @@ Preset PresetWith(std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint8_t 
 }
 
 // Of a stream, only its size and rate reach the settings.
-VideoStreamInfo Stream(std::uint32_t width, std::uint32_t height, std::uint32_t numerator, std::uint32_t denominator) {
+VideoStreamInfo Stream(std::uint32_t width, std::uint32_t height, std::uint32_t numerator,
+                       std::uint32_t denominator) {
   return n_test::VideoStream().Size(width, height).Rate(numerator, denominator);
 }
 
@@ -105,7 +109,8 @@ TEST(VideoSettings, FreshRecordHoldsTheUnsetValues) {
 }
 
 TEST(VideoSettings, DeriveCopiesColourFieldsAndResolvesTheStandard) {
-  const VideoSettings s = DeriveVideoSettings(Stream(1920, 1080, 24000, 1001), PresetWith(1280, 960, 2, -1, 1500, 3500));
+  const VideoSettings s = DeriveVideoSettings(Stream(1920, 1080, 24000, 1001),
+                                              PresetWith(1280, 960, 2, -1, 1500, 3500));
   EXPECT_EQ(s.outputWidth, 1280u);
   EXPECT_EQ(s.outputHeight, 720u);
   EXPECT_EQ(s.bitDepth, 10);
@@ -121,11 +126,14 @@ TEST(VideoSettings, DeriveCopiesColourFieldsAndResolvesTheStandard) {
     std::uint32_t width;
     std::int8_t standard;
     std::uint8_t resolved;
-  } standards[] = {{1270, -1, 1}, {1268, -1, 0}, {1268, 1, 1}, {1920, 0, 0}, {1920, 7, 1}, {100, 7, 0}};
+  } standards[] = {{1270, -1, 1}, {1268, -1, 0}, {1268, 1, 1},
+                   {1920, 0, 0},  {1920, 7, 1},  {100, 7, 0}};
   for (const auto& c : standards) {
-    EXPECT_EQ(DeriveVideoSettings(Stream(c.width, 720, 25, 1), PresetWith(0, 0, 0, c.standard, 0, 0)).standard,
-              c.resolved)
-        << c.width << " standard " << int(c.standard);
+    EXPECT_EQ(
+        DeriveVideoSettings(Stream(c.width, 720, 25, 1), PresetWith(0, 0, 0, c.standard, 0, 0))
+            .standard,
+        c.resolved)
+        << c.width << " standard " << static_cast<int>(c.standard);
   }
 }
 
@@ -135,17 +143,22 @@ TEST(VideoSettings, DeriveAlignsBySubsamplingAndScalesTheBitrate) {
     std::uint32_t width, height;
   } alignments[] = {{0, 721, 481}, {1, 722, 481}, {2, 722, 482}};
   for (const auto& c : alignments) {
-    const VideoSettings s = DeriveVideoSettings(Stream(721, 481, 25, 1), PresetWith(0, 0, c.subsampling, -1, 0, 0));
-    EXPECT_EQ(s.outputWidth, c.width) << int(c.subsampling);
-    EXPECT_EQ(s.outputHeight, c.height) << int(c.subsampling);
+    const VideoSettings s =
+        DeriveVideoSettings(Stream(721, 481, 25, 1), PresetWith(0, 0, c.subsampling, -1, 0, 0));
+    EXPECT_EQ(s.outputWidth, c.width) << static_cast<int>(c.subsampling);
+    EXPECT_EQ(s.outputHeight, c.height) << static_cast<int>(c.subsampling);
   }
   // No base bitrate: none, whatever the cap.
-  EXPECT_EQ(DeriveVideoSettings(Stream(1280, 720, 25, 1), PresetWith(0, 0, 2, -1, 0, 5000)).bitrate, 0u);
+  EXPECT_EQ(DeriveVideoSettings(Stream(1280, 720, 25, 1), PresetWith(0, 0, 2, -1, 0, 5000)).bitrate,
+            0u);
   // 720x576 at 25 within 480x360 gives 450x360 and 858.
-  EXPECT_EQ(DeriveVideoSettings(Stream(720, 576, 25, 1), PresetWith(480, 360, 2, -1, 1500, 0)).bitrate, 858u);
+  EXPECT_EQ(
+      DeriveVideoSettings(Stream(720, 576, 25, 1), PresetWith(480, 360, 2, -1, 1500, 0)).bitrate,
+      858u);
   // 29.97 counts as 29 whole frames, f = 1.25: the same as 29/1.
-  EXPECT_EQ(DeriveVideoSettings(Stream(1280, 720, 30000, 1001), PresetWith(0, 0, 2, -1, 1500, 0)).bitrate,
-            ScaleBitrate(1280, 720, 29, 1500, 0));
+  EXPECT_EQ(
+      DeriveVideoSettings(Stream(1280, 720, 30000, 1001), PresetWith(0, 0, 2, -1, 1500, 0)).bitrate,
+      ScaleBitrate(1280, 720, 29, 1500, 0));
   EXPECT_NE(ScaleBitrate(1280, 720, 29, 1500, 0), ScaleBitrate(1280, 720, 30, 1500, 0));
 }
 

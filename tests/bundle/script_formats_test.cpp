@@ -84,7 +84,9 @@ TEST(ScriptFormats, PlanesInFfmpegOrder) {
   };
   for (const auto& c : cases) {
     const t_ScriptPicture picture = ScriptPictureFor(c.pixelType);
-    for (int p = 0; p < picture.planeCount; ++p) EXPECT_EQ(picture.planes[p], c.planes[p]) << c.pixelType << " " << p;
+    for (int p = 0; p < picture.planeCount; ++p) {
+      EXPECT_EQ(picture.planes[p], c.planes[p]) << c.pixelType << " " << p;
+    }
   }
 }
 
@@ -92,8 +94,12 @@ TEST(ScriptFormats, SampleTypes) {
   const struct {
     int sampleType;
     std::uint8_t bits, kind;
-  } cases[] = {{AVS_SAMPLE_INT8, 8, 1},   {AVS_SAMPLE_INT16, 16, 1}, {AVS_SAMPLE_INT24, 24, 1},
-               {AVS_SAMPLE_INT32, 32, 1}, {AVS_SAMPLE_FLOAT, 32, 2}, {0, 0, 0},
+  } cases[] = {{AVS_SAMPLE_INT8, 8, 1},
+               {AVS_SAMPLE_INT16, 16, 1},
+               {AVS_SAMPLE_INT24, 24, 1},
+               {AVS_SAMPLE_INT32, 32, 1},
+               {AVS_SAMPLE_FLOAT, 32, 2},
+               {0, 0, 0},
                {AVS_SAMPLE_INT16 | AVS_SAMPLE_FLOAT, 0, 0}};
   for (const auto& c : cases) {
     const t_SampleLayout layout = ScriptSampleLayout(c.sampleType);

@@ -22,14 +22,14 @@ std::vector<std::uint8_t> RequestBytes(std::uint8_t kind, const std::u16string& 
                                        const std::vector<std::uint8_t>& payload) {
   std::vector<std::uint8_t> out{kind};
   auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   };
-  u32(std::uint32_t(path.size()));
+  u32(static_cast<std::uint32_t>(path.size()));
   for (char16_t c : path) {
-    out.push_back(std::uint8_t(c));
-    out.push_back(std::uint8_t(c >> 8));
+    out.push_back(static_cast<std::uint8_t>(c));
+    out.push_back(static_cast<std::uint8_t>(c >> 8));
   }
-  u32(std::uint32_t(payload.size()));
+  u32(static_cast<std::uint32_t>(payload.size()));
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
 }
@@ -43,7 +43,8 @@ n_proxy::t_ReadExactly ReaderOver(const std::vector<std::uint8_t>& bytes, std::s
   };
 }
 
-std::vector<std::uint8_t> VideoPayload(const VideoStreamInfo& stream, const n_proxy::t_VideoSettingsBlock& s) {
+std::vector<std::uint8_t> VideoPayload(const VideoStreamInfo& stream,
+                                       const n_proxy::t_VideoSettingsBlock& s) {
   std::vector<std::uint8_t> out(48);
   std::memcpy(out.data(), &stream, 32);
   std::memcpy(out.data() + 32, &s, 16);
@@ -51,7 +52,13 @@ std::vector<std::uint8_t> VideoPayload(const VideoStreamInfo& stream, const n_pr
 }
 
 VideoStreamInfo SomeVideo() {
-  return n_test::VideoStream().Number(3).Size(640, 480).Rate(30000, 1001).Colour(kColourYCbCr, kSubsampling420).Bits(8).Frames(250);
+  return n_test::VideoStream()
+      .Number(3)
+      .Size(640, 480)
+      .Rate(30000, 1001)
+      .Colour(kColourYCbCr, kSubsampling420)
+      .Bits(8)
+      .Frames(250);
 }
 
 // A settings block from the bytes as they travel, so a case can also hold bytes no code names.
@@ -59,7 +66,7 @@ n_proxy::t_VideoSettingsBlock Block(std::uint32_t width, std::uint32_t height, s
                                     std::uint8_t colorSpace, std::uint8_t subsampling,
                                     std::uint8_t standard, std::uint8_t inputRange,
                                     std::uint8_t outputRange, std::uint8_t resizeMethod) {
-  const std::uint8_t tail[8] = {depth, colorSpace, subsampling, standard,
+  const std::uint8_t tail[8] = {depth,      colorSpace,  subsampling,  standard,
                                 inputRange, outputRange, resizeMethod, 0};
   n_proxy::t_VideoSettingsBlock block;
   std::memcpy(&block, &width, 4);
@@ -77,8 +84,12 @@ TEST(ProxyRequest, ReadsEveryKindAndKeepsTheBytes) {
   AudioStreamInfo audio{44100, 77, 2, 1, 16, 0, 5, 123456789012ull};
   std::vector<std::uint8_t> audioBytes(24);
   std::memcpy(audioBytes.data(), &audio, 24);
-  struct Case { std::uint8_t kind; std::vector<std::uint8_t> payload; } cases[] = {
-      {kProbe, {}}, {kTransferAudio, audioBytes}, {kTransferVideo, VideoPayload(SomeVideo(), SomeSettings())}};
+  struct Case {
+    std::uint8_t kind;
+    std::vector<std::uint8_t> payload;
+  } cases[] = {{kProbe, {}},
+               {kTransferAudio, audioBytes},
+               {kTransferVideo, VideoPayload(SomeVideo(), SomeSettings())}};
   for (const auto& c : cases) {
     auto bytes = RequestBytes(c.kind, path, c.payload);
     bytes.push_back(0x42);  // the pipe stays open; nothing after the record is read
@@ -100,10 +111,11 @@ TEST(ProxyRequest, ReadsEveryKindAndKeepsTheBytes) {
 }
 
 TEST(ProxyRequest, RejectsTruncatedAndMalformedRecords) {
-  const auto good = RequestBytes(kTransferVideo, u"a.avi", VideoPayload(SomeVideo(), SomeSettings()));
+  const auto good =
+      RequestBytes(kTransferVideo, u"a.avi", VideoPayload(SomeVideo(), SomeSettings()));
   // Every cut of a valid record is an error, not a wait or a crash.
   for (std::size_t cut = 0; cut < good.size(); ++cut) {
-    std::vector<std::uint8_t> bytes(good.begin(), good.begin() + std::ptrdiff_t(cut));
+    std::vector<std::uint8_t> bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
     std::size_t at = 0;
     n_proxy::t_Request request;
     std::string error;
@@ -111,13 +123,13 @@ TEST(ProxyRequest, RejectsTruncatedAndMalformedRecords) {
     EXPECT_FALSE(error.empty());
   }
   const std::vector<std::vector<std::uint8_t>> bad = {
-      RequestBytes(3, u"a.avi", {}),                              // unknown request
+      RequestBytes(3, u"a.avi", {}),  // unknown request
       RequestBytes(0xFF, u"a.avi", {}),
-      RequestBytes(kProbe, u"", {}),                              // no path
+      RequestBytes(kProbe, u"", {}),                                  // no path
       RequestBytes(kProbe, u"a.avi", std::vector<std::uint8_t>(24)),  // probe with payload
       RequestBytes(kTransferAudio, u"a.avi", std::vector<std::uint8_t>(32)),
       RequestBytes(kTransferVideo, u"a.avi", std::vector<std::uint8_t>(32)),
-      {kProbe, 0xFF, 0xFF, 0xFF, 0xFF},                           // absurd path length
+      {kProbe, 0xFF, 0xFF, 0xFF, 0xFF},  // absurd path length
   };
   for (const auto& bytes : bad) {
     std::size_t at = 0;
@@ -128,7 +140,11 @@ TEST(ProxyRequest, RejectsTruncatedAndMalformedRecords) {
 }
 
 TEST(ProxyRequest, ChecksTheVideoSettings) {
-  struct Case { n_proxy::t_VideoSettingsBlock s; std::uint64_t frames; bool ok; } cases[] = {
+  struct Case {
+    n_proxy::t_VideoSettingsBlock s;
+    std::uint64_t frames;
+    bool ok;
+  } cases[] = {
       {SomeSettings(), 250, true},
       {Block(641, 480, 8, 1, 2, 1, 0, 0, 6), 250, false},  // odd width, 4:2:0
       {Block(640, 481, 8, 1, 2, 1, 0, 0, 6), 250, false},  // odd height, 4:2:0
@@ -148,13 +164,19 @@ TEST(ProxyRequest, ChecksTheVideoSettings) {
     VideoStreamInfo outStream;
     n_proxy::t_VideoSettingsBlock outSettings;
     std::string error;
-    EXPECT_EQ(n_proxy::DecodeVideoPayload(VideoPayload(stream, c.s), outStream, outSettings, error), c.ok)
+    EXPECT_EQ(n_proxy::DecodeVideoPayload(VideoPayload(stream, c.s), outStream, outSettings, error),
+              c.ok)
         << c.s.outputWidth << "x" << c.s.outputHeight << " " << error;
   }
 }
 
 TEST(ProxyFormats, FrameSizesMatchTheEncodersInputLayouts) {
-  struct Case { std::uint32_t w, h; std::uint8_t depth, cs, ss; std::size_t size; AVPixelFormat fmt; } cases[] = {
+  struct Case {
+    std::uint32_t w, h;
+    std::uint8_t depth, cs, ss;
+    std::size_t size;
+    AVPixelFormat fmt;
+  } cases[] = {
       {320, 240, 8, 1, 2, 320 * 240 * 3 / 2, AV_PIX_FMT_YUV420P},
       {320, 240, 10, 1, 2, 320 * 240 * 3, AV_PIX_FMT_YUV420P10LE},
       {320, 241, 8, 1, 1, 320 * 241 * 2, AV_PIX_FMT_YUV422P},
@@ -183,11 +205,15 @@ TEST(ProxyFormats, PacksPlanarGbrIntoRgbWords) {
 }
 
 TEST(ProxyFormats, ClassifiesDecodedPictures) {
-  struct Case { AVPixelFormat fmt; std::uint8_t bits, cs, ss; } cases[] = {
-      {AV_PIX_FMT_YUV420P, 8, 1, 2},    {AV_PIX_FMT_YUVJ422P, 8, 1, 1},  {AV_PIX_FMT_YUV444P10LE, 16, 1, 0},
-      {AV_PIX_FMT_YUV411P, 8, 1, 2},    {AV_PIX_FMT_NV12, 8, 1, 2},      {AV_PIX_FMT_BGR0, 8, 0, 0},
-      {AV_PIX_FMT_GBRP16LE, 16, 0, 0},  {AV_PIX_FMT_PAL8, 8, 0, 0},      {AV_PIX_FMT_GRAY8, 8, 1, 0},
-      {AV_PIX_FMT_YUYV422, 8, 1, 1},
+  struct Case {
+    AVPixelFormat fmt;
+    std::uint8_t bits, cs, ss;
+  } cases[] = {
+      {AV_PIX_FMT_YUV420P, 8, 1, 2},      {AV_PIX_FMT_YUVJ422P, 8, 1, 1},
+      {AV_PIX_FMT_YUV444P10LE, 16, 1, 0}, {AV_PIX_FMT_YUV411P, 8, 1, 2},
+      {AV_PIX_FMT_NV12, 8, 1, 2},         {AV_PIX_FMT_BGR0, 8, 0, 0},
+      {AV_PIX_FMT_GBRP16LE, 16, 0, 0},    {AV_PIX_FMT_PAL8, 8, 0, 0},
+      {AV_PIX_FMT_GRAY8, 8, 1, 0},        {AV_PIX_FMT_YUYV422, 8, 1, 1},
   };
   for (const auto& c : cases) {
     n_proxy::t_PictureClass k{};
@@ -203,10 +229,15 @@ TEST(ProxyFormats, ClassifiesDecodedPictures) {
 
 // What the proxy writes, the AAC encoder must read back: same format, same samples.
 TEST(WavStream, ProxyOutputReadsBackInTheEncoder) {
-  struct Case { AVSampleFormat fmt; int rawBits; int channels; std::uint8_t bits, kind; } cases[] = {
-      {AV_SAMPLE_FMT_U8, 0, 1, 8, 1},     {AV_SAMPLE_FMT_S16P, 0, 2, 16, 1},
-      {AV_SAMPLE_FMT_S32, 24, 2, 24, 1},  {AV_SAMPLE_FMT_S32P, 0, 3, 32, 1},
-      {AV_SAMPLE_FMT_FLTP, 0, 6, 32, 2},  {AV_SAMPLE_FMT_DBL, 0, 2, 32, 2},
+  struct Case {
+    AVSampleFormat fmt;
+    int rawBits;
+    int channels;
+    std::uint8_t bits, kind;
+  } cases[] = {
+      {AV_SAMPLE_FMT_U8, 0, 1, 8, 1},    {AV_SAMPLE_FMT_S16P, 0, 2, 16, 1},
+      {AV_SAMPLE_FMT_S32, 24, 2, 24, 1}, {AV_SAMPLE_FMT_S32P, 0, 3, 32, 1},
+      {AV_SAMPLE_FMT_FLTP, 0, 6, 32, 2}, {AV_SAMPLE_FMT_DBL, 0, 2, 32, 2},
       {AV_SAMPLE_FMT_S64P, 0, 1, 32, 1},
   };
   for (const auto& c : cases) {
@@ -217,22 +248,41 @@ TEST(WavStream, ProxyOutputReadsBackInTheEncoder) {
     const int count = 3;
     const int bytes = av_get_bytes_per_sample(c.fmt);
     const bool planar = av_sample_fmt_is_planar(c.fmt);
-    std::vector<std::vector<std::uint8_t>> buffers(planar ? c.channels : 1,
-                                                   std::vector<std::uint8_t>(std::size_t(count * c.channels * bytes)));
+    std::vector<std::vector<std::uint8_t>> buffers(
+        planar ? c.channels : 1,
+        std::vector<std::uint8_t>(static_cast<std::size_t>(count * c.channels * bytes)));
     auto put = [&](int i, int ch, double v) {
-      std::uint8_t* to = planar ? buffers[ch].data() + i * bytes : buffers[0].data() + (i * c.channels + ch) * bytes;
+      std::uint8_t* to = planar ? buffers[ch].data() + i * bytes
+                                : buffers[0].data() + (i * c.channels + ch) * bytes;
       switch (av_get_packed_sample_fmt(c.fmt)) {
-        case AV_SAMPLE_FMT_U8: *to = std::uint8_t(128 + v * 128); break;
-        case AV_SAMPLE_FMT_S16: { std::int16_t s = std::int16_t(v * 32768); std::memcpy(to, &s, 2); break; }
-        case AV_SAMPLE_FMT_S32: { std::int32_t s = std::int32_t(v * 2147483648.0); std::memcpy(to, &s, 4); break; }
-        case AV_SAMPLE_FMT_S64: { std::int64_t s = std::int64_t(v * 9223372036854775808.0); std::memcpy(to, &s, 8); break; }
-        case AV_SAMPLE_FMT_FLT: { float s = float(v); std::memcpy(to, &s, 4); break; }
+        case AV_SAMPLE_FMT_U8: *to = static_cast<std::uint8_t>(128 + v * 128); break;
+        case AV_SAMPLE_FMT_S16: {
+          std::int16_t s = static_cast<std::int16_t>(v * 32768);
+          std::memcpy(to, &s, 2);
+          break;
+        }
+        case AV_SAMPLE_FMT_S32: {
+          std::int32_t s = static_cast<std::int32_t>(v * 2147483648.0);
+          std::memcpy(to, &s, 4);
+          break;
+        }
+        case AV_SAMPLE_FMT_S64: {
+          std::int64_t s = static_cast<std::int64_t>(v * 9223372036854775808.0);
+          std::memcpy(to, &s, 8);
+          break;
+        }
+        case AV_SAMPLE_FMT_FLT: {
+          float s = static_cast<float>(v);
+          std::memcpy(to, &s, 4);
+          break;
+        }
         default: std::memcpy(to, &v, 8);
       }
     };
     const double values[count] = {-0.5, 0.25, 0.0};
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
       for (int ch = 0; ch < c.channels; ++ch) put(i, ch, values[i]);
+    }
     std::vector<const std::uint8_t*> channels;
     for (auto& b : buffers) channels.push_back(b.data());
     std::vector<std::uint8_t> stream = n_proxy::StreamingWavHeader(c.channels, 44100, layout, 0);
@@ -247,10 +297,13 @@ TEST(WavStream, ProxyOutputReadsBackInTheEncoder) {
     EXPECT_EQ(reader.Format().bitsPerSample, c.bits);
     EXPECT_EQ(reader.Format().isFloat, c.kind == 2);
     std::vector<std::vector<float>> planes;
-    ASSERT_EQ(reader.ReadFloat(100, planes), std::size_t(count)) << av_get_sample_fmt_name(c.fmt);
-    for (int ch = 0; ch < c.channels; ++ch)
-      for (int i = 0; i < count; ++i)
+    ASSERT_EQ(reader.ReadFloat(100, planes), static_cast<std::size_t>(count))
+        << av_get_sample_fmt_name(c.fmt);
+    for (int ch = 0; ch < c.channels; ++ch) {
+      for (int i = 0; i < count; ++i) {
         EXPECT_NEAR(planes[ch][i], values[i], 1.0 / 128) << av_get_sample_fmt_name(c.fmt);
+      }
+    }
     EXPECT_EQ(reader.ReadFloat(100, planes), 0u);
   }
 }
@@ -283,10 +336,22 @@ TEST(WavStream, HonoursAKnownLengthAndSkipsUnknownChunks) {
 
 TEST(AacCommandLine, ParsesThePresetOptionsAndRefusesTheRest) {
   using R = n_aac::t_AacOptions::t_Rate;
-  struct Case { std::vector<std::string> args; bool ok; R rate; double q; std::uint32_t br; bool ignore; } cases[] = {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    R rate;
+    double q;
+    std::uint32_t br;
+    bool ignore;
+  } cases[] = {
       {{"-q", "0.5", "-if", "-", "-of", "a.aac"}, true, R::kQuality, 0.5, 0, false},
       {{"-br", "60000", "-if", "-", "-of", "a.aac"}, true, R::kAverage, 0.5, 60000, false},
-      {{"-cbr", "96000", "-lc", "-ignorelength", "-if", "x.wav", "-of", "a.aac"}, true, R::kConstant, 0.5, 96000, true},
+      {{"-cbr", "96000", "-lc", "-ignorelength", "-if", "x.wav", "-of", "a.aac"},
+       true,
+       R::kConstant,
+       0.5,
+       96000,
+       true},
       {{"-q", "1.0", "-if", "-", "-of", "a.aac"}, true, R::kQuality, 1.0, 0, false},
       {{"-q", "1.5", "-if", "-", "-of", "a.aac"}, false, R::kQuality, 0, 0, false},
       {{"-q", "abc", "-if", "-", "-of", "a.aac"}, false, R::kQuality, 0, 0, false},
@@ -322,9 +387,11 @@ TEST(AacCommandLine, ParsesThePresetOptionsAndRefusesTheRest) {
 TEST(MuxCommandLine, SplitsTheRateFromThePath) {
   n_mux::t_MuxOptions o;
   std::string error;
-  ASSERT_TRUE(n_mux::ParseMuxOptions({"--optimize-pd", "-i", "/t/TEMP Kivo Encoder/v0.264?fps=30000/1001", "-i",
-                                      "/t/v?1.hevc?fps=25/1", "-i", "/t/a0.aac", "-o", "/t/out.mp4"},
-                                     o, error)) << error;
+  ASSERT_TRUE(
+      n_mux::ParseMuxOptions({"--optimize-pd", "-i", "/t/TEMP Kivo Encoder/v0.264?fps=30000/1001",
+                              "-i", "/t/v?1.hevc?fps=25/1", "-i", "/t/a0.aac", "-o", "/t/out.mp4"},
+                             o, error))
+      << error;
   ASSERT_EQ(o.inputs.size(), 3u);
   EXPECT_TRUE(o.indexFirst);
   EXPECT_EQ(o.inputs[0].path, "/t/TEMP Kivo Encoder/v0.264");
@@ -336,10 +403,14 @@ TEST(MuxCommandLine, SplitsTheRateFromThePath) {
   EXPECT_EQ(o.inputs[2].fpsNumerator, 0u);
   EXPECT_EQ(o.output, "/t/out.mp4");
   const std::vector<std::vector<std::string>> bad = {
-      {"-i", "a.264?fps=0/1", "-o", "x.mp4"}, {"-i", "a.264?fps=x", "-o", "x.mp4"},
-      {"-i", "a.264?fps=30/", "-o", "x.mp4"}, {"-i", "?fps=25/1", "-o", "x.mp4"},
-      {"-i", "a.264"},                        {"-o", "x.mp4"},
-      {"-i", "a.264", "-o", "x.mp4", "--fast"}, {"-i"},
+      {"-i", "a.264?fps=0/1", "-o", "x.mp4"},
+      {"-i", "a.264?fps=x", "-o", "x.mp4"},
+      {"-i", "a.264?fps=30/", "-o", "x.mp4"},
+      {"-i", "?fps=25/1", "-o", "x.mp4"},
+      {"-i", "a.264"},
+      {"-o", "x.mp4"},
+      {"-i", "a.264", "-o", "x.mp4", "--fast"},
+      {"-i"},
   };
   for (const auto& args : bad) {
     n_mux::t_MuxOptions r;
@@ -348,10 +419,13 @@ TEST(MuxCommandLine, SplitsTheRateFromThePath) {
 }
 
 TEST(MuxPictureTimes, DecodingNeverFollowsPresentation) {
-  struct Case { std::vector<std::int64_t> display; std::int64_t delay; } cases[] = {
+  struct Case {
+    std::vector<std::int64_t> display;
+    std::int64_t delay;
+  } cases[] = {
       {{0, 1, 2, 3}, 0},
-      {{0, 3, 1, 2, 6, 4, 5}, 1},              // I P B B P B B
-      {{0, 4, 2, 1, 3, 8, 6, 5, 7}, 2},        // pyramid B-frames
+      {{0, 3, 1, 2, 6, 4, 5}, 1},        // I P B B P B B
+      {{0, 4, 2, 1, 3, 8, 6, 5, 7}, 2},  // pyramid B-frames
   };
   for (const auto& c : cases) {
     n_mux::t_PictureTimes t;
@@ -379,9 +453,12 @@ TEST(MuxPictureTimes, DisplayOrderFromOrderCounts) {
     std::vector<std::int64_t> display;
   } cases[] = {
       {"I P B B", {{0, true}, {6, false}, {2, false}, {4, false}}, {0, 3, 1, 2}},
-      {"two IDR periods", {{0, true}, {4, false}, {2, false}, {0, true}, {2, false}}, {0, 2, 1, 3, 4}},
+      {"two IDR periods",
+       {{0, true}, {4, false}, {2, false}, {0, true}, {2, false}},
+       {0, 2, 1, 3, 4}},
       {"open GOP: counts run on", {{0, true}, {8, false}, {12, false}, {10, false}}, {0, 1, 3, 2}},
-      {"leading pictures of an IDR", {{0, true}, {2, false}, {0, true}, {-4, false}, {-2, false}},
+      {"leading pictures of an IDR",
+       {{0, true}, {2, false}, {0, true}, {-4, false}, {-2, false}},
        {0, 1, 4, 2, 3}},
       {"IDR pictures only", {{0, true}, {0, true}, {0, true}}, {0, 1, 2}},
   };
@@ -400,30 +477,37 @@ TEST(MuxPictureTimes, OrderCountRestartsOnlyAtIdrAndBlaPictures) {
     std::vector<std::uint8_t> unit;
     bool hevc, restarts;
   } cases[] = {
-      {{0, 0, 0, 1, 0x67, 0x42, 0, 0, 1, 0x68, 0xCE, 0, 0, 1, 0x65, 0x88}, false, true},  // SPS PPS IDR
-      {{0, 0, 1, 0x41, 0x9A, 0x05}, false, false},                                     // non-IDR slice
-      {{0, 0, 1, 0x06, 0x05, 0, 0, 1, 0x01, 0x9E}, false, false},                      // SEI, B slice
-      {{0, 0, 0, 1, 0x40, 0x01, 0, 0, 1, 0x26, 0x01}, true, true},                     // VPS, IDR_W_RADL
-      {{0, 0, 1, 0x28, 0x01}, true, true},                                             // IDR_N_LP
-      {{0, 0, 1, 0x20, 0x01}, true, true},                                             // BLA_W_LP
-      {{0, 0, 1, 0x2A, 0x01}, true, false},                                            // CRA
-      {{0, 0, 1, 0x02, 0x01}, true, false},                                            // TRAIL_R
-      {{0, 0, 1}, false, false},                                                       // cut short
+      {{0, 0, 0, 1, 0x67, 0x42, 0, 0, 1, 0x68, 0xCE, 0, 0, 1, 0x65, 0x88},
+       false,
+       true},                                                       // SPS PPS IDR
+      {{0, 0, 1, 0x41, 0x9A, 0x05}, false, false},                  // non-IDR slice
+      {{0, 0, 1, 0x06, 0x05, 0, 0, 1, 0x01, 0x9E}, false, false},   // SEI, B slice
+      {{0, 0, 0, 1, 0x40, 0x01, 0, 0, 1, 0x26, 0x01}, true, true},  // VPS, IDR_W_RADL
+      {{0, 0, 1, 0x28, 0x01}, true, true},                          // IDR_N_LP
+      {{0, 0, 1, 0x20, 0x01}, true, true},                          // BLA_W_LP
+      {{0, 0, 1, 0x2A, 0x01}, true, false},                         // CRA
+      {{0, 0, 1, 0x02, 0x01}, true, false},                         // TRAIL_R
+      {{0, 0, 1}, false, false},                                    // cut short
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(n_mux::RestartsOrderCount(c.unit.data(), c.unit.size(), c.hevc), c.restarts)
-        << int(c.unit.size()) << " bytes, hevc " << c.hevc;
+        << static_cast<int>(c.unit.size()) << " bytes, hevc " << c.hevc;
+  }
 }
 
 TEST(EncoderEntry, PassesArgumentsThroughAndAddsTheSlotDepth) {
   auto args = n_encoder::EncoderArguments(
       {"--preset", "slow", "--pass", "1", "--stats", "/t/srs.stats", "-o", "NUL", "-"}, "10");
-  const std::vector<std::string> expected = {"--preset", "slow", "--pass", "1", "--stats", "/t/srs.stats",
-                                             "-o", n_encoder::DiscardDevice(), "-", "--output-depth", "10"};
+  const std::vector<std::string> expected = {
+      "--preset", "slow",           "--pass", "1",
+      "--stats",  "/t/srs.stats",   "-o",     n_encoder::DiscardDevice(),
+      "-",        "--output-depth", "10"};
   EXPECT_EQ(args, expected);
   // Only an output named NUL is the discard device; a file called NUL elsewhere stays.
   auto kept = n_encoder::EncoderArguments({"--stats", "NUL", "-o", "/t/v0.264", "-"}, "8");
-  const std::vector<std::string> same = {"--stats", "NUL", "-o", "/t/v0.264", "-", "--output-depth", "8"};
+  const std::vector<std::string> same = {"--stats",        "NUL", "-o", "/t/v0.264", "-",
+                                         "--output-depth", "8"};
   EXPECT_EQ(kept, same);
-  EXPECT_EQ(n_encoder::EncoderArguments({}, "8"), (std::vector<std::string>{"--output-depth", "8"}));
+  EXPECT_EQ(n_encoder::EncoderArguments({}, "8"),
+            (std::vector<std::string>{"--output-depth", "8"}));
 }

@@ -40,7 +40,8 @@ TEST(CliJson, StringsEscapeQuotesBackslashesAndControlCharacters) {
     astral = {static_cast<wchar_t>(0x1F600)};
   }
   EXPECT_EQ(JsonString(astral), "\"\xF0\x9F\x98\x80\"");
-  EXPECT_EQ(Utf8(std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x"), "\xEF\xBF\xBDx");  // lone surrogate
+  EXPECT_EQ(Utf8(std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x"),
+            "\xEF\xBF\xBDx");  // lone surrogate
 }
 
 struct Sources {
@@ -59,10 +60,13 @@ const char kTwoPresets[] =
     "<kivo_encoder logging=\"1\"><presets>"
     "<preset name=\"q&quot;&#1;\xC3\xA9\" suffix=\"_q\" on=\"1\">"
     "<hint quality=\"1\" compression=\"2\" speed=\"3\" streaming=\"1\"/><audio cmd=\"-q  1\"/>"
-    "<video tool=\"X265\" use_10bit=\"1\" pass_count=\"2\" base_bitrate=\"1\" max_bitrate=\"2\" max_width=\"640\" "
-    "max_height=\"480\" resize_method=\"Point\" cmd=\"--output-csp i422 --colormatrix bt709 --range pc --input-range pc\"/>"
+    "<video tool=\"X265\" use_10bit=\"1\" pass_count=\"2\" base_bitrate=\"1\" max_bitrate=\"2\" "
+    "max_width=\"640\" "
+    "max_height=\"480\" resize_method=\"Point\" cmd=\"--output-csp i422 --colormatrix bt709 "
+    "--range pc --input-range pc\"/>"
     "<muxing container=\"none\" cmd=\"x\"/></preset>"
-    "<preset name=\"bad\" suffix=\"_b\" on=\"1\"><hint quality=\"17\" compression=\"2\" speed=\"3\" streaming=\"1\"/></preset>"
+    "<preset name=\"bad\" suffix=\"_b\" on=\"1\"><hint quality=\"17\" compression=\"2\" "
+    "speed=\"3\" streaming=\"1\"/></preset>"
     "<preset suffix=\"_c\"/>"
     "</presets></kivo_encoder>";
 
@@ -71,15 +75,21 @@ TEST(CliPresets, JsonListsEveryFieldAndTheDroppedPresets) {
   Captured output;
   ASSERT_EQ(PresetsCommand({L"--json"}, s.sources, output), kExitSuccess) << output.err;
   EXPECT_EQ(output.err, "");
-  EXPECT_EQ(output.out,
-            "{\"source\": \"embedded\", \"logging\": true, \"presets\": [{\"name\": \"q\\\"\\u0001\xC3\xA9\", "
-            "\"suffix\": \"_q\", \"audioCmd\": \" -q 1\", \"videoCmd\": \" --output-csp i422 --colormatrix bt709 "
-            "--range pc\", \"muxCmd\": \"\", \"maxWidth\": 640, \"maxHeight\": 480, \"baseBitrate\": 1, "
-            "\"maxBitrate\": 2, \"passCount\": 2, \"bitDepth\": 10, \"colorSpace\": 1, \"subsampling\": 1, "
-            "\"standard\": 1, \"inputRange\": 1, \"outputRange\": 1, \"resizeMethod\": 0, \"on\": true, "
-            "\"encoderTool\": 3, \"muxerTool\": 255, \"quality\": 1, \"compression\": 2, \"speed\": 3, "
-            "\"streaming\": true}], \"dropped\": [{\"index\": 1, \"name\": \"bad\", \"reason\": \"hint quality is "
-            "above 16\"}, {\"index\": 2, \"name\": \"\", \"reason\": \"the name is missing or empty\"}]}\n");
+  EXPECT_EQ(
+      output.out,
+      "{\"source\": \"embedded\", \"logging\": true, \"presets\": [{\"name\": "
+      "\"q\\\"\\u0001\xC3\xA9\", "
+      "\"suffix\": \"_q\", \"audioCmd\": \" -q 1\", \"videoCmd\": \" --output-csp i422 "
+      "--colormatrix bt709 "
+      "--range pc\", \"muxCmd\": \"\", \"maxWidth\": 640, \"maxHeight\": 480, \"baseBitrate\": 1, "
+      "\"maxBitrate\": 2, \"passCount\": 2, \"bitDepth\": 10, \"colorSpace\": 1, \"subsampling\": "
+      "1, "
+      "\"standard\": 1, \"inputRange\": 1, \"outputRange\": 1, \"resizeMethod\": 0, \"on\": true, "
+      "\"encoderTool\": 3, \"muxerTool\": 255, \"quality\": 1, \"compression\": 2, \"speed\": 3, "
+      "\"streaming\": true}], \"dropped\": [{\"index\": 1, \"name\": \"bad\", \"reason\": \"hint "
+      "quality is "
+      "above 16\"}, {\"index\": 2, \"name\": \"\", \"reason\": \"the name is missing or "
+      "empty\"}]}\n");
 }
 
 TEST(CliPresets, TextNamesTheSourceAndTheDroppedPresets) {
@@ -88,7 +98,8 @@ TEST(CliPresets, TextNamesTheSourceAndTheDroppedPresets) {
   ASSERT_EQ(PresetsCommand({}, s.sources, output), kExitSuccess);
   EXPECT_EQ(output.out.rfind("source: embedded\nlogging: on\n", 0), 0u) << output.out;
   EXPECT_NE(output.out.find("\n  standard      1 (bt709)\n"), std::string::npos) << output.out;
-  EXPECT_NE(output.out.find("\n  encoderTool   3 (x265-10.exe)\n"), std::string::npos) << output.out;
+  EXPECT_NE(output.out.find("\n  encoderTool   3 (x265-10.exe)\n"), std::string::npos)
+      << output.out;
   EXPECT_NE(output.out.find("dropped:\n  preset 1 \"bad\": hint quality is above 16\n"
                             "  preset 2: the name is missing or empty\n"),
             std::string::npos)
@@ -100,7 +111,8 @@ TEST(CliPresets, NoUsableSourceExplainsEachAndExitsThree) {
   s.sources.arguments.push_back(L"/nonexistent/folder/mine.xml");
   s.sources.besideProgram = L"/nonexistent/folder/Kivo Encoder.config.xml";
   Captured output;
-  EXPECT_EQ(PresetsCommand({L"/nonexistent/folder/mine.xml", L"--json"}, s.sources, output), kExitNoConfiguration);
+  EXPECT_EQ(PresetsCommand({L"/nonexistent/folder/mine.xml", L"--json"}, s.sources, output),
+            kExitNoConfiguration);
   EXPECT_EQ(output.out, "");
   EXPECT_EQ(output.err,
             "kivo-encoder: no usable configuration; tried:\n"
@@ -108,7 +120,9 @@ TEST(CliPresets, NoUsableSourceExplainsEachAndExitsThree) {
             "  /nonexistent/folder/Kivo Encoder.config.xml: could not be read: File was not found\n"
             "  embedded: the program carries no embedded configuration\n");
 
-  Sources dropped("<kivo_encoder><presets><preset name=\"x\" suffix=\"_x\" on=\"2\"/></presets></kivo_encoder>");
+  Sources dropped(
+      "<kivo_encoder><presets><preset name=\"x\" suffix=\"_x\" "
+      "on=\"2\"/></presets></kivo_encoder>");
   Captured second;
   EXPECT_EQ(PresetsCommand({}, dropped.sources, second), kExitNoConfiguration);
   EXPECT_NE(second.err.find("  embedded: its only preset was dropped\n"
@@ -127,7 +141,9 @@ TEST(CliPresets, UsageErrorsAndHelp) {
       {{L"--help"}, kExitSuccess, "usage: kivo-encoder presets [CONFIG.xml ...] [--json]\n"},
       {{L"x.xml", L"-h"}, kExitSuccess, "usage: kivo-encoder presets"},
       {{L"--jsn"}, kExitUsage, "kivo-encoder presets: unknown option --jsn\n"},
-      {{L"notes.txt"}, kExitUsage, "kivo-encoder presets: notes.txt is not a configuration file name"},
+      {{L"notes.txt"},
+       kExitUsage,
+       "kivo-encoder presets: notes.txt is not a configuration file name"},
       {{L".xml"}, kExitUsage, "kivo-encoder presets: .xml is not a configuration file name"},
   };
   for (const auto& c : cases) {
@@ -149,12 +165,27 @@ TEST(CliDispatcher, RoutesToCommandsAndRejectsUnknownOnes) {
       {{L"kivo-encoder", L"--help"}, kExitSuccess, true, "usage: kivo-encoder COMMAND"},
       {{L"kivo-encoder", L"encdoe"}, kExitUsage, false, "kivo-encoder: unknown command \"encdoe\""},
       {{L"kivo-encoder", L"presets", L"--help"}, kExitSuccess, true, "usage: kivo-encoder presets"},
-      {{L"kivo-encoder", L"presets", L"--bad"}, kExitUsage, false, "kivo-encoder presets: unknown option"},
+      {{L"kivo-encoder", L"presets", L"--bad"},
+       kExitUsage,
+       false,
+       "kivo-encoder presets: unknown option"},
       // A lone "-" is a name to every command, never an option.
-      {{L"kivo-encoder", L"presets", L"-"}, kExitUsage, false, "kivo-encoder presets: - is not a configuration file name"},
-      {{L"kivo-encoder", L"probe", L"-"}, kExitUsage, false, "kivo-encoder probe: name one .avi or .avs file"},
-      {{L"kivo-encoder", L"probe", L"-j"}, kExitUsage, false, "kivo-encoder probe: unknown option -j"},
-      {{L"kivo-encoder", L"probe", L"a.avi", L"-h"}, kExitSuccess, true, "usage: kivo-encoder probe"},
+      {{L"kivo-encoder", L"presets", L"-"},
+       kExitUsage,
+       false,
+       "kivo-encoder presets: - is not a configuration file name"},
+      {{L"kivo-encoder", L"probe", L"-"},
+       kExitUsage,
+       false,
+       "kivo-encoder probe: name one .avi or .avs file"},
+      {{L"kivo-encoder", L"probe", L"-j"},
+       kExitUsage,
+       false,
+       "kivo-encoder probe: unknown option -j"},
+      {{L"kivo-encoder", L"probe", L"a.avi", L"-h"},
+       kExitSuccess,
+       true,
+       "usage: kivo-encoder probe"},
   };
   for (const auto& c : cases) {
     Captured output;

@@ -41,7 +41,8 @@ ProgramRun RunProgram(const std::string& program, const std::string& arguments) 
 std::string Document(const std::string& name) {
   return "<kivo_encoder><presets><preset name=\"" + name + "\" suffix=\"_" + name +
          "\" on=\"1\"><hint quality=\"1\" compression=\"1\" speed=\"1\" streaming=\"1\"/>"
-         "<video bit_depth=\"8\" pass_count=\"1\" base_bitrate=\"0\" max_bitrate=\"0\" max_width=\"0\" "
+         "<video bit_depth=\"8\" pass_count=\"1\" base_bitrate=\"0\" max_bitrate=\"0\" "
+         "max_width=\"0\" "
          "max_height=\"0\" cmd=\"--crf 1\"/></preset></presets></kivo_encoder>";
 }
 

@@ -23,7 +23,8 @@ TEST(ProgressView, Pieces) {
             "Encoding video, pass 1/2 | [50.0%] 12/25 frames");
   EXPECT_EQ(ProgressView::FitWidth("abc", 5), "abc  ");
   EXPECT_EQ(ProgressView::FitWidth("abcdef", 4), "abcd");
-  EXPECT_EQ(ProgressView::FitWidth("\xC3\xA9t\xC3\xA9!", 3), "\xC3\xA9t\xC3\xA9");  // cut between characters
+  EXPECT_EQ(ProgressView::FitWidth("\xC3\xA9t\xC3\xA9!", 3),
+            "\xC3\xA9t\xC3\xA9");  // cut between characters
 }
 
 TEST(ProgressView, PlainLinesOnStageOrTenthChangesAndOneFinalLine) {

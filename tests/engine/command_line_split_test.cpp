@@ -42,7 +42,8 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
       {L" \u00E9\u4E2D -o:\"x\"", {L"", L"\u00E9\u4E2D", L"-o:x"}},
   };
   for (const SplitCase& c : cases) {
-    EXPECT_EQ(SplitCommandLine(c.line), c.arguments) << testing::PrintToString(std::wstring(c.line));
+    EXPECT_EQ(SplitCommandLine(c.line), c.arguments)
+        << testing::PrintToString(std::wstring(c.line));
   }
 }
 

@@ -40,22 +40,29 @@ VideoPass Pass(std::uint8_t n, bool logging) {
 
 TEST(VideoCommandLine, TwoPassExampleByteForByte) {
   const Preset preset = X264Preset(L" --preset slow", 2);
-  const std::wstring first = VideoCommandLine(preset, Settings1080(), Stream(0, 30000, 1001), Pass(1, false));
+  const std::wstring first =
+      VideoCommandLine(preset, Settings1080(), Stream(0, 30000, 1001), Pass(1, false));
   EXPECT_EQ(first,
-            L" --preset slow --pass 1 --sar 1:1 --fps 30000/1001 --input-res 1920x1080 --input-depth 8 --input-range tv"
-            L" --input-csp i420 --stats \"E:\\TEMP Kivo Encoder\\srs.stats\" --log-level none --quiet -o NUL -");
-  const std::wstring second = VideoCommandLine(preset, Settings1080(), Stream(0, 30000, 1001), Pass(2, false));
-  EXPECT_EQ(second,
-            L" --preset slow --pass 2 --sar 1:1 --fps 30000/1001 --input-res 1920x1080 --input-depth 8 --input-range tv"
-            L" --input-csp i420 --stats \"E:\\TEMP Kivo Encoder\\srs.stats\" --log-level none --quiet"
-            L" -o \"E:\\TEMP Kivo Encoder\\v0.264\" -");
+            L" --preset slow --pass 1 --sar 1:1 --fps 30000/1001 --input-res 1920x1080 "
+            L"--input-depth 8 --input-range tv"
+            L" --input-csp i420 --stats \"E:\\TEMP Kivo Encoder\\srs.stats\" --log-level none "
+            L"--quiet -o NUL -");
+  const std::wstring second =
+      VideoCommandLine(preset, Settings1080(), Stream(0, 30000, 1001), Pass(2, false));
+  EXPECT_EQ(
+      second,
+      L" --preset slow --pass 2 --sar 1:1 --fps 30000/1001 --input-res 1920x1080 --input-depth 8 "
+      L"--input-range tv"
+      L" --input-csp i420 --stats \"E:\\TEMP Kivo Encoder\\srs.stats\" --log-level none --quiet"
+      L" -o \"E:\\TEMP Kivo Encoder\\v0.264\" -");
 }
 
 TEST(VideoCommandLine, ThreePassesRunOneThreeTwoAndTheMiddleOneWritesTheStream) {
   const Preset preset = X264Preset(L" --preset slow", 3);
   const wchar_t* expected[] = {L" --pass 1 ", L" --pass 3 ", L" --pass 2 "};
   for (std::uint8_t n = 1; n <= 3; ++n) {
-    const std::wstring line = VideoCommandLine(preset, Settings1080(), Stream(0, 25, 1), Pass(n, false));
+    const std::wstring line =
+        VideoCommandLine(preset, Settings1080(), Stream(0, 25, 1), Pass(n, false));
     EXPECT_NE(line.find(expected[n - 1]), std::wstring::npos) << n;
     EXPECT_EQ(line.find(L" -o NUL") != std::wstring::npos, n == 1) << n;
   }
@@ -68,14 +75,22 @@ TEST(VideoCommandLine, OnePassHasNoPassNoStatsAndWritesTheStream) {
   const std::wstring line = VideoCommandLine(preset, d, Stream(3, 24, 1), Pass(1, true));
   // An empty command text: the line starts with the first piece and still with a blank.
   EXPECT_EQ(line,
-            L" --bitrate 3808 --sar 1:1 --fps 24/1 --input-res 1920x1080 --input-depth 8 --input-range tv --input-csp i420"
+            L" --bitrate 3808 --sar 1:1 --fps 24/1 --input-res 1920x1080 --input-depth 8 "
+            L"--input-range tv --input-csp i420"
             L" --log-level debug -o \"E:\\TEMP Kivo Encoder\\v0.264\" -");
 }
 
 TEST(VideoCommandLine, X265HasNoInputRangeNorQuietAndFollowsDepthAndColourFormat) {
-  struct Case { std::uint8_t colorSpace, subsampling, bitDepth; const wchar_t* csp; const wchar_t* depth; };
-  const Case cases[] = {{0, 0, 8, L"rgb", L"8"}, {1, 0, 10, L"i444", L"10"}, {1, 1, 8, L"i422", L"8"},
-                        {1, 2, 10, L"i420", L"10"}, {1, 7, 8, L"i444", L"8"}};
+  struct Case {
+    std::uint8_t colorSpace, subsampling, bitDepth;
+    const wchar_t* csp;
+    const wchar_t* depth;
+  };
+  const Case cases[] = {{0, 0, 8, L"rgb", L"8"},
+                        {1, 0, 10, L"i444", L"10"},
+                        {1, 1, 8, L"i422", L"8"},
+                        {1, 2, 10, L"i420", L"10"},
+                        {1, 7, 8, L"i444", L"8"}};
   for (const Case& c : cases) {
     Preset preset = X264Preset(L" --crf 20", 1);
     preset.encoderTool = c.bitDepth == 10 ? kEncoderX265_10 : kEncoderX265_8;
@@ -85,23 +100,27 @@ TEST(VideoCommandLine, X265HasNoInputRangeNorQuietAndFollowsDepthAndColourFormat
     d.colorSpace = static_cast<ColourSpace>(c.colorSpace);
     d.subsampling = static_cast<Subsampling>(c.subsampling);  // 7: no code, taken as 4:4:4
     const std::wstring line = VideoCommandLine(preset, d, Stream(0, 25, 1), Pass(1, false));
-    EXPECT_EQ(line, std::wstring(L" --crf 20 --sar 1:1 --fps 25/1 --input-res 1920x1080 --input-depth ") + c.depth +
-                        L" --input-csp " + c.csp + L" --log-level none -o \"E:\\TEMP Kivo Encoder\\v0.264\" -");
+    EXPECT_EQ(line,
+              std::wstring(L" --crf 20 --sar 1:1 --fps 25/1 --input-res 1920x1080 --input-depth ") +
+                  c.depth + L" --input-csp " + c.csp +
+                  L" --log-level none -o \"E:\\TEMP Kivo Encoder\\v0.264\" -");
   }
   Preset pc = X264Preset(L" --crf 20", 1);
   pc.outputRange = kRangePc;
-  EXPECT_NE(VideoCommandLine(pc, Settings1080(), Stream(0, 25, 1), Pass(1, false)).find(L" --input-range pc "),
+  EXPECT_NE(VideoCommandLine(pc, Settings1080(), Stream(0, 25, 1), Pass(1, false))
+                .find(L" --input-range pc "),
             std::wstring::npos);
 }
 
 TEST(MuxCommandLine, EachVideoWithItsRateThenTheAudio) {
   Preset preset = X264Preset(L" --crf 20", 1);
   preset.muxCmd = L" --optimize-pd";
-  const std::wstring line =
-      MuxCommandLine(preset, {L"/t/v0.264", L"/t/v2.264"}, {Stream(0, 30000, 1001), Stream(2, 25, 1)},
-                     {L"/t/a0.aac", L"/t/a1.aac"}, L"/t/out.mp4");
+  const std::wstring line = MuxCommandLine(preset, {L"/t/v0.264", L"/t/v2.264"},
+                                           {Stream(0, 30000, 1001), Stream(2, 25, 1)},
+                                           {L"/t/a0.aac", L"/t/a1.aac"}, L"/t/out.mp4");
   EXPECT_EQ(line,
-            L" --optimize-pd -i \"/t/v0.264\"?fps=30000/1001 -i \"/t/v2.264\"?fps=25/1 -i \"/t/a0.aac\" -i \"/t/a1.aac\""
+            L" --optimize-pd -i \"/t/v0.264\"?fps=30000/1001 -i \"/t/v2.264\"?fps=25/1 -i "
+            L"\"/t/a0.aac\" -i \"/t/a1.aac\""
             L" -o \"/t/out.mp4\"");
   preset.muxCmd.clear();
   EXPECT_EQ(MuxCommandLine(preset, {L"/t/v0.264"}, {Stream(0, 24, 1)}, {}, L"/t/out.mp4"),
@@ -115,12 +134,13 @@ TEST(AudioCommandLine, ReadsStandardInputAndWritesTheFile) {
 }
 
 TEST(QuotedPath, PlainPathsAreOnlyQuotedAndNoPathEverSplits) {
-  EXPECT_EQ(QuotedPath(L"E:\\TEMP Kivo Encoder\\srs.stats"), L"\"E:\\TEMP Kivo Encoder\\srs.stats\"");
+  EXPECT_EQ(QuotedPath(L"E:\\TEMP Kivo Encoder\\srs.stats"),
+            L"\"E:\\TEMP Kivo Encoder\\srs.stats\"");
   EXPECT_EQ(QuotedPath(L"/tmp/a b/c.aac"), L"\"/tmp/a b/c.aac\"");
   const std::wstring hostile[] = {
       L"/tmp/a\" -o \"/etc/passwd",  // a quote meant to end the argument
-      L"/tmp/x\\\" y",                // backslash then quote
-      L"/tmp/ends in\\",              // a backslash before the closing quote
+      L"/tmp/x\\\" y",               // backslash then quote
+      L"/tmp/ends in\\",             // a backslash before the closing quote
       L"/tmp/two\\\\\"\"quotes",
       L"/tmp/\"\"",
       L"/tmp/tab\there",

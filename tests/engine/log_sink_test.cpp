@@ -35,11 +35,12 @@ TEST(FormatTextTest, PercentSUAndLiteralPercent) {
   const std::wstring tool = L"x264-8.exe";
   const Case cases[] = {
       {L"plain\r\n", FormatText(L"plain\r\n", {})},
-      {L"task failed: cannot launch, error #7\r\n", FormatText(L"task failed: %s, error #%u\r\n", {L"cannot launch", 7u})},
+      {L"task failed: cannot launch, error #7\r\n",
+       FormatText(L"task failed: %s, error #%u\r\n", {L"cannot launch", 7u})},
       {L"x264-8.exe 4294967295 100%", FormatText(L"%s %u 100%%", {tool, 4294967295u})},
       {L"[] 0", FormatText(L"[%s] %u", {L"", 0})},
       {L"a  b", FormatText(L"a %s b", {})},  // a missing argument prints nothing
-      {L"%d %", FormatText(L"%d %", {5u})},   // anything but %s, %u, %% stays literal
+      {L"%d %", FormatText(L"%d %", {5u})},  // anything but %s, %u, %% stays literal
   };
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);
 }
@@ -66,9 +67,10 @@ TEST(LogSinkTest, BytesAreUtf16LeWithoutMarkAndStartWithTheStamp) {
   EXPECT_EQ(bytes[1], '\0');
   const std::string text = AsciiOfUtf16(bytes);
   std::smatch match;
-  ASSERT_TRUE(std::regex_match(text, match,
-                               std::regex("(\\d{4})\\.(\\d{2})\\.(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2}) "
-                                          "starting new task: normal\r\n\tline 2\nbare LF\r\ndone with cleanup\r\n")))
+  ASSERT_TRUE(std::regex_match(
+      text, match,
+      std::regex("(\\d{4})\\.(\\d{2})\\.(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2}) "
+                 "starting new task: normal\r\n\tline 2\nbare LF\r\ndone with cleanup\r\n")))
       << text;
   // The stamp is the local time of the write.
   std::tm stamped{};

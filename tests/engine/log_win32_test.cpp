@@ -15,7 +15,8 @@ TEST(LogSinkWin32Test, FileHeldElsewhereGivesAClosedSink) {
   n_test::ScratchFolder temp;
   const std::wstring path = temp.File(L"held.log.txt");
   n_test::WriteBytes(path, "other program's data");
-  HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   LogSink sink;
   EXPECT_FALSE(OpenLog(sink, path));
@@ -31,7 +32,8 @@ TEST(LogSinkWin32Test, OpenLogDeniesOtherWriters) {
   LogSink sink;
   ASSERT_TRUE(OpenLog(sink, path));
   const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE writer =
+      CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
   if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
   CloseLog(sink);

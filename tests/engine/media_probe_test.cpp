@@ -10,8 +10,14 @@
 namespace n_pov {
 namespace {
 
-VideoStreamInfo Video(std::uint32_t w, std::uint32_t h, std::uint8_t subsampling, std::uint8_t colorSpace = 1) {
-  return n_test::VideoStream().Number(0).Size(w, h).Colour(static_cast<ColourSpace>(colorSpace), static_cast<Subsampling>(subsampling)).Bits(8).Rate(30000, 1001)
+VideoStreamInfo Video(std::uint32_t w, std::uint32_t h, std::uint8_t subsampling,
+                      std::uint8_t colorSpace = 1) {
+  return n_test::VideoStream()
+      .Number(0)
+      .Size(w, h)
+      .Colour(static_cast<ColourSpace>(colorSpace), static_cast<Subsampling>(subsampling))
+      .Bits(8)
+      .Rate(30000, 1001)
       .Frames(300);
 }
 
@@ -31,7 +37,8 @@ std::string Reply(std::uint32_t v, std::uint32_t a, const std::vector<VideoStrea
 
 TEST(ProxyRequest, RecordLayout) {
   const AudioStreamInfo a = Audio();
-  const std::string record = BuildProxyRequest(kTransferAudio, L"~kivo_encoder.tmp.avs", &a, sizeof a);
+  const std::string record =
+      BuildProxyRequest(kTransferAudio, L"~kivo_encoder.tmp.avs", &a, sizeof a);
   ASSERT_EQ(record.size(), 1 + 4 + 42 + 4 + 24u);
   EXPECT_EQ(record[0], 1);
   EXPECT_EQ(record.substr(1, 4), std::string("\x15\0\0\0", 4));
@@ -73,8 +80,14 @@ TEST(ParseMediaInfo, ReadsWhatTheCountsPromiseAndNothingMore) {
 }
 
 TEST(StreamChecks, UnsupportedVideoAndAudio) {
-  struct Case { VideoStreamInfo s; bool unsupported; };
-  auto with = [](VideoStreamInfo s, auto change) { change(s); return s; };
+  struct Case {
+    VideoStreamInfo s;
+    bool unsupported;
+  };
+  auto with = [](VideoStreamInfo s, auto change) {
+    change(s);
+    return s;
+  };
   const Case video[] = {
       {Video(1920, 1080, 2), false},
       {Video(1919, 1080, 2), true},
@@ -95,11 +108,20 @@ TEST(StreamChecks, UnsupportedVideoAndAudio) {
       {Video(640, 480, 3), true},
       {Video(640, 480, 0, 2), true},
   };
-  for (std::size_t i = 0; i < std::size(video); ++i) EXPECT_EQ(IsUnsupportedVideo(video[i].s), video[i].unsupported) << i;
+  for (std::size_t i = 0; i < std::size(video); ++i) {
+    EXPECT_EQ(IsUnsupportedVideo(video[i].s), video[i].unsupported) << i;
+  }
 
-  auto audio = [](auto change) { AudioStreamInfo a = Audio(); change(a); return IsUnsupportedAudio(a); };
+  auto audio = [](auto change) {
+    AudioStreamInfo a = Audio();
+    change(a);
+    return IsUnsupportedAudio(a);
+  };
   EXPECT_FALSE(audio([](auto&) {}));
-  EXPECT_FALSE(audio([](auto& a) { a.sampleKind = 2; a.bitsPerSample = 32; }));
+  EXPECT_FALSE(audio([](auto& a) {
+    a.sampleKind = 2;
+    a.bitsPerSample = 32;
+  }));
   EXPECT_TRUE(audio([](auto& a) { a.bitsPerSample = 12; }));
   EXPECT_TRUE(audio([](auto& a) { a.bitsPerSample = 0; }));
   EXPECT_TRUE(audio([](auto& a) { a.streamNumber = 72; }));
@@ -150,9 +172,13 @@ TEST(StreamChecks, OrderFromTheEndAndWhatIsDropped) {
 
 TEST(FrameRateHint, ExactlyTheThirtyTwoKnownPairs) {
   int known = 0;
-  for (std::uint32_t num : {1u, 4u, 6u, 8u, 10u, 12u, 15u, 24u, 25u, 30u, 48u, 50u, 60u, 96u, 100u, 120u, 2997u, 4000u,
-                            6000u, 8000u, 10000u, 12000u, 15000u, 24000u, 30000u, 48000u, 60000u, 96000u, 120000u}) {
-    for (std::uint32_t den : {1u, 2u, 25u, 50u, 100u, 125u, 1000u, 1001u}) known += IsKnownFrameRate(num, den);
+  for (std::uint32_t num :
+       {1u,     4u,     6u,     8u,     10u,    12u,    15u,    24u,    25u,    30u,
+        48u,    50u,    60u,    96u,    100u,   120u,   2997u,  4000u,  6000u,  8000u,
+        10000u, 12000u, 15000u, 24000u, 30000u, 48000u, 60000u, 96000u, 120000u}) {
+    for (std::uint32_t den : {1u, 2u, 25u, 50u, 100u, 125u, 1000u, 1001u}) {
+      known += IsKnownFrameRate(num, den);
+    }
   }
   EXPECT_EQ(known, 32);
   EXPECT_TRUE(IsKnownFrameRate(30000, 1001));
@@ -174,22 +200,34 @@ TEST(MediaInfoLog, DescribesTheStreamsAsReported) {
   info.audio = {Audio()};
   EXPECT_EQ(MediaInfoLogText(info),
             std::wstring(L"got media info:\r\n\tfile contains 2 video stream(s):\r\n"
-                         L"\t\tvideo stream #0, 1920x1080 pixels, YCbCr colorspace, 4:2:0 subsampling, 30000/1001 frames "
+                         L"\t\tvideo stream #0, 1920x1080 pixels, YCbCr colorspace, 4:2:0 "
+                         L"subsampling, 30000/1001 frames "
                          L"per second (29.970), 300 frames (10s);\r\n"
-                         L"\t\tvideo stream #2, 720x576 pixels, RGB colorspace, 4:2:2 subsampling, 60/2 frames per second "
+                         L"\t\tvideo stream #2, 720x576 pixels, RGB colorspace, 4:2:2 subsampling, "
+                         L"60/2 frames per second "
                          L"(30.0), 5 frames (143165576s);\r\n"
                          L"\t\tframe rate is suspicious, consider using AssumeFPS, see ") +
                 kFrameRateHelpAddress +
                 L"\r\n\tfile contains 1 audio stream(s):\r\n"
-                L"\t\taudio stream #1, 2 channels, 16 bits per sample, 48000 samples per second, 480000 samples (10s);\r\n");
+                L"\t\taudio stream #1, 2 channels, 16 bits per sample, 48000 samples per second, "
+                L"480000 samples (10s);\r\n");
   EXPECT_EQ(MediaInfoLogText(MediaInfo()),
-            L"got media info:\r\n\tfile contains no video streams;\r\n\tfile contains no audio streams;\r\n");
+            L"got media info:\r\n\tfile contains no video streams;\r\n\tfile contains no audio "
+            L"streams;\r\n");
 }
 
 TEST(ProxyProgress, LastCompleteMarkerWinsAndTheRestIsLogText) {
-  struct Case { std::string chunk; std::uint8_t result; const wchar_t* text; bool endsInside; };
+  struct Case {
+    std::string chunk;
+    std::uint8_t result;
+    const wchar_t* text;
+    bool endsInside;
+  };
   const Case cases[] = {
-      {std::string("ab\xFF\x28" "c\xFF\x37", 7), 55, L"abc", false},
+      {std::string("ab\xFF\x28"
+                   "c\xFF\x37",
+                   7),
+       55, L"abc", false},
       {std::string("ab\xFF\x28\xFF", 5), 40, L"ab", true},
       {std::string("\xFF", 1), 255, L"", true},
       {std::string("plain text\r\n"), 255, L"plain text\r\n", false},
@@ -209,7 +247,11 @@ TEST(ProxyProgress, AMarkerSplitBetweenReadsIsJoinedWithinOneRunOnly) {
   std::wstring text;
   EXPECT_EQ(run.Read(std::string("ab\xFF", 3), text), 255);
   EXPECT_EQ(text, L"ab");
-  EXPECT_EQ(run.Read(std::string("\x32" "cd", 3), text), 0x32);  // the value byte of the cut marker
+  EXPECT_EQ(run.Read(std::string("\x32"
+                                 "cd",
+                                 3),
+                     text),
+            0x32);  // the value byte of the cut marker
   EXPECT_EQ(text, L"cd");
 
   // The run ends inside a marker; the next run's first byte is its own.

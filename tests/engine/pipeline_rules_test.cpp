@@ -56,8 +56,9 @@ TEST(OutputNames, Mp4OrOneNamePerRawStream) {
   EXPECT_EQ(MakeOutputNames(L"/v/clip_raw", raw, 1, 1),
             (std::vector<std::wstring>{L"/v/clip_raw.0.hevc", L"/v/clip_raw.0.aac"}));
   raw.encoderTool = kEncoderX264_10;
-  EXPECT_EQ(MakeOutputNames(L"/v/c", raw, 2, 2),
-            (std::vector<std::wstring>{L"/v/c.0.264", L"/v/c.1.264", L"/v/c.0.aac", L"/v/c.1.aac"}));
+  EXPECT_EQ(
+      MakeOutputNames(L"/v/c", raw, 2, 2),
+      (std::vector<std::wstring>{L"/v/c.0.264", L"/v/c.1.264", L"/v/c.0.aac", L"/v/c.1.aac"}));
   raw.audioCmd.clear();  // no audio command: no audio results even with audio streams
   EXPECT_EQ(MakeOutputNames(L"/v/c", raw, 1, 2), std::vector<std::wstring>{L"/v/c.0.264"});
 
@@ -88,10 +89,17 @@ TEST(DisplayTexts, EnglishStageAndStateNames) {
   EXPECT_STREQ(StateName(texts, 9), L"");
 }
 
-VideoStreamInfo Stream(std::uint32_t number) { return n_test::VideoStream().Number(number).Rate(25, 1); }
+VideoStreamInfo Stream(std::uint32_t number) {
+  return n_test::VideoStream().Number(number).Rate(25, 1);
+}
 
 TEST(LaunchPlan, AudioThenEveryPassOfEveryStreamThenTheMuxer) {
-  Preset preset = n_test::TestPreset().Encoder(kEncoderX264_8, 8).Passes(2).Muxer(kMuxerMp4).Audio(L" -q 0.5").Mux(L" --optimize-pd");
+  Preset preset = n_test::TestPreset()
+                      .Encoder(kEncoderX264_8, 8)
+                      .Passes(2)
+                      .Muxer(kMuxerMp4)
+                      .Audio(L" -q 0.5")
+                      .Mux(L" --optimize-pd");
   MediaInfo kept;
   kept.video = {Stream(0), Stream(2)};
   kept.audio.resize(2);
@@ -104,7 +112,8 @@ TEST(LaunchPlan, AudioThenEveryPassOfEveryStreamThenTheMuxer) {
   EXPECT_NE(plan[6].arguments.find(L" -o /dev/null -"), std::wstring::npos);
   EXPECT_NE(plan[12].arguments.find(L" -o \"/t/v2.264\" -"), std::wstring::npos);
   EXPECT_EQ(plan[13].arguments,
-            L" --optimize-pd -i \"/t/v0.264\"?fps=25/1 -i \"/t/v2.264\"?fps=25/1 -i \"/t/a0.aac\" -i \"/t/a1.aac\" -o "
+            L" --optimize-pd -i \"/t/v0.264\"?fps=25/1 -i \"/t/v2.264\"?fps=25/1 -i \"/t/a0.aac\" "
+            L"-i \"/t/a1.aac\" -o "
             L"\"/t/out.mp4\"");
 
   preset.audioCmd.clear();

@@ -26,7 +26,8 @@ namespace {
 using n_system::FromUtf8;
 using n_system::ToUtf8;
 
-std::unique_ptr<ChildProcess> LaunchChild(const std::wstring& arguments, const LaunchOptions& options) {
+std::unique_ptr<ChildProcess> LaunchChild(const std::wstring& arguments,
+                                          const LaunchOptions& options) {
   auto child = ChildProcess::Launch(n_test::TestChildPath(), arguments, nullptr, options);
   EXPECT_TRUE(child->HasProcess()) << "launch failed with " << child->lastError;
   return child;
@@ -76,7 +77,8 @@ TEST(PosixChildProcess, ToolRunsAtIdlePriorityWithOnlyItsStandardStreams) {
   EXPECT_EQ(field, "19");
 
   // SIGPIPE is ignored here so writes fail softly, but the tool gets the default back.
-  const unsigned long long ignored = std::stoull(StatusLine(child->processId, "SigIgn"), nullptr, 16);
+  const unsigned long long ignored =
+      std::stoull(StatusLine(child->processId, "SigIgn"), nullptr, 16);
   EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u);
   struct sigaction own {};
   sigaction(SIGPIPE, nullptr, &own);
@@ -100,8 +102,9 @@ TEST(PosixChildProcess, LaunchFailuresReportTheSystemCode) {
     const std::wstring* folder;
     std::uint32_t error;
   };
-  for (const Case& c : {Case{notExecutable, nullptr, EACCES}, Case{n_test::TestChildPath(), &missingFolder, ENOENT},
-                        Case{L"", nullptr, ENOENT}}) {
+  for (const Case& c :
+       {Case{notExecutable, nullptr, EACCES}, Case{n_test::TestChildPath(), &missingFolder, ENOENT},
+        Case{L"", nullptr, ENOENT}}) {
     SCOPED_TRACE(ToUtf8(c.tool));
     LaunchOptions options;
     options.inputPipeSize = options.outputPipeSize = kPipeSize;
@@ -159,19 +162,20 @@ struct FakeFileSystems {
 
 TEST(PosixTempFolder, GoesToTheTopOfTheSourcesFileSystemWhenWritable) {
   FakeFileSystems fs;
-  fs.devices = {{"/", 1},          {"/home", 1},     {"/home/u", 1},     {"/home/u/v", 1},
-                {"/media", 1},     {"/media/d", 2},  {"/media/d/clips", 2}, {"/media/d/clips/a", 2},
-                {"/mnt", 1},       {"/mnt/ro", 3},   {"/mnt/ro/x", 3}};
+  fs.devices = {{"/", 1},      {"/home", 1},    {"/home/u", 1},        {"/home/u/v", 1},
+                {"/media", 1}, {"/media/d", 2}, {"/media/d/clips", 2}, {"/media/d/clips/a", 2},
+                {"/mnt", 1},   {"/mnt/ro", 3},  {"/mnt/ro/x", 3}};
   fs.writable = {"/home/u", "/home/u/v", "/media/d", "/media/d/clips/a", "/mnt/ro/x"};
   struct Case {
     const char* folder;
     const char* parent;
   };
-  for (const Case& c : {Case{"/home/u/v", "/home/u/v"},           // "/" not writable: stay beside the source
-                        Case{"/media/d/clips/a", "/media/d"},      // the mount point of the source's disk
-                        Case{"/media/d", "/media/d"},              // the source at the top already
-                        Case{"/mnt/ro/x", "/mnt/ro/x"},            // mount point not writable
-                        Case{"/nowhere/at/all", "/nowhere/at/all"}}) {  // cannot look: stay put
+  for (const Case& c :
+       {Case{"/home/u/v", "/home/u/v"},                 // "/" not writable: stay beside the source
+        Case{"/media/d/clips/a", "/media/d"},           // the mount point of the source's disk
+        Case{"/media/d", "/media/d"},                   // the source at the top already
+        Case{"/mnt/ro/x", "/mnt/ro/x"},                 // mount point not writable
+        Case{"/nowhere/at/all", "/nowhere/at/all"}}) {  // cannot look: stay put
     EXPECT_EQ(TempFolderParent(c.folder, fs.Facts()), c.parent) << c.folder;
   }
   fs.writable.insert("/");
@@ -182,7 +186,8 @@ TEST(PosixTempFolder, GoesToTheTopOfTheSourcesFileSystemWhenWritable) {
 // links cannot cross it.
 TEST(PosixTempFolder, TheMountTableDecidesWhereItIsKnown) {
   FakeFileSystems fs;
-  fs.devices = {{"/", 1}, {"/home", 1}, {"/home/u", 1}, {"/home/u/bound", 1}, {"/home/u/bound/x", 1}};
+  fs.devices = {
+      {"/", 1}, {"/home", 1}, {"/home/u", 1}, {"/home/u/bound", 1}, {"/home/u/bound/x", 1}};
   fs.writable = {"/", "/home/u", "/home/u/bound", "/media/d"};
   t_FolderFacts facts = fs.Facts();
   facts.mountPoints = {"/", "/home/u/bound", "/media/d", "/media/dd", "/proc"};
@@ -191,8 +196,7 @@ TEST(PosixTempFolder, TheMountTableDecidesWhereItIsKnown) {
     const char* parent;
   };
   for (const Case& c : {Case{"/home/u/bound/x", "/home/u/bound"},  // the bind mount, not "/"
-                        Case{"/home/u/bound", "/home/u/bound"},
-                        Case{"/home/u", "/"},
+                        Case{"/home/u/bound", "/home/u/bound"}, Case{"/home/u", "/"},
                         Case{"/media/d/clips", "/media/d"},
                         Case{"/media/dd/clips", "/media/dd/clips"},  // "/media/dd" not writable
                         Case{"/media/dx", "/"}}) {
@@ -207,7 +211,8 @@ TEST(PosixTempFolder, MountPointsComeFromTheMountInfoText) {
       "40 1 8:1 /srv/data /home/u/my\\040clips rw - ext4 /dev/sda1 rw\n"
       "41 1 0:50 / /media/tab\\011and\\134slash rw - tmpfs tmpfs rw\n"
       "42 1 0:51 / /x\\9 rw - tmpfs tmpfs rw";  // not an escape: kept as written, last line unended
-  const std::vector<std::string> expected = {"/proc", "/", "/home/u/my clips", "/media/tab\tand\\slash", "/x\\9"};
+  const std::vector<std::string> expected = {"/proc", "/", "/home/u/my clips",
+                                             "/media/tab\tand\\slash", "/x\\9"};
   EXPECT_EQ(ParseMountPoints(table), expected);
   EXPECT_TRUE(ParseMountPoints("").empty());
   EXPECT_TRUE(ParseMountPoints("garbage\n\n").empty());
@@ -225,7 +230,8 @@ TEST(PosixTempFolder, RealFolderLiesOnTheSourcesFileSystem) {
   EXPECT_EQ(parent.front(), '/');
   EXPECT_EQ(parent.back(), '/');
 
-  struct stat sourceInfo {}, parentInfo {};
+  struct stat sourceInfo {
+  }, parentInfo{};
   ASSERT_EQ(stat(ToUtf8(source).c_str(), &sourceInfo), 0);
   ASSERT_EQ(stat(parent.c_str(), &parentInfo), 0);
   EXPECT_EQ(parentInfo.st_dev, sourceInfo.st_dev);

@@ -23,7 +23,8 @@ LaunchOptions Pipes(bool input, bool output, bool error) {
   return options;
 }
 
-std::unique_ptr<ChildProcess> LaunchChild(const std::wstring& arguments, const LaunchOptions& options,
+std::unique_ptr<ChildProcess> LaunchChild(const std::wstring& arguments,
+                                          const LaunchOptions& options,
                                           const std::wstring* folder = nullptr) {
   auto child = ChildProcess::Launch(TestChildPath(), arguments, folder, options);
   EXPECT_TRUE(child->HasProcess()) << "launch failed with " << child->lastError;
@@ -42,7 +43,8 @@ TEST(ChildProcess, MissingToolGivesNoProcessAndLeavesNothingOpen) {
   const std::uint32_t before = n_test::OpenHandleCount();
   ASSERT_GT(before, 0u) << "the handle count is not available here";
   {
-    auto child = ChildProcess::Launch(n_test::TestChildPath() + L"-missing", L" cat", nullptr, Pipes(true, true, true));
+    auto child = ChildProcess::Launch(n_test::TestChildPath() + L"-missing", L" cat", nullptr,
+                                      Pipes(true, true, true));
     EXPECT_FALSE(child->HasProcess());
     EXPECT_EQ(child->lastError, 2u);  // ERROR_FILE_NOT_FOUND, ENOENT
     EXPECT_EQ(child->processId, 0u);
@@ -67,6 +69,37 @@ TEST(ChildProcess, LaunchedToolReleasesEverythingItOpened) {
   EXPECT_EQ(n_test::OpenHandleCount(), before);
 }
 
+TEST(ChildProcess, WaitForEitherReturnsWhenOneEndsAndLeavesItToWait) {
+  auto sleeper = LaunchChild(L" sleep 30000", LaunchOptions());
+  auto quick = LaunchChild(L" sleep 200", LaunchOptions());
+  const auto start = std::chrono::steady_clock::now();
+  // Long enough that a wait that does not notice the end cannot pass for one that does.
+  EXPECT_TRUE(ChildProcess::WaitForEither(sleeper.get(), quick.get(), 25000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_TRUE(quick->HasProcess());  // ended, not yet reaped
+  EXPECT_EQ(quick->Wait(0), WaitResult::Succeeded);
+  EXPECT_EQ(sleeper->Wait(0), WaitResult::Running);
+  // The order of the two records does not matter, and an ended one is seen at once.
+  auto ended = LaunchChild(L" exit 3", LaunchOptions());
+  EXPECT_TRUE(ChildProcess::WaitForEither(ended.get(), sleeper.get(), 25000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(ended->Wait(0), WaitResult::Failed);
+  EXPECT_EQ(ended->exitCode, 3u);
+}
+
+TEST(ChildProcess, WaitForEitherWaitsOutTheTimeWhenNothingEnds) {
+  auto sleeper = LaunchChild(L" sleep 30000", LaunchOptions());
+  auto reaped = LaunchChild(L" exit 0", LaunchOptions());
+  ASSERT_EQ(reaped->Wait(kWaitInfinite), WaitResult::Succeeded);
+  // A reaped record and a null one are not watched: only the sleeper counts.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(ChildProcess::WaitForEither(reaped.get(), sleeper.get(), 150));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+  EXPECT_FALSE(ChildProcess::WaitForEither(nullptr, nullptr, 50));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+  EXPECT_EQ(sleeper->Wait(0), WaitResult::Running);
+}
+
 TEST(ChildProcess, WaitPollsWithoutBlockingAndReportsTheExitCode) {
   auto sleeper = LaunchChild(L" sleep 10000", Pipes(true, true, true));
   const auto start = std::chrono::steady_clock::now();
@@ -84,9 +117,11 @@ TEST(ChildProcess, WaitPollsWithoutBlockingAndReportsTheExitCode) {
     WaitResult result;
     std::uint32_t exitCode;
   };
-  for (const Case& c : {Case{L" exit 1", WaitResult::Failed, 1}, Case{L" exit 0", WaitResult::Succeeded, 0},
-                        Case{L" exit 42", WaitResult::Failed, 42}, Case{L"", WaitResult::Succeeded, 0}}) {
-    SCOPED_TRACE(testing::Message() << "arguments \"" << testing::PrintToString(std::wstring(c.arguments)) << "\"");
+  for (const Case& c :
+       {Case{L" exit 1", WaitResult::Failed, 1}, Case{L" exit 0", WaitResult::Succeeded, 0},
+        Case{L" exit 42", WaitResult::Failed, 42}, Case{L"", WaitResult::Succeeded, 0}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "arguments \"" << testing::PrintToString(std::wstring(c.arguments)) << "\"");
     auto child = LaunchChild(c.arguments, LaunchOptions());
     WaitResult result;
     while ((result = child->Wait(0)) == WaitResult::Running) Pause(1);
@@ -134,7 +169,9 @@ TEST(ChildProcess, ChainedToolsCarrySeveralMebibytesIntact) {
 
 // Drains the pipe, then reports whether anything more arrives within `ms`.
 bool WritesWithin(ChildProcess& writer, std::uint32_t ms) {
-  while (const std::uint32_t n = BytesWaiting(writer.stdoutRead)) ReadWaitingBytes(writer.stdoutRead, n);
+  while (const std::uint32_t n = BytesWaiting(writer.stdoutRead)) {
+    ReadWaitingBytes(writer.stdoutRead, n);
+  }
   for (std::uint32_t waited = 0; waited < ms; waited += 10) {
     Pause(10);
     if (BytesWaiting(writer.stdoutRead) != 0) return true;
@@ -227,8 +264,8 @@ TEST(ChildProcess, ArgumentsAndCurrentFolderReachTheTool) {
   const std::wstring subfolder = folder.File(L"with space");
   ASSERT_TRUE(n_test::MakeFolder(subfolder));
 
-  auto child = LaunchChild(L" cwd args plain \"two words\" \"\" tail\\\"quote back\\slash", Pipes(false, true, false),
-                           &subfolder);
+  auto child = LaunchChild(L" cwd args plain \"two words\" \"\" tail\\\"quote back\\slash",
+                           Pipes(false, true, false), &subfolder);
   const std::string output = CollectOutput(*child, child->stdoutRead, 10000);
   EXPECT_EQ(child->exitCode, 0u);
   const std::string expected = "plain\ntwo words\n\ntail\"quote\nback\\slash\n";

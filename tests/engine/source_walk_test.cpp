@@ -39,8 +39,8 @@ TEST(SourceWalk, FoldersInNameOrderWithoutLinksOrTemporaryFolders) {
                          {L"a.avs", false, false},
                          {L"TEMP Kivo Encoder", true, false},
                          {L"TEMP Kivo Encoder 3", true, false},
-                         {L"up", true, true},          // a link to "/": would never end
-                         {L"clip.avi", false, true},   // a linked file is a source like any other
+                         {L"up", true, true},         // a link to "/": would never end
+                         {L"clip.avi", false, true},  // a linked file is a source like any other
                          {L"A.avi", false, false}};
   tree.folders[L"/v/sub"] = {{L"z.avi", false, false}, {L"deeper", true, false}};
   tree.folders[L"/v/sub/deeper"] = {{L"x.Avs", false, false}};
@@ -49,15 +49,17 @@ TEST(SourceWalk, FoldersInNameOrderWithoutLinksOrTemporaryFolders) {
   tree.folders[L"/v/up"] = {{L"v", true, false}};
 
   const SourceWalk walk = WalkSources({L"/v"}, tree.Facts(L'/', false));
-  const std::vector<std::string> expected = {"/v/A.avi", "/v/a.avs", "/v/b.AVI", "/v/clip.avi",
-                                             "/v/sub/deeper/x.Avs", "/v/sub/z.avi"};
+  const std::vector<std::string> expected = {
+      "/v/A.avi", "/v/a.avs", "/v/b.AVI", "/v/clip.avi", "/v/sub/deeper/x.Avs", "/v/sub/z.avi"};
   EXPECT_EQ(Narrow(walk.sources), expected);
   EXPECT_TRUE(walk.skipped.empty());
 }
 
 TEST(SourceWalk, LetterCaseFoldsWhereTheFileSystemIgnoresIt) {
   FakeTree tree;
-  tree.folders[L"D:\\v"] = {{L"b.avi", false, false}, {L"A.avi", false, false}, {L"c.avi", false, false},
+  tree.folders[L"D:\\v"] = {{L"b.avi", false, false},
+                            {L"A.avi", false, false},
+                            {L"c.avi", false, false},
                             {L"temp kivo encoder", true, false}};
   tree.folders[L"D:\\v\\temp kivo encoder"] = {{L"src.avi", false, false}};
   const std::vector<std::string> expected = {"D:\\v\\A.avi", "D:\\v\\b.avi", "D:\\v\\c.avi"};
@@ -67,8 +69,8 @@ TEST(SourceWalk, LetterCaseFoldsWhereTheFileSystemIgnoresIt) {
 TEST(SourceWalk, NamedPathsKeepTheirOrderAndNonSourcesAreSkipped) {
   FakeTree tree;
   tree.folders[L"/linked"] = {{L"in.avi", false, false}};  // a named folder is walked, link or not
-  const SourceWalk walk =
-      WalkSources({L"/x/missing.AVS", L"/x/readme.txt", L"/linked", L"/x/a.avi"}, tree.Facts(L'/', false));
+  const SourceWalk walk = WalkSources(
+      {L"/x/missing.AVS", L"/x/readme.txt", L"/linked", L"/x/a.avi"}, tree.Facts(L'/', false));
   const std::vector<std::string> sources = {"/x/missing.AVS", "/linked/in.avi", "/x/a.avi"};
   EXPECT_EQ(Narrow(walk.sources), sources);
   EXPECT_EQ(Narrow(walk.skipped), std::vector<std::string>{"/x/readme.txt"});

@@ -31,12 +31,12 @@ TEST(TaskCreation, FolderStemKindAndLogPathByPlatformRule) {
       {L"D:\\v\\clip.avi", L'\\', false, L"D:\\v\\", L"clip_normal", 1},
       {L"D:\\Holiday.AvI", L'\\', false, L"D:\\", L"Holiday_normal", 1},
       {L"D:\\s\\x.avs", L'\\', false, L"D:\\s\\", L"x_normal", 2},
-      {L"x.avi", L'\\', true, L"", L"", 1},          // no folder part
-      {L"D:\\v\\", L'\\', true, L"", L"", 2},        // ends in the separator
-      {L"\\a.avi", L'\\', true, L"", L"", 1},        // separator before index 2
+      {L"x.avi", L'\\', true, L"", L"", 1},    // no folder part
+      {L"D:\\v\\", L'\\', true, L"", L"", 2},  // ends in the separator
+      {L"\\a.avi", L'\\', true, L"", L"", 1},  // separator before index 2
       {L"/home/u/clip.avi", L'/', false, L"/home/u/", L"clip_normal", 1},
       {L"/clip.avs", L'/', false, L"/", L"clip_normal", 2},
-      {L"rel/clip.avi", L'/', true, L"", L"", 1},    // not absolute
+      {L"rel/clip.avi", L'/', true, L"", L"", 1},  // not absolute
       {L"/home/u/", L'/', true, L"", L"", 2},
       {L"/a.b/clip.avi", L'/', false, L"/a.b/", L"clip_normal", 1},
   };
@@ -46,7 +46,8 @@ TEST(TaskCreation, FolderStemKindAndLogPathByPlatformRule) {
     EXPECT_EQ(task.pathInvalid, c.invalid ? 1 : 0);
     EXPECT_EQ(task.sourceFolder, c.folder);
     EXPECT_EQ(task.outputName, c.outputName);
-    EXPECT_EQ(task.logPath, c.invalid ? std::wstring() : std::wstring(c.folder) + c.outputName + L".log.txt");
+    EXPECT_EQ(task.logPath,
+              c.invalid ? std::wstring() : std::wstring(c.folder) + c.outputName + L".log.txt");
     EXPECT_EQ(task.sourceKind, c.kind);
     EXPECT_EQ(task.state, kPending);
     EXPECT_EQ(task.sourcePath, c.path);
@@ -80,7 +81,9 @@ TEST(TaskCreation, RequeuedCopyStartsOver) {
 class QueueTest : public ::testing::Test {
  protected:
   void Fill(TaskQueue& queue, int count, int finished) {
-    for (int i = 0; i < count; ++i) queue.AddTask(&preset_, folder_.File(L"missing" + std::to_wstring(i) + L".avi"));
+    for (int i = 0; i < count; ++i) {
+      queue.AddTask(&preset_, folder_.File(L"missing" + std::to_wstring(i) + L".avi"));
+    }
     for (int i = 0; i < finished; ++i) queue.Tick();
     ASSERT_EQ(queue.CursorIndex(), count == finished ? -1 : finished);
   }
@@ -117,7 +120,9 @@ TEST_F(QueueTest, AppendingWhileATaskRunsKeepsTheCursor) {
 }
 
 TEST_F(QueueTest, RemoveRangeMovesTheCursorByTheRules) {
-  struct Case { int first, last, cursorAfter; };
+  struct Case {
+    int first, last, cursorAfter;
+  };
   const Case cases[] = {{1, 3, 3}, {4, 8, 4}, {6, 8, 5}, {5, 6, 5}, {2, 2, 5}, {0, 10, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
@@ -195,10 +200,11 @@ struct FirstStageCase {
 
 TEST_F(QueueTest, FirstStageChecksRunInOrder) {
   TaskQueue queue(false);
-  queue.AddTask(&preset_, L"x.avi");                       // no folder part
-  queue.AddTask(&preset_, folder_.File(L"missing.avs"));   // does not exist
+  queue.AddTask(&preset_, L"x.avi");                      // no folder part
+  queue.AddTask(&preset_, folder_.File(L"missing.avs"));  // does not exist
   queue.AddTask(&preset_, L"y.avs");
-  TaskQueueTestAccess::MutableTaskAt(queue, 2).sourceKind = kSourceKindUnset;    // kind is checked before the path
+  TaskQueueTestAccess::MutableTaskAt(queue, 2).sourceKind =
+      kSourceKindUnset;  // kind is checked before the path
   const FirstStageCase expected[] = {{"path", 2, L"source file path is not correct"},
                                      {"missing", 3, L"source file does not exist"},
                                      {"kind", 4, L"source file type is not supported"}};
@@ -217,8 +223,10 @@ TEST_F(QueueTest, FirstStageChecksRunInOrder) {
 }
 
 TEST_F(QueueTest, LogOfARejectedTaskIsUtf16WithStampsAndTheFixedMessages) {
-  Preset preset =
-      n_test::TestPreset(L"fast \u00e9t\u00e9").Suffix(L"_fast").Encoder(kEncoderX264_8, 8).Video(L" --preset ultrafast");
+  Preset preset = n_test::TestPreset(L"fast \u00e9t\u00e9")
+                      .Suffix(L"_fast")
+                      .Encoder(kEncoderX264_8, 8)
+                      .Video(L" --preset ultrafast");
   preset.audioCmd = L" -q 0.5";
   preset.maxWidth = 640;
   preset.maxHeight = 480;
@@ -236,17 +244,22 @@ TEST_F(QueueTest, LogOfARejectedTaskIsUtf16WithStampsAndTheFixedMessages) {
   EXPECT_NE(bytes.substr(0, 2), std::string("\xFF\xFE"));  // no byte-order mark
   std::wstring text;
   for (std::size_t i = 0; i < bytes.size(); i += 2) {
-    text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                 static_cast<unsigned char>(bytes[i + 1]) << 8);
   }
   const std::wstring stamp = LR"(\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2} )";
-  std::wstring expected = stamp +
+  std::wstring expected =
+      stamp +
       L"starting new task\r\nusing \"fast \u00e9t\u00e9\" preset:\r\n\taudio cmd \" -q 0\\.5\"\r\n"
-      L"\tvideo cmd \" --preset ultrafast\"\r\n\tbit depth 8\r\n\tpass count 2\r\n\tcolorspace \"YCbCr\"\r\n"
-      L"\tsubsampling \"4:2:0\"\r\n\tcolorspace conversion standard \"auto\"\r\n\tcolorspace range \"TV\"\r\n"
-      L"\tresolution cap 640x480\r\n\tresize method \"lanczos\"\r\n\tbase bitrate 1500\r\n\tbitrate cap 3500\r\n"
+      L"\tvideo cmd \" --preset ultrafast\"\r\n\tbit depth 8\r\n\tpass count 2\r\n\tcolorspace "
+      L"\"YCbCr\"\r\n"
+      L"\tsubsampling \"4:2:0\"\r\n\tcolorspace conversion standard \"auto\"\r\n\tcolorspace range "
+      L"\"TV\"\r\n"
+      L"\tresolution cap 640x480\r\n\tresize method \"lanczos\"\r\n\tbase bitrate "
+      L"1500\r\n\tbitrate cap 3500\r\n"
       L"using \"[^\"]+[/\\\\]gone\\.avi\" source file\r\n" +
-      stamp + L"task failed: source file does not exist, error #0\r\n" +
-      stamp + L"performing cleanup\\.\\.\\.\r\ndone with cleanup\r\n";
+      stamp + L"task failed: source file does not exist, error #0\r\n" + stamp +
+      L"performing cleanup\\.\\.\\.\r\ndone with cleanup\r\n";
   EXPECT_TRUE(std::regex_match(text, std::wregex(expected))) << n_system::ToUtf8(text);
 }
 

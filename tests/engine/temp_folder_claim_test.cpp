@@ -18,7 +18,9 @@ using n_test::WriteBytes;
 
 const std::wstring kSep(1, n_system::kPathSeparator);
 
-std::wstring Base(const ScratchFolder& scratch) { return scratch.File(L"TEMP Kivo Encoder") + kSep; }
+std::wstring Base(const ScratchFolder& scratch) {
+  return scratch.File(L"TEMP Kivo Encoder") + kSep;
+}
 
 // The first line the child writes, without its line end.
 std::string FirstLine(ChildProcess& child) {
@@ -37,17 +39,17 @@ std::string FirstLine(ChildProcess& child) {
 TEST(TempFolderNames, FolderAndSiblingsAreRecognised) {
   struct Case {
     const wchar_t* name;
-    bool exact;     // as the POSIX file system compares
-    bool anyCase;   // as Windows compares
+    bool exact;    // as the POSIX file system compares
+    bool anyCase;  // as Windows compares
   };
   const Case cases[] = {
-      {L"TEMP Kivo Encoder", true, true},     {L"TEMP Kivo Encoder 2", true, true},
-      {L"TEMP Kivo Encoder 99", true, true},  {L"temp kivo encoder", false, true},
-      {L"Temp KIVO Encoder 7", false, true},  {L"TEMP Kivo Encoder 1", false, false},
+      {L"TEMP Kivo Encoder", true, true},       {L"TEMP Kivo Encoder 2", true, true},
+      {L"TEMP Kivo Encoder 99", true, true},    {L"temp kivo encoder", false, true},
+      {L"Temp KIVO Encoder 7", false, true},    {L"TEMP Kivo Encoder 1", false, false},
       {L"TEMP Kivo Encoder 100", false, false}, {L"TEMP Kivo Encoder 02", false, false},
-      {L"TEMP Kivo Encoder2", false, false},  {L"TEMP Kivo Encoder ", false, false},
-      {L"TEMP Kivo Encoder x", false, false}, {L"TEMP Kivo Encode", false, false},
-      {L"my TEMP Kivo Encoder", false, false}, {L"", false, false},
+      {L"TEMP Kivo Encoder2", false, false},    {L"TEMP Kivo Encoder ", false, false},
+      {L"TEMP Kivo Encoder x", false, false},   {L"TEMP Kivo Encode", false, false},
+      {L"my TEMP Kivo Encoder", false, false},  {L"", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(n_system::ToUtf8(c.name));
@@ -83,7 +85,8 @@ TEST(TempFolderNames, SourcesInsideATempFolderAreFound) {
       {L"/media/d/TEMP Kivo Encoders/a.avi", L'/', false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LiesInTempFolder(c.path, c.separator, c.ignoreCase), c.inside) << n_system::ToUtf8(c.path);
+    EXPECT_EQ(LiesInTempFolder(c.path, c.separator, c.ignoreCase), c.inside)
+        << n_system::ToUtf8(c.path);
   }
 }
 

@@ -24,9 +24,10 @@ TEST(Win32TempFolder, LiesInTheRootOfTheSourcesDrive) {
     const wchar_t* source;
     const wchar_t* folder;
   };
-  for (const Case& c : {Case{L"E:\\a\\b.avi", L"E:\\TEMP Kivo Encoder\\"}, Case{L"D:\\clip.avi", L"D:\\TEMP Kivo Encoder\\"},
-                        Case{L"b.avi", L"TEMP Kivo Encoder\\"},
-                        Case{L"\\\\server\\share\\c.avs", L"\\TEMP Kivo Encoder\\"}}) {
+  for (const Case& c :
+       {Case{L"E:\\a\\b.avi", L"E:\\TEMP Kivo Encoder\\"},
+        Case{L"D:\\clip.avi", L"D:\\TEMP Kivo Encoder\\"}, Case{L"b.avi", L"TEMP Kivo Encoder\\"},
+        Case{L"\\\\server\\share\\c.avs", L"\\TEMP Kivo Encoder\\"}}) {
     EXPECT_EQ(TempFolderFor(c.source), c.folder) << testing::PrintToString(std::wstring(c.source));
   }
 }
@@ -37,7 +38,8 @@ TEST(Win32DeleteFolder, KeepsTryingWhileAFileIsHeldOpen) {
   ASSERT_TRUE(n_test::MakeFolder(root));
   ASSERT_TRUE(n_test::WriteBytes(root + L"busy.bin", "busy"));
   // Held the way a tool that is still closing holds its output: no sharing at all.
-  HANDLE busy = CreateFileW((root + L"busy.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE busy = CreateFileW((root + L"busy.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            0, nullptr);
   ASSERT_NE(busy, INVALID_HANDLE_VALUE);
   std::thread closer([busy] {
     n_test::Pause(1200);
@@ -74,8 +76,9 @@ TEST(Win32ChildProcess, ToolsRunInsideTheKillOnCloseJob) {
 
 TEST(Win32SplitCommandLine, AgreesWithTheSystemWithoutDoubledQuotes) {
   // CommandLineToArgvW has an older rule for two quotes inside quotes; everything else matches.
-  for (const wchar_t* line : {L"tool a b", L"\"C:\\Program Files\\x.exe\" -o \"out dir\\\\\" z",
-                              L"x a\\\\\\\"b \\\\\"c d\" e\\f", L"x \"\" \"a b\"c \\\\", L"x\ta  b\t"}) {
+  for (const wchar_t* line :
+       {L"tool a b", L"\"C:\\Program Files\\x.exe\" -o \"out dir\\\\\" z",
+        L"x a\\\\\\\"b \\\\\"c d\" e\\f", L"x \"\" \"a b\"c \\\\", L"x\ta  b\t"}) {
     int count = 0;
     wchar_t** system = CommandLineToArgvW(line, &count);
     ASSERT_NE(system, nullptr);

@@ -30,12 +30,15 @@ TEST(ConfigurationCorpus, EveryKeptInputReadsWithoutBreakingARule) {
     EXPECT_EQ(Check(bytes), "") << entry.path().filename().string();
     ++files;
   }
-  EXPECT_GE(files, 10u) << "the corpus folder was not found or is nearly empty: " << KIVO_FUZZ_CORPUS;
+  EXPECT_GE(files, 10u) << "the corpus folder was not found or is nearly empty: "
+                        << KIVO_FUZZ_CORPUS;
 }
 
 const char kPreset[] =
-    "<preset name=\"p\" suffix=\"_p\" on=\"1\"><hint quality=\"1\" compression=\"2\" speed=\"3\" streaming=\"0\"/>"
-    "<video bit_depth=\"8\" pass_count=\"1\" base_bitrate=\"0\" max_bitrate=\"0\" max_width=\"0\" max_height=\"0\" "
+    "<preset name=\"p\" suffix=\"_p\" on=\"1\"><hint quality=\"1\" compression=\"2\" speed=\"3\" "
+    "streaming=\"0\"/>"
+    "<video bit_depth=\"8\" pass_count=\"1\" base_bitrate=\"0\" max_bitrate=\"0\" max_width=\"0\" "
+    "max_height=\"0\" "
     "cmd=\"--crf 20\"/></preset>";
 
 std::string Repeat(const std::string& text, std::size_t count) {
@@ -49,7 +52,8 @@ TEST(ConfigurationCorpus, DeepNestingIsParsedAndFreedWithoutRecursion) {
   const std::size_t depth = 1000000;
   // Nested inside a preset element, inside the presets element and as the whole document.
   const std::string deep = Repeat("<a>", depth) + Repeat("</a>", depth);
-  EXPECT_EQ(Check("<kivo_encoder><presets>" + std::string(kPreset).insert(std::string(kPreset).size() - 9, deep) +
+  EXPECT_EQ(Check("<kivo_encoder><presets>" +
+                  std::string(kPreset).insert(std::string(kPreset).size() - 9, deep) +
                   "</presets></kivo_encoder>"),
             "");
   EXPECT_EQ(Check("<kivo_encoder><presets>" + deep + kPreset + "</presets></kivo_encoder>"), "");
@@ -66,7 +70,8 @@ TEST(ConfigurationCorpus, DeepNestingIsParsedAndFreedWithoutRecursion) {
 TEST(ConfigurationCorpus, HugeDocumentsLoadInReasonableTime) {
   const auto start = std::chrono::steady_clock::now();
   const std::size_t presets = 100000;
-  const std::string many = "<kivo_encoder><presets>" + Repeat(kPreset, presets) + "</presets></kivo_encoder>";
+  const std::string many =
+      "<kivo_encoder><presets>" + Repeat(kPreset, presets) + "</presets></kivo_encoder>";
   pugi::xml_document document;
   ASSERT_TRUE(document.load_buffer(many.data(), many.size()));
   Configuration configuration;
@@ -75,7 +80,7 @@ TEST(ConfigurationCorpus, HugeDocumentsLoadInReasonableTime) {
 
   // One attribute of 4 MiB of spaces and one option: normalising is linear.
   const std::string wide = std::string(kPreset).replace(std::string(kPreset).find("--crf 20"), 8,
-                                                          std::string(4u << 20, ' ') + "--crf 20");
+                                                        std::string(4u << 20, ' ') + "--crf 20");
   EXPECT_EQ(Check("<kivo_encoder><presets>" + wide + "</presets></kivo_encoder>"), "");
 
   // Thousands of attributes on one element: look-ups walk them, nothing more.
@@ -86,7 +91,8 @@ TEST(ConfigurationCorpus, HugeDocumentsLoadInReasonableTime) {
   EXPECT_EQ(Check("<kivo_encoder><presets>" + crowded + "</presets></kivo_encoder>"), "");
 
   const auto seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+          .count();
   EXPECT_LT(seconds, 60) << "reading large documents should not take minutes";
 }
 

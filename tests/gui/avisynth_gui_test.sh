@@ -33,32 +33,23 @@ cp "$exe" "$program"
 export KIVO_WINE_BUILD_DIR=$build
 # The window tests' prefix (they take turns through a resource lock).
 export WINEPREFIX=$build/tests/gui/wineprefix
-export WINEDEBUG=-all
+# Wine's own errors only: a program that fails to start says why in NAME.err.
+export WINEDEBUG=-all,err+all
 export LANG=C.UTF-8
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+# shellcheck source=tests/gui/gui_lib.sh
+source "$root/tests/gui/gui_lib.sh"
 
-xvfb_pid=
 program_pid=
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  wineserver -k >/dev/null 2>&1 || true
+  wineserver -k >/dev/null 2>&1 && wineserver -w >/dev/null 2>&1
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
 }
 trap cleanup EXIT
 
-exec 9>"$work/display"
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 9>&-
-for i in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(tr -d '\n' <"$work/display")
-"$root/scripts/wine-run" cmd /c exit >/dev/null 2>&1 || true
-ln -sfn "$work" "$WINEPREFIX/dosdevices/k:"
-"$root/scripts/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+start_x
 
 # 32-bit system DLLs live in syswow64 of a 64-bit prefix, in system32 of a 32-bit one.
 system=$WINEPREFIX/drive_c/windows/syswow64
@@ -74,26 +65,16 @@ EOF
 echo 'function Bars() { return ColorBars(width=320, height=240, pixel_type="YV12").Trim(0, 47) }' >"$work/media/parts.avsi"
 printf 'Import("parts.avsi")\nBars()\n' >"$work/media/bars.avs"
 
-( cd "$work/app" && "$root/scripts/wine-run" "$program" 'K:\media\bars.avs' >/dev/null 2>&1; echo $? >"$work/code" ) &
+( cd "$work/app" && "$root/scripts/wine-run" "$program" 'K:\media\bars.avs' >/dev/null 2>"$work/program.err"; echo $? >"$work/program.code" ) &
 program_pid=$!
 
-id=
-for i in $(seq 360); do
-  id=$(xdotool search --onlyvisible --name 'Kivo Encoder 32$' 2>/dev/null | head -n 1)
-  [ -n "$id" ] && break
-  sleep 0.25
-done
-if [ -z "$id" ]; then fail "no main window"; exit 1; fi
-# The queue has run dry when the caption stays bare for a good second and a half.
-calm=0
-for i in $(seq 1200); do
-  if xdotool getwindowname "$id" 2>/dev/null | grep -Eq '^Kivo Encoder 32$'; then calm=$((calm + 1)); else calm=0; fi
-  [ $calm -ge 8 ] && break
-  sleep 0.2
-done
-[ $calm -ge 8 ] && pass "queue ran dry" || fail "queue still running: $(xdotool getwindowname "$id")"
-sleep 1.5
-import -window root "$shots/avisynth-done.png" 2>/dev/null || fail "screenshot"
+# The task has ended when its log says so; the queue has then run dry once the window says so.
+log_ends() { tr -d '\0' <"$work/media/bars_ll.log.txt" 2>/dev/null | grep -Eq 'task (finished|failed)'; }
+
+id=$(main_window program "$title_re\$") || { fail "no main window"; exit 1; }
+wait_for 240 log_ends || fail "the task's log never ended it"
+wait_idle "$id" 30 && pass "queue ran dry" || fail "queue still running: $(caption "$id")"
+shot avisynth-done --showing "$id"
 
 log=$(tr -d '\0' <"$work/media/bars_ll.log.txt" 2>/dev/null)
 if grep -q 'task finished' <<<"$log"; then pass "the log ends the task"; else fail "task not finished: $(tail -c 600 <<<"$log")"; fi
@@ -115,13 +96,7 @@ else
 fi
 [ -e "$work/media/~kivo_encoder.tmp.avs" ] && fail "the script's link was left behind"
 
-# Without a window manager the focus follows clicks: the list's header row (inside Wine's own
-# frame of 3 and 22 pixels) makes the window the active one, then Alt+F4 closes it.
-eval "$(xdotool getwindowgeometry --shell "$id")"
-xdotool mousemove $((X + 3 + 20)) $((Y + 22 + 20)) click 1
-sleep 0.5
-xdotool key alt+F4
-for i in $(seq 150); do [ -f "$work/code" ] && break; sleep 0.2; done
-[ "$(cat "$work/code" 2>/dev/null)" = 0 ] && pass "program ended with 0" || fail "program exit: $(cat "$work/code" 2>/dev/null)"
+close_main "$id"
+expect_code program 0 30
 echo "avisynth: $failures failure(s)"
 [ $failures = 0 ]

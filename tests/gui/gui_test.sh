@@ -24,148 +24,33 @@ program="$work/app/Kivo Encoder.exe"
 export KIVO_WINE_BUILD_DIR=$build
 # Own prefix: its wineserver is stopped after each case, which must not hit other tests.
 export WINEPREFIX=$build/tests/gui/wineprefix
-export WINEDEBUG=-all
+# Wine's own errors only: a program that fails to start says why in NAME.err.
+export WINEDEBUG=-all,err+all
 unset LC_ALL LANG LANGUAGE || true
 export LANG=C.UTF-8
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+# shellcheck source=tests/gui/gui_lib.sh
+source "$here/gui_lib.sh"
 
-# --- X server and clean-up ----------------------------------------------------------------
-xvfb_pid=
+# --- clean-up -------------------------------------------------------------------------------
 launched=()
 cleanup() {
   local p
   for p in "${launched[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null; done
-  wineserver -k >/dev/null 2>&1 || true
+  # The next case shares the prefix: its server must be gone, not just told to go.
+  wineserver -k >/dev/null 2>&1 && wineserver -w >/dev/null 2>&1
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
 }
 trap cleanup EXIT
 
-start_x() {
-  local fdfile=$work/display
-  exec 9>"$fdfile"
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 >/dev/null 2>&1 &
-  xvfb_pid=$!
-  exec 9>&-
-  local i
-  for i in $(seq 50); do [ -s "$fdfile" ] && break; sleep 0.1; done
-  export DISPLAY=:$(tr -d '\n' <"$fdfile")
-  # The first use of the prefix creates it; do it before timing anything.
-  "$root/scripts/wine-run" cmd /c exit >/dev/null 2>&1 || true
-  ln -sfn "$work" "$WINEPREFIX/dosdevices/k:"
-  # Xvfb has no window manager: let Wine draw captions and frames itself, so screenshots
-  # show the caption text.
-  "$root/scripts/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
-}
-
-# Wine's own frame around every top-level window.
-NC_LEFT=3
-NC_TOP=22
-NC_BOTTOM=3
-
-# client ID: X, Y, WIDTH, HEIGHT of the window's client area on the screen.
-client() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  X=$((X + NC_LEFT)); Y=$((Y + NC_TOP))
-  WIDTH=$((WIDTH - 2 * NC_LEFT)); HEIGHT=$((HEIGHT - NC_TOP - NC_BOTTOM))
-}
-
 # run_program NAME [args...]: starts the program in the background; its exit code goes to
-# $work/NAME.code when it ends.
+# $work/NAME.code when it ends, what Wine says to $work/NAME.err.
 run_program() {
   local name=$1
   shift
-  ( cd "$work/app" && "$root/scripts/wine-run" "$program" "$@" >/dev/null 2>&1; echo $? >"$work/$name.code" ) &
+  ( cd "$work/app" && "$root/scripts/wine-run" "$program" "$@" >/dev/null 2>"$work/$name.err"; echo $? >"$work/$name.code" ) &
   launched+=($!)
-}
-
-# Wine passes the exit code on modulo 256.
-expect_code() {
-  local name=$1 want=$2 seconds=${3:-30} i
-  for i in $(seq $((seconds * 10))); do [ -f "$work/$name.code" ] && break; sleep 0.1; done
-  if [ ! -f "$work/$name.code" ]; then fail "$name did not end within ${seconds}s"; return 1; fi
-  local got; got=$(cat "$work/$name.code")
-  if [ "$got" = $((want % 256)) ]; then pass "$name ended with $want"; else fail "$name ended with $got, expected $want"; fi
-}
-
-# find_window REGEX [seconds]: prints the X window id of the first visible window whose name matches.
-find_window() {
-  local pattern=$1 seconds=${2:-60} i id
-  for i in $(seq $((seconds * 4))); do
-    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.25
-  done
-  return 1
-}
-
-# Without a window manager the X focus follows clicks: click a spot of the window that is no control.
-focus_window() {  # a click on the caption bar
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + NC_TOP / 2)) click 1
-  sleep 0.3
-}
-
-wait_gone() {  # wait_gone REGEX SECONDS
-  local i
-  for i in $(seq $(($2 * 4))); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.25
-  done
-  return 1
-}
-
-# A click on the list's header row makes the main window the active one without side effects.
-activate_main() {
-  client "$1"
-  xdotool mousemove $((X + 20)) $((Y + 20)) click 1
-  sleep 0.5
-}
-
-caption() { xdotool getwindowname "$1" 2>/dev/null; }
-
-# wait_caption ID REGEX SECONDS
-wait_caption() {
-  local id=$1 pattern=$2 seconds=$3 i
-  for i in $(seq $((seconds * 5))); do
-    caption "$id" | grep -Eq -- "$pattern" && return 0
-    sleep 0.2
-  done
-  return 1
-}
-
-# wait_idle ID SECONDS: the queue has run dry. Between two tasks the caption drops its
-# progress for a single 200 ms tick, so it must stay bare for a good second and a half.
-wait_idle() {
-  local id=$1 seconds=$2 i calm=0
-  for i in $(seq $((seconds * 5))); do
-    if caption "$id" | grep -Eq '^Kivo Encoder 32$'; then calm=$((calm + 1)); else calm=0; fi
-    [ $calm -ge 8 ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
-
-# Dialog units to pixels for the main dialog (MS Shell Dlg 8 at 96 dpi: 7 x 13 base units).
-# click_dialog ID X_DLU Y_DLU [MOVED]: MOVED=1 for controls below the preset boxes.
-click_dialog() {
-  local id=$1 x=$2 y=$3 moved=${4:-0}
-  activate_main "$id"
-  client "$id"
-  local dy=0
-  if [ "$moved" = 1 ]; then dy=$((HEIGHT - 214 * 13 / 8)); fi
-  xdotool mousemove $((X + x * 7 / 4)) $((Y + y * 13 / 8 + dy)) click 1
-}
-
-# shot NAME: the whole screen, once the windows have painted themselves.
-shot() { sleep 1.5; import -window root "$shots/$1.png" 2>/dev/null || fail "screenshot $1"; }
-
-close_main() {
-  activate_main "$1"
-  xdotool key alt+F4
 }
 
 make_avi() {  # make_avi PATH SECONDS
@@ -192,20 +77,80 @@ write_fast_config() {  # write_fast_config PATH LOGGING
 EOF
 }
 
+# hover_preset ID: rests the mouse on the second preset box until its hint shows, and prints the
+# hint's window. The tooltip starts its delay on a mouse move over the box, so the mouse moves
+# by a pixel once a second while the hint stays away.
+hover_preset() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  client "$1"
+  local grow=$((HEIGHT - 214 * 13 / 8)) x y tip i
+  x=$((X + 300 * 7 / 4))
+  y=$((Y + (22 + 5) * 13 / 8 + grow / 6))
+  for i in 0 1 2 3 4 5 6 7 8 9; do
+    pointer_to $((x + i % 2)) $y
+    tip=$(wait_popup "$1" 1) && { echo "$tip"; return 0; }
+  done
+  return 1
+}
+
+# preset_hint_shot ID NAME: the hint of the second preset box, on the screenshot NAME. Should
+# the hint's time run out before the screen settles, the mouse leaves the box and comes back.
+preset_hint_shot() {
+  local tip attempt
+  for attempt in 1 2 3; do
+    if ! tip=$(hover_preset "$1"); then
+      fail "no hint over the second preset box"
+      shot "$2" --showing "$1"
+      return
+    fi
+    try_shot "$2" --showing "$tip" --showing "$1"
+    case $? in
+      0) return ;;
+      1) fail "screenshot $2: the screen did not settle within 20 s"; return ;;
+    esac
+    pointer_to 0 0
+  done
+  fail "screenshot $2: the hint went away each time before the screen settled"
+}
+
+# temp_bytes: the size of everything in the task's temporary folder.
+temp_bytes() { find "$work/TEMP Kivo Encoder" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
+
+# hold_still ID SECONDS: for SECONDS, looked at five times a second, neither the caption nor the
+# task's temporary files change.
+hold_still() {
+  local id=$1 before bytes end
+  before=$(caption "$id")
+  bytes=$(temp_bytes)
+  end=$(($(now_ms) + $2 * 1000))
+  while [ "$(now_ms)" -lt "$end" ]; do
+    [ "$(caption "$id")" = "$before" ] || { echo "caption \"$before\" became \"$(caption "$id")\""; return 1; }
+    [ "$(temp_bytes)" = "$bytes" ] || { echo "temporary files grew from $bytes to $(temp_bytes) bytes"; return 1; }
+    sleep 0.2
+  done
+}
+
 # --- cases ---------------------------------------------------------------------------------
 
 case_single_instance() {
   run_program first
   local id
-  id=$(find_window '^Kivo Encoder 32$' 90) || { fail "no main window"; return; }
+  id=$(main_window first "^$title_re\$") || { fail "no main window"; return; }
   pass "main window opened: $(caption "$id")"
   run_program second "$(winpath "$work/media/none.avi")"
   expect_code second 0 60
   [ -f "$work/first.code" ] && fail "the first copy ended too"
   caption "$id" | grep -q '\[' && fail "the second start queued tasks in the first: $(caption "$id")"
-  shot idle-en
+  shot idle-en --showing "$id"
   close_main "$id"
   expect_code first 0 30
+}
+
+# While it runs, any window of the program counts as shown.
+broken_seen=0
+watch_broken() {
+  xdotool search --onlyvisible --name 'Kivo' >/dev/null 2>&1 && broken_seen=1
+  code_file broken
 }
 
 case_no_configuration() {
@@ -221,14 +166,9 @@ data[i + 2:i + 2 + len(name) - 2] = 'RT_RCDATX'.encode('utf-16-le')
 open(p, 'wb').write(data)
 EOF
   run_program broken
-  local i seen=0
-  for i in $(seq 100); do
-    [ -f "$work/broken.code" ] && break
-    xdotool search --onlyvisible --name 'Kivo' >/dev/null 2>&1 && seen=1
-    sleep 0.2
-  done
+  wait_for 60 watch_broken
   expect_code broken 1610 60
-  [ $seen = 0 ] && pass "no window was shown" || fail "a window was shown"
+  [ $broken_seen = 0 ] && pass "no window was shown" || fail "a window was shown"
 }
 
 case_window_layout() {
@@ -239,13 +179,13 @@ case_window_layout() {
 EOF
   run_program one
   local id h1 h7
-  id=$(find_window '^Kivo Encoder 32$' 90) || { fail "no window with one preset"; return; }
+  id=$(main_window one "^$title_re\$") || { fail "no window with one preset"; return; }
   client "$id"; h1=$HEIGHT
   close_main "$id"
   expect_code one 0 30
   rm "$work/app/Kivo Encoder.config.xml"
   run_program seven
-  id=$(find_window '^Kivo Encoder 32$' 90) || { fail "no window with the default presets"; return; }
+  id=$(main_window seven "^$title_re\$") || { fail "no window with the default presets"; return; }
   client "$id"; h7=$HEIGHT
   local grow=$((h7 - h1))
   if [ $((grow % 6)) = 0 ] && [ $grow -ge $((6 * 14)) ] && [ $grow -le $((6 * 30)) ]; then
@@ -254,16 +194,12 @@ EOF
     fail "window heights $h1 (one preset) and $h7 (seven presets)"
   fi
   # Hover the second preset box: its hint tooltip.
-  xdotool mousemove $((X + 300 * 7 / 4)) $((Y + (22 + 5) * 13 / 8 + grow / 6))
-  sleep 0.5
-  xdotool mousemove_relative 2 1
-  sleep 1.5
-  shot preset-tooltip-en
+  preset_hint_shot "$id" preset-tooltip-en
   click_dialog "$id" 345 200 1  # About
   local about
   if about=$(find_window '^About$' 20); then
     pass "About box opened"
-    shot about-en
+    shot about-en --showing "$about" --showing "$id"
     focus_window "$about"
     xdotool key Escape
     wait_gone '^About$' 10 && pass "Esc closed the About box" || fail "Esc did not close the About box"
@@ -273,9 +209,15 @@ EOF
   # The system menu carries "Stay on top", "Donate" and "About" above the system's items.
   activate_main "$id"
   xdotool key alt+space
-  shot system-menu-en
-  xdotool key Escape
-  sleep 0.5
+  local menu
+  if menu=$(wait_popup "$id" 10); then
+    shot system-menu-en --showing "$menu" --showing "$id"
+    xdotool key Escape
+    wait_for 10 popup_gone "$id" || fail "Esc did not close the system menu"
+  else
+    fail "Alt+Space opened no system menu"
+    shot system-menu-en --showing "$id"
+  fi
   close_main "$id"
   expect_code seven 0 30
 }
@@ -294,37 +236,41 @@ case_encode() {
   make_avi "$work/media/clip one.avi" 8 || { fail "ffmpeg could not make the test source"; return; }
   run_program enc "$(winpath "$work/media/clip one.avi")"
   local id
-  id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
-  if wait_caption "$id" '^[0-9]+% \[1/2\] Kivo Encoder 32$' 60; then
+  id=$(main_window enc "$title_re\$") || { fail "no main window"; return; }
+  if wait_caption "$id" "^[0-9]+% \\[1/2\\] $title_re\$" 60; then
     pass "caption shows progress: $(caption "$id")"
   else
     fail "caption never showed progress of task 1/2: $(caption "$id")"
   fi
   click_dialog "$id" 345 79 1  # Pause
-  if wait_caption "$id" '^[0-9]+% \[1/2\] paused Kivo Encoder 32$' 10; then
+  if wait_caption "$id" "^[0-9]+% \\[1/2\\] paused $title_re\$" 10; then
     pass "paused caption: $(caption "$id")"
-    shot paused-en
+    shot paused-en --showing "$id"
   else
     fail "no paused caption for the running task: $(caption "$id")"
   fi
-  local before; before=$(caption "$id")
-  sleep 3
-  [ "$(caption "$id")" = "$before" ] && pass "nothing advances while paused" || fail "progress moved while paused"
+  local moved
+  moved=$(hold_still "$id" 3) && pass "nothing advances while paused" || fail "progress moved while paused: $moved"
   click_dialog "$id" 345 79 1  # Resume
-  wait_caption "$id" '^[0-9]+% \[[12]/2\] Kivo Encoder 32$' 10 && pass "resumed: $(caption "$id")" || fail "not resumed: $(caption "$id")"
-  shot running-en
-  # The running task's info tip, then the context menu of the task under the mouse.
+  wait_caption "$id" "^[0-9]+% \\[[12]/2\\] $title_re\$" 10 && pass "resumed: $(caption "$id")" || fail "not resumed: $(caption "$id")"
+  shot running-en --running "$id"
+  # The running task's info tip (Wine's list view shows none, so there is no tip to wait for:
+  # the shot shows the mouse resting on the row), then the context menu of the task under it.
   activate_main "$id"
   client "$id"
-  xdotool mousemove $((X + 100 * 7 / 4)) $((Y + 23 * 13 / 8))
-  sleep 0.3
-  xdotool mousemove_relative 1 1
-  sleep 2
-  shot infotip-en
+  pointer_to $((X + 100 * 7 / 4)) $((Y + 23 * 13 / 8))
+  xdotool mousemove_relative --sync 1 1
+  shot infotip-en --running "$id"
   xdotool click 3
-  shot context-menu-en
-  xdotool key Escape
-  sleep 0.5
+  local menu
+  if menu=$(wait_popup "$id" 10); then
+    shot context-menu-en --running "$id" --showing "$menu"
+    xdotool key Escape
+    wait_for 10 popup_gone "$id" || fail "Esc did not close the context menu"
+  else
+    fail "a right click on the task opened no menu"
+    shot context-menu-en --running "$id"
+  fi
   if wait_idle "$id" 240; then pass "queue ran dry"; else fail "queue still running: $(caption "$id")"; fi
   # Both tasks, the paused one included, end with their results beside the source.
   local f
@@ -356,17 +302,18 @@ case_encode() {
   expect_code enc 0 30
 }
 
+# both_failed STEM: both tasks of the source have written their failure into their logs.
+both_failed() {
+  local log
+  for log in "${1}_fast.log.txt" "${1}_fast2.log.txt"; do
+    [ -f "$work/media/$log" ] && tr -d '\0' <"$work/media/$log" | grep -q 'task failed: ' || return 1
+  done
+}
+
 # expect_failures LOG_STEM MESSAGE: both tasks of the source fail with MESSAGE, one after the other.
 expect_failures() {
-  local stem=$1 message=$2 log i n
-  for i in $(seq 480); do
-    n=0
-    for log in "${stem}_fast.log.txt" "${stem}_fast2.log.txt"; do
-      [ -f "$work/media/$log" ] && tr -d '\0' <"$work/media/$log" | grep -q 'task failed: ' && n=$((n + 1))
-    done
-    [ $n = 2 ] && break
-    sleep 0.25
-  done
+  local stem=$1 message=$2 log
+  wait_for 120 both_failed "$stem"
   for log in "${stem}_fast.log.txt" "${stem}_fast2.log.txt"; do
     if [ -f "$work/media/$log" ] && tr -d '\0' <"$work/media/$log" | grep -q "task failed: $message, error #"; then
       pass "$log: task failed: $message"
@@ -387,7 +334,7 @@ case_failing_tools() {
   done
   # A failing audio encoder beside the program replaces the archive's.
   run_program failing "$(winpath "$work/media/clip.avi")"
-  id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
+  id=$(main_window failing "$title_re\$") || { fail "no main window"; return; }
   expect_failures clip "NeroAAC returned an error"
   wait_idle "$id" 30 && pass "the queue ran dry after both failures" || fail "queue stuck: $(caption "$id")"
   close_main "$id"
@@ -395,7 +342,7 @@ case_failing_tools() {
   # With the archive's audio encoder, the failing video encoder is next.
   rm "$work/app/neroAAC.exe"
   run_program failing2 "$(winpath "$work/media/second.avi")"
-  id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
+  id=$(main_window failing2 "$title_re\$") || { fail "no main window"; return; }
   expect_failures second "x264 returned an error"
   wait_idle "$id" 30 || fail "queue stuck: $(caption "$id")"
   ls "$work/media" | grep -q '\.mp4$' && fail "a result appeared although the encoders failed"
@@ -404,30 +351,43 @@ case_failing_tools() {
   expect_code failing2 0 30
 }
 
+# The caption of the question asked before an active task is dropped.
+QUESTION='^Kivo Encoder$'
+
+# select_row ID ROW: a click on the row (in its file column), then the row shows highlighted.
+select_row() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  activate_main "$1"
+  client "$1"
+  pointer_to $((X + 100 * 7 / 4)) $((Y + LIST_ROW1 + ($2 - 1) * LIST_ROW_STEP))
+  xdotool click 1
+  wait_for 10 row_selected "$1" "$2" || fail "row $2 did not show selected"
+}
+
+question_or_end() { first_window "$QUESTION" >/dev/null || code_file "$1"; }
+
 case_remove_active() {
   write_fast_config "$work/app/Kivo Encoder.config.xml" 0
   make_avi "$work/media/long.avi" 120 || { fail "ffmpeg could not make the test source"; return; }
   run_program remove "$(winpath "$work/media/long.avi")"
   local id
-  id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
+  id=$(main_window remove "$title_re\$") || { fail "no main window"; return; }
   wait_caption "$id" '\[1/2\]' 60 || { fail "first task did not start: $(caption "$id")"; return; }
-  click_dialog "$id" 100 23  # first row of the list
-  sleep 0.5
+  select_row "$id" 1
   xdotool key Delete
   local question
-  if question=$(find_window '^Kivo Encoder$' 10); then
+  if question=$(find_window "$QUESTION" 10); then
     pass "removing the active task asks first"
     focus_window "$question"
     xdotool key n
-    sleep 1.5
-    wait_caption "$id" '\[1/2\]' 5 && pass "No keeps the task: $(caption "$id")" || fail "No changed the queue: $(caption "$id")"
-    click_dialog "$id" 100 23
-    sleep 0.5
+    wait_gone "$QUESTION" 10 || fail "No did not close the question"
+    caption_matches "$id" '\[1/2\]' && pass "No keeps the task: $(caption "$id")" || fail "No changed the queue: $(caption "$id")"
+    select_row "$id" 1
     xdotool key Delete
-    if question=$(find_window '^Kivo Encoder$' 10); then
+    if question=$(find_window "$QUESTION" 10); then
       focus_window "$question"
       xdotool key y
-      wait_caption "$id" '\[1/1\]|^Kivo Encoder 32$' 10 && pass "Yes removed it: $(caption "$id")" || fail "Yes did not remove it: $(caption "$id")"
+      wait_caption "$id" "\\[1/1\\]|^$title_re\$" 10 && pass "Yes removed it: $(caption "$id")" || fail "Yes did not remove it: $(caption "$id")"
     else
       fail "no question the second time"
     fi
@@ -435,7 +395,8 @@ case_remove_active() {
     fail "no question before removing the active task"
   fi
   close_main "$id"
-  if question=$(find_window '^Kivo Encoder$' 10); then  # closing with an active task asks too
+  wait_for 10 question_or_end remove
+  if question=$(first_window "$QUESTION"); then  # closing with an active task asks too
     focus_window "$question"
     xdotool key y
   fi
@@ -457,10 +418,9 @@ case_beside_console() {
   make_avi "$work/media/window.avi" 40 || { fail "ffmpeg could not make the test source"; return; }
   make_avi "$work/media/console.avi" 3 || { fail "ffmpeg could not make the test source"; return; }
   run_program window "$(winpath "$work/media/window.avi")"
-  local id i
-  id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
-  for i in $(seq 300); do [ -e "$work/TEMP Kivo Encoder/src.avi" ] && break; sleep 0.2; done
-  [ -e "$work/TEMP Kivo Encoder/src.avi" ] || { fail "the window's task never prepared its folder"; return; }
+  local id
+  id=$(main_window window "$title_re\$") || { fail "no main window"; return; }
+  wait_for 60 test -e "$work/TEMP Kivo Encoder/src.avi" || { fail "the window's task never prepared its folder"; return; }
   ( cd "$work/app" && "$root/scripts/wine-run" kivo-encoder.exe --log "$(winpath "$work/media/console.avi")" \
       >"$work/console.txt" 2>&1; echo $? >"$work/console.code" )
   expect_code console 0 300 || cat "$work/console.txt"
@@ -490,21 +450,22 @@ case_german() {
   export LOCPATH=$locales LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8
   run_program german
   local id about
-  id=$(find_window '^Kivo Encoder 32$' 90) || { fail "no main window"; return; }
-  shot idle-de
-  xdotool mousemove $((0)) 0
-  client "$id"
-  local grow=$((HEIGHT - 214 * 13 / 8))
-  xdotool mousemove $((X + 300 * 7 / 4)) $((Y + (22 + 5) * 13 / 8 + grow / 6))
-  sleep 0.5
-  xdotool mousemove_relative 2 1
-  sleep 1.5
-  shot preset-tooltip-de
+  id=$(main_window german "^$title_re\$") || { fail "no main window"; return; }
+  shot idle-de --showing "$id"
+  pointer_to 0 0
+  preset_hint_shot "$id" preset-tooltip-de
   click_dialog "$id" 345 79 1  # Pause: the caption's word comes from the German string table
-  wait_caption "$id" '^angehalten Kivo Encoder 32$' 10 && pass "German caption: $(caption "$id")" || fail "caption not German: $(caption "$id")"
+  wait_caption "$id" "^angehalten $title_re\$" 10 && pass "German caption: $(caption "$id")" || fail "caption not German: $(caption "$id")"
   click_dialog "$id" 345 200 1  # About
-  if about=$(find_window '^Über$' 20); then pass "German About box"; shot about-de; focus_window "$about"; xdotool key Escape; else fail "no German About box"; fi
-  sleep 1
+  if about=$(find_window '^Über$' 20); then
+    pass "German About box"
+    shot about-de --showing "$about" --showing "$id"
+    focus_window "$about"
+    xdotool key Escape
+    wait_gone '^Über$' 10 || fail "Esc did not close the German About box"
+  else
+    fail "no German About box"
+  fi
   close_main "$id"
   expect_code german 0 30
 }
@@ -519,7 +480,7 @@ case_reorder() {
     { fail "ffmpeg could not make the test sources"; return; }
   run_program reorder "$(winpath "$work/media/a.avi")" "$(winpath "$work/media/b.avi")" "$(winpath "$work/media/c.avi")"
   local id
-  id=$(find_window 'Kivo Encoder 32$' 90) || { fail "no main window"; return; }
+  id=$(main_window reorder "$title_re\$") || { fail "no main window"; return; }
   wait_caption "$id" '\[1/3\]' 60 || { fail "first task did not start: $(caption "$id")"; return; }
   # Paused, the first task stays active and the other two stay pending however slow this is.
   click_dialog "$id" 345 79 1
@@ -527,20 +488,21 @@ case_reorder() {
   activate_main "$id"
   client "$id"
   local row_x=$((X + 100 * 7 / 4))
-  local row1=$((Y + 23 * 13 / 8))
-  local row2=$((row1 + 17)) row3=$((row1 + 34))
-  xdotool mousemove $row_x $row3 mousedown 1
+  local row2=$((Y + LIST_ROW1 + LIST_ROW_STEP)) row3=$((Y + LIST_ROW1 + 2 * LIST_ROW_STEP))
+  local third; third=$(row_text "$id" 3)  # what the third row reads before the drag
+  pointer_to $row_x $row3
+  xdotool mousedown 1
   local step
-  for step in 2 4 6 8 10 12 14 16 18; do xdotool mousemove $row_x $((row3 - step)); sleep 0.05; done
-  sleep 0.3
-  shot reorder-en
+  for step in 2 4 6 8 10 12 14; do xdotool mousemove --sync $row_x $((row3 - step)); done
+  wait_for 10 row_selected "$id" 3 || fail "the dragged row did not show selected"
+  shot reorder-en --showing "$id"
   xdotool mouseup 1
-  sleep 0.5
-  xdotool mousemove $row_x $row2 click 1
-  sleep 0.3
+  wait_for 10 row_reads "$id" 2 "$third" || fail "after the drop the second row does not read what the third read"
+  pointer_to $row_x $row2
+  xdotool click 1
+  wait_for 10 row_selected "$id" 2 || fail "the second row did not show selected"
   xdotool key Delete
-  sleep 0.5
-  caption "$id" | grep -q '\[1/2\]' && pass "the second row was removed without a question: $(caption "$id")" || fail "removal: $(caption "$id")"
+  wait_caption "$id" '\[1/2\]' 10 && no_window "$QUESTION" && pass "the second row was removed without a question: $(caption "$id")" || fail "removal: $(caption "$id")"
   click_dialog "$id" 345 79 1  # Resume
   wait_idle "$id" 240 || fail "queue still running: $(caption "$id")"
   [ -s "$work/media/b_fast.mp4" ] && pass "b, passed by the dragged task, still ran" || fail "b did not run"
@@ -557,16 +519,6 @@ use_locale() {
   export LOCPATH=$locales LC_ALL=$1.UTF-8 LANG=$1.UTF-8
 }
 
-# hover_preset ID: rests the mouse on the second preset box until its hint shows.
-hover_preset() {
-  client "$1"
-  local grow=$((HEIGHT - 214 * 13 / 8))
-  xdotool mousemove $((X + 300 * 7 / 4)) $((Y + (22 + 5) * 13 / 8 + grow / 6))
-  sleep 0.5
-  xdotool mousemove_relative 2 1
-  sleep 1.5
-}
-
 # The other six languages: the window opens in each and the paused caption uses its word.
 case_languages() {
   local entry locale word id
@@ -575,12 +527,11 @@ case_languages() {
     word=${entry#*:}
     use_locale "$locale" || { fail "localedef $locale"; continue; }
     run_program "$locale"
-    id=$(find_window '^Kivo Encoder 32$' 90) || { fail "$locale: no main window"; continue; }
-    shot "idle-$locale"
-    hover_preset "$id"
-    shot "preset-tooltip-$locale"
+    id=$(main_window "$locale" "^$title_re\$") || { fail "$locale: no main window"; continue; }
+    shot "idle-$locale" --showing "$id"
+    preset_hint_shot "$id" "preset-tooltip-$locale"
     click_dialog "$id" 345 79 1  # Pause
-    wait_caption "$id" "^$word Kivo Encoder 32\$" 10 && pass "$locale caption: $(caption "$id")" || fail "$locale caption: $(caption "$id")"
+    wait_caption "$id" "^$word $title_re\$" 10 && pass "$locale caption: $(caption "$id")" || fail "$locale caption: $(caption "$id")"
     close_main "$id"
     expect_code "$locale" 0 30
   done

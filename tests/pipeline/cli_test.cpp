@@ -75,11 +75,20 @@ TEST_F(Cli, EncodesFoldersOncePerPresetInPresetOrder) {
   const Result run = Run(Config() + " " + Quote(folder_.Path() / "in"));
   ASSERT_EQ(run.status, 0) << run.out;
   const fs::path in = folder_.Path() / "in";
-  const std::string expected = "summary:\n"
-      "  [1] " + (in / "a.avi").string() + " (fast): " + (in / "a_fast.mp4").string() + "\n"
-      "  [2] " + (in / "a.avi").string() + " (small): " + (in / "a_small.0.hevc").string() + "\n"
-      "  [3] " + (in / "sub" / "b.AVI").string() + " (fast): " + (in / "sub" / "b_fast.mp4").string() + "\n"
-      "  [4] " + (in / "sub" / "b.AVI").string() + " (small): " + (in / "sub" / "b_small.0.hevc").string() + "\n"
+  const std::string expected =
+      "summary:\n"
+      "  [1] " +
+      (in / "a.avi").string() + " (fast): " + (in / "a_fast.mp4").string() +
+      "\n"
+      "  [2] " +
+      (in / "a.avi").string() + " (small): " + (in / "a_small.0.hevc").string() +
+      "\n"
+      "  [3] " +
+      (in / "sub" / "b.AVI").string() + " (fast): " + (in / "sub" / "b_fast.mp4").string() +
+      "\n"
+      "  [4] " +
+      (in / "sub" / "b.AVI").string() + " (small): " + (in / "sub" / "b_small.0.hevc").string() +
+      "\n"
       "4 done, 0 failed\n";
   EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[1/4] a.avi (fast) Encoding audio"), std::string::npos) << run.out;
@@ -121,21 +130,25 @@ TEST_F(Cli, DryRunListsExactlyTheLaunchesOfARealRun) {
   SourceSpec spec;
   spec.audioStreams = 2;
   MakeAvi(in / "clip.avi", spec);
-  const Result dry = Run("encode " + Config() + " --dry-run --json --preset small --preset fast " + Quote(in / "clip.avi"));
+  const Result dry = Run("encode " + Config() + " --dry-run --json --preset small --preset fast " +
+                         Quote(in / "clip.avi"));
   ASSERT_EQ(dry.status, 0) << dry.out;
   EXPECT_FALSE(fs::exists(in / "clip_fast.mp4"));
   EXPECT_FALSE(fs::exists(TempFolderOf(in / "clip.avi")));
   EXPECT_EQ(dry.out.rfind("[{\"source\": ", 0), 0u) << dry.out;
-  EXPECT_NE(dry.out.find("\"preset\": \"fast\", \"error\": null, \"videoSettings\": {\"outputWidth\": 160, "
-                         "\"outputHeight\": 120, \"bitDepth\": 8, \"colorSpace\": 1, \"subsampling\": 2, "
-                         "\"standard\": 0, \"inputRange\": 0, \"outputRange\": 0, \"resizeMethod\": 6, \"bitrate\": 0}"),
+  EXPECT_NE(dry.out.find(
+                "\"preset\": \"fast\", \"error\": null, \"videoSettings\": {\"outputWidth\": 160, "
+                "\"outputHeight\": 120, \"bitDepth\": 8, \"colorSpace\": 1, \"subsampling\": 2, "
+                "\"standard\": 0, \"inputRange\": 0, \"outputRange\": 0, \"resizeMethod\": 6, "
+                "\"bitrate\": 0}"),
             std::string::npos)
       << dry.out;
   EXPECT_NE(dry.out.find("\"outputWidth\": 128, \"outputHeight\": 96"), std::string::npos);
   // Per task: the probe, one per audio stream, one per pass (fast 1, small 2).
   EXPECT_EQ(JsonArguments(dry.out, "zizivav").size(), (1u + 2 + 1) + (1 + 2 + 2));
 
-  const Result real = Run("encode " + Config() + " --log --preset small --preset fast " + Quote(in / "clip.avi"));
+  const Result real =
+      Run("encode " + Config() + " --log --preset small --preset fast " + Quote(in / "clip.avi"));
   ASSERT_EQ(real.status, 0) << real.out;
   std::vector<std::string> logged;
   for (const char* log : {"clip_fast.log.txt", "clip_small.log.txt"}) {
@@ -147,7 +160,9 @@ TEST_F(Cli, DryRunListsExactlyTheLaunchesOfARealRun) {
   }
   std::vector<std::string> planned;
   for (const char* tool : {"neroAAC", "x264-8", "lsmash", "x265-8"}) {
-    for (const std::string& arguments : JsonArguments(dry.out, tool)) planned.push_back(std::string(tool) + " " + arguments);
+    for (const std::string& arguments : JsonArguments(dry.out, tool)) {
+      planned.push_back(std::string(tool) + " " + arguments);
+    }
   }
   std::sort(logged.begin(), logged.end());
   std::sort(planned.begin(), planned.end());
@@ -158,12 +173,16 @@ TEST_F(Cli, DryRunListsExactlyTheLaunchesOfARealRun) {
 
 TEST_F(Cli, DryRunAndProbeReportSourceErrors) {
   std::ofstream(folder_.Path() / "script.avs") << "Version()\n";
-  const Result dry = Run(Config() + " --dry-run --json " + Quote(folder_.Path() / "script.avs") + " " +
-                         Quote(folder_.Path() / "missing.avi"));
+  const Result dry = Run(Config() + " --dry-run --json " + Quote(folder_.Path() / "script.avs") +
+                         " " + Quote(folder_.Path() / "missing.avi"));
   EXPECT_EQ(dry.status, 1) << dry.out;
-  EXPECT_NE(dry.out.find("\"error\": \"ZIZivav failed to retrieve media info ( "), std::string::npos) << dry.out;
-  EXPECT_NE(dry.out.find("\"error\": \"source file does not exist\", \"videoSettings\": null, \"launches\": []"),
+  EXPECT_NE(dry.out.find("\"error\": \"ZIZivav failed to retrieve media info ( "),
             std::string::npos)
+      << dry.out;
+  EXPECT_NE(
+      dry.out.find(
+          "\"error\": \"source file does not exist\", \"videoSettings\": null, \"launches\": []"),
+      std::string::npos)
       << dry.out;
 
   SourceSpec spec;
@@ -172,13 +191,17 @@ TEST_F(Cli, DryRunAndProbeReportSourceErrors) {
   MakeAvi(folder_.Path() / "two.avi", spec);
   const Result probe = Run("probe --json " + Quote(folder_.Path() / "two.avi"));
   ASSERT_EQ(probe.status, 0) << probe.out;
-  EXPECT_NE(probe.out.find("\"error\": null, \"video\": [{\"streamNumber\": 0, \"width\": 160, \"height\": 120, "
-                           "\"bitsPerSample\": 8, \"colorSpace\": 1, \"subsampling\": 2, \"fpsNumerator\": 30, "
-                           "\"fpsDenominator\": 1, \"frameCount\": 30, \"supported\": true}, {\"streamNumber\": 1,"),
-            std::string::npos)
+  EXPECT_NE(
+      probe.out.find(
+          "\"error\": null, \"video\": [{\"streamNumber\": 0, \"width\": 160, \"height\": 120, "
+          "\"bitsPerSample\": 8, \"colorSpace\": 1, \"subsampling\": 2, \"fpsNumerator\": 30, "
+          "\"fpsDenominator\": 1, \"frameCount\": 30, \"supported\": true}, {\"streamNumber\": 1,"),
+      std::string::npos)
       << probe.out;
   const Result text = Run("probe " + Quote(folder_.Path() / "two.avi"));
-  EXPECT_NE(text.out.find("\tfile contains 2 video stream(s):\n\t\tvideo stream #0, 160x120 pixels"), std::string::npos)
+  EXPECT_NE(
+      text.out.find("\tfile contains 2 video stream(s):\n\t\tvideo stream #0, 160x120 pixels"),
+      std::string::npos)
       << text.out;
   const Result failed = Run("probe " + Quote(folder_.Path() / "script.avs"));
   EXPECT_EQ(failed.status, 1) << failed.out;
@@ -187,11 +210,16 @@ TEST_F(Cli, DryRunAndProbeReportSourceErrors) {
 TEST_F(Cli, UsageErrors) {
   MakeAvi(folder_.Path() / "clip.avi", SourceSpec());
   std::ofstream(folder_.Path() / "notes.txt") << "x";
-  const struct { std::string arguments; const char* message; } cases[] = {
+  const struct {
+    std::string arguments;
+    const char* message;
+  } cases[] = {
       {"encode " + Config(), "no source file or folder given"},
-      {Config() + " --preset nonesuch " + Quote(folder_.Path() / "clip.avi"), "no preset named \"nonesuch\""},
+      {Config() + " --preset nonesuch " + Quote(folder_.Path() / "clip.avi"),
+       "no preset named \"nonesuch\""},
       {Config() + " --json " + Quote(folder_.Path() / "clip.avi"), "--json goes with --dry-run"},
-      {Config() + " --frobnicate " + Quote(folder_.Path() / "clip.avi"), "unknown option --frobnicate"},
+      {Config() + " --frobnicate " + Quote(folder_.Path() / "clip.avi"),
+       "unknown option --frobnicate"},
       {Config() + " " + Quote(folder_.Path() / "notes.txt"), "nothing to encode"},
       {"probe", "name one .avi or .avs file"},
       {"encdoe", "unknown command"},
@@ -239,9 +267,10 @@ TEST_F(Cli, InterruptAbortsThroughTheCleanUp) {
     const std::string config = config_.string();
     const std::string path = source.string();
     const std::string out = (folder_.Path() / "out.txt").string();
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(config.c_str()),
-                               const_cast<char*>("--preset"), const_cast<char*>("slow"),
-                               const_cast<char*>(path.c_str()), nullptr};
+    std::vector<char*> argv = {
+        const_cast<char*>(program.c_str()), const_cast<char*>(config.c_str()),
+        const_cast<char*>("--preset"),      const_cast<char*>("slow"),
+        const_cast<char*>(path.c_str()),    nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -264,7 +293,9 @@ TEST_F(Cli, InterruptAbortsThroughTheCleanUp) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
-    for (std::uint32_t tool : tools) EXPECT_FALSE(ProcessAlive(tool)) << tool << " " << CommandOf(tool);
+    for (std::uint32_t tool : tools) {
+      EXPECT_FALSE(ProcessAlive(tool)) << tool << " " << CommandOf(tool);
+    }
     EXPECT_FALSE(fs::exists(TempFolderOf(source)));
     EXPECT_FALSE(fs::exists(folder_.Path() / "clip_slow.mp4"));
     const std::wstring log = ReadUtf16Log(folder_.Path() / "clip_slow.log.txt");
@@ -286,7 +317,13 @@ TEST_F(Cli, FailingToolsBesideTheProgram) {
   spec.seconds = 0.2;
   MakeAvi(folder_.Path() / "clip.avi", spec);
 
-  struct Case { std::size_t tool; bool launchable; const char* preset; std::uint32_t code; const char* message; };
+  struct Case {
+    std::size_t tool;
+    bool launchable;
+    const char* preset;
+    std::uint32_t code;
+    const char* message;
+  };
   const Case cases[] = {
       {kToolX264_8, false, "fast", 14, "failed to launch x264"},
       {kToolX264_8, true, "fast", 15, "x264 returned an error"},
@@ -307,13 +344,17 @@ TEST_F(Cli, FailingToolsBesideTheProgram) {
     } else {
       fs::create_directories(tool);  // a folder of that name counts as present and cannot run
     }
-    const Result run = Run(Config() + " --preset " + c.preset + " " + Quote(folder_.Path() / "clip.avi"), program);
+    const Result run =
+        Run(Config() + " --preset " + c.preset + " " + Quote(folder_.Path() / "clip.avi"), program);
     fs::remove_all(tool);
     EXPECT_EQ(run.status, 1) << run.out;
     const std::string status = std::string(c.message) + (c.launchable ? " ( 3 )" : " ( ");
-    EXPECT_NE(run.out.find("(" + std::string(c.preset) + "): failed: " + status), std::string::npos) << run.out;
-    const std::string log = Narrow(ReadUtf16Log(folder_.Path() / ("clip_" + std::string(c.preset) + ".log.txt")));
-    EXPECT_NE(log.find("task failed: " + std::string(c.message) + ", error #"), std::string::npos) << log;
+    EXPECT_NE(run.out.find("(" + std::string(c.preset) + "): failed: " + status), std::string::npos)
+        << run.out;
+    const std::string log =
+        Narrow(ReadUtf16Log(folder_.Path() / ("clip_" + std::string(c.preset) + ".log.txt")));
+    EXPECT_NE(log.find("task failed: " + std::string(c.message) + ", error #"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("launching \"" + tool.string() + "\" with \""), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(TempFolderOf(folder_.Path() / "clip.avi")));
   }

@@ -26,12 +26,14 @@ std::string ReadAll(const fs::path& path) {
 // writes two warning lines per frame, about 4 KB for each second of sound.
 void MakeDamagedMp3Avi(const fs::path& path, int seconds) {
   std::string out;
-  ASSERT_EQ(Shell("ffmpeg -nostdin -v error -y -f lavfi -i color=gray:size=32x32:rate=1:duration=" +
-                      std::to_string(seconds) + " -f lavfi -i sine=frequency=440:sample_rate=22050:duration=" +
-                      std::to_string(seconds) + " -c:v rawvideo -pix_fmt yuv420p -c:a libmp3lame -b:a 32k " +
-                      Quote(path) + " 2>&1",
-                  &out),
-            0)
+  ASSERT_EQ(
+      Shell("ffmpeg -nostdin -v error -y -f lavfi -i color=gray:size=32x32:rate=1:duration=" +
+                std::to_string(seconds) +
+                " -f lavfi -i sine=frequency=440:sample_rate=22050:duration=" +
+                std::to_string(seconds) +
+                " -c:v rawvideo -pix_fmt yuv420p -c:a libmp3lame -b:a 32k " + Quote(path) + " 2>&1",
+            &out),
+      0)
       << out;
   std::string bytes = ReadAll(path);
   // The chunks of the "movi" list: "01wb" holds one MP3 frame; its first four bytes are the
@@ -97,10 +99,10 @@ TEST(DataSafety, ASourceInsideATemporaryFolderIsRefusedByAnyPath) {
   const std::string precious = ReadAll(temp / "precious.avi");
 
   const fs::path paths[] = {
-      in / "linked folder" / "precious.avi",                               // through a linked folder
-      in / "sub" / ".." / fs::relative(temp, in) / "precious.avi",       // with ".."
-      in / "alias.avi",                                                    // a link to the file
-      sibling / "also.avi",                                                // a sibling's folder
+      in / "linked folder" / "precious.avi",                        // through a linked folder
+      in / "sub" / ".." / fs::relative(temp, in) / "precious.avi",  // with ".."
+      in / "alias.avi",                                             // a link to the file
+      sibling / "also.avi",                                         // a sibling's folder
   };
   Preset preset = FastPreset(L"p");
   TaskQueue queue(false);
@@ -152,7 +154,8 @@ TEST(DataSafety, ALogNameThatIsALinkIsReplacedNotWrittenThrough) {
   EXPECT_EQ(queue.TaskAt(0).state, kDone) << Narrow(queue.TaskAt(0).statusText);
   EXPECT_EQ(ReadAll(folder.Path() / "elsewhere.txt"), "someone else's file");
   EXPECT_FALSE(fs::is_symlink(folder.Path() / "in" / "a_p.log.txt"));
-  EXPECT_NE(ReadUtf16Log(folder.Path() / "in" / "a_p.log.txt").find(L"task finished"), std::wstring::npos);
+  EXPECT_NE(ReadUtf16Log(folder.Path() / "in" / "a_p.log.txt").find(L"task finished"),
+            std::wstring::npos);
 }
 
 // A bind mount shares its file system's device number; hard links cannot cross it all the same.

@@ -53,7 +53,8 @@ class Background {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     started_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
@@ -98,7 +99,9 @@ std::vector<fs::path> TempFoldersIn(const fs::path& folder) {
 
 int VideoFrames(const fs::path& result) {
   for (const StreamFacts& s : ProbeStreams(result)) {
-    if (s.count("codec_type") && s.at("codec_type") == "video") return std::stoi(s.at("nb_read_frames"));
+    if (s.count("codec_type") && s.at("codec_type") == "video") {
+      return std::stoi(s.at("nb_read_frames"));
+    }
   }
   return -1;
 }
@@ -125,19 +128,27 @@ TEST_F(ManyProcesses, BatchesOnOneFileSystemAllFinish) {
   const fs::path in = folder_.Path() / "in";
   fs::create_directories(in);
   MakeAvi(in / "long.avi", SourceSpec{320, 240, 8});
-  for (const char* name : {"b", "c", "d"}) MakeAvi(in / (std::string(name) + ".avi"), SourceSpec{160, 120, 2});
+  for (const char* name : {"b", "c", "d"}) {
+    MakeAvi(in / (std::string(name) + ".avi"), SourceSpec{160, 120, 2});
+  }
   const fs::path base = TempFolderOf(in / "long.avi");  // ends in a separator
 
-  Background first(Encoder({"--preset", "slow", "--log", (in / "long.avi").string()}), folder_.Path() / "first.txt");
+  Background first(Encoder({"--preset", "slow", "--log", (in / "long.avi").string()}),
+                   folder_.Path() / "first.txt");
   ASSERT_TRUE(first.Started());
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(base / "src.avi"); }, 60)) << ReadAll(folder_.Path() / "first.txt");
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(base / "src.avi"); }, 60))
+      << ReadAll(folder_.Path() / "first.txt");
 
-  Background second(Encoder({"--preset", "fast", "--log", (in / "b.avi").string()}), folder_.Path() / "second.txt");
+  Background second(Encoder({"--preset", "fast", "--log", (in / "b.avi").string()}),
+                    folder_.Path() / "second.txt");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Background third(Encoder({"--preset", "fast", "--log", (in / "c.avi").string()}), folder_.Path() / "third.txt");
+  Background third(Encoder({"--preset", "fast", "--log", (in / "c.avi").string()}),
+                   folder_.Path() / "third.txt");
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  Background dryRun(Encoder({"--preset", "fast", "--dry-run", (in / "d.avi").string()}), folder_.Path() / "dry.txt");
-  Background probe({KIVO_ENCODER, "probe", (in / "long.avi").string()}, folder_.Path() / "probe.txt");
+  Background dryRun(Encoder({"--preset", "fast", "--dry-run", (in / "d.avi").string()}),
+                    folder_.Path() / "dry.txt");
+  Background probe({KIVO_ENCODER, "probe", (in / "long.avi").string()},
+                   folder_.Path() / "probe.txt");
 
   EXPECT_EQ(probe.Wait(), 0) << ReadAll(folder_.Path() / "probe.txt");
   EXPECT_EQ(dryRun.Wait(), 0) << ReadAll(folder_.Path() / "dry.txt");
@@ -150,16 +161,20 @@ TEST_F(ManyProcesses, BatchesOnOneFileSystemAllFinish) {
   EXPECT_EQ(VideoFrames(in / "c_fast.mp4"), 50);
   // The second batch started while the first held the folder: it says which sibling it used.
   const std::wstring log = ReadUtf16Log(in / "b_fast.log.txt");
-  EXPECT_TRUE(std::regex_search(Narrow(log), std::regex("using \".*/TEMP Kivo Encoder [0-9]+/\" as temp folder")))
+  EXPECT_TRUE(std::regex_search(
+      Narrow(log), std::regex("using \".*/TEMP Kivo Encoder [0-9]+/\" as temp folder")))
       << Narrow(log);
-  EXPECT_NE(Narrow(ReadUtf16Log(in / "long_slow.log.txt")).find("using \"" + base.string() + "\" as temp folder"),
+  EXPECT_NE(Narrow(ReadUtf16Log(in / "long_slow.log.txt"))
+                .find("using \"" + base.string() + "\" as temp folder"),
             std::string::npos);
   EXPECT_TRUE(TempFoldersIn(base.parent_path().parent_path()).empty());
 }
 
 // The README's recipe: one job per source under GNU parallel, its job log checked.
 TEST_F(ManyProcesses, GnuParallelRunsOneJobPerSource) {
-  if (Shell("command -v parallel >/dev/null") != 0) GTEST_SKIP() << "GNU parallel is not installed (scripts/setup installs it)";
+  if (Shell("command -v parallel >/dev/null") != 0) {
+    GTEST_SKIP() << "GNU parallel is not installed (scripts/setup installs it)";
+  }
   const fs::path in = folder_.Path() / "in";
   fs::create_directories(in);
   const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
@@ -167,8 +182,9 @@ TEST_F(ManyProcesses, GnuParallelRunsOneJobPerSource) {
 
   const fs::path jobLog = folder_.Path() / "jobs.tsv";
   std::string out;
-  const int status = Shell("cd " + Quote(in) + " && parallel --will-cite -j 3 --joblog " + Quote(jobLog) + " " +
-                               Quote(KIVO_ENCODER) + " " + Quote(config_) + " --preset fast --no-log {} ::: *.avi 2>&1",
+  const int status = Shell("cd " + Quote(in) + " && parallel --will-cite -j 3 --joblog " +
+                               Quote(jobLog) + " " + Quote(KIVO_ENCODER) + " " + Quote(config_) +
+                               " --preset fast --no-log {} ::: *.avi 2>&1",
                            &out);
   EXPECT_EQ(status, 0) << out;
 
@@ -186,7 +202,9 @@ TEST_F(ManyProcesses, GnuParallelRunsOneJobPerSource) {
     ++jobs;
   }
   EXPECT_EQ(jobs, static_cast<int>(names.size()));
-  for (const std::string& name : names) EXPECT_EQ(VideoFrames(in / (name + "_fast.mp4")), 30) << name;
+  for (const std::string& name : names) {
+    EXPECT_EQ(VideoFrames(in / (name + "_fast.mp4")), 30) << name;
+  }
   EXPECT_TRUE(TempFoldersIn(TempFolderOf(in / "a.avi").parent_path().parent_path()).empty());
 }
 
@@ -195,9 +213,12 @@ TEST_F(ManyProcesses, AnInterruptedProbeLeavesNothingBehind) {
   // An MP3 stream is decoded to count its samples: a long one keeps the proxy busy.
   const fs::path source = folder_.Path() / "long.avi";
   std::string out;
-  ASSERT_EQ(Shell("ffmpeg -nostdin -v error -y -f lavfi -i color=gray:size=32x32:rate=1:duration=1200 -f lavfi "
-                  "-i sine=frequency=440:sample_rate=22050:duration=1200 -c:v rawvideo -pix_fmt yuv420p -c:a "
-                  "libmp3lame -b:a 32k " + Quote(source) + " 2>&1",
+  ASSERT_EQ(Shell("ffmpeg -nostdin -v error -y -f lavfi -i "
+                  "color=gray:size=32x32:rate=1:duration=1200 -f lavfi "
+                  "-i sine=frequency=440:sample_rate=22050:duration=1200 -c:v rawvideo -pix_fmt "
+                  "yuv420p -c:a "
+                  "libmp3lame -b:a 32k " +
+                      Quote(source) + " 2>&1",
                   &out),
             0)
       << out;
@@ -216,7 +237,9 @@ TEST_F(ManyProcesses, AnInterruptedProbeLeavesNothingBehind) {
 // A whole-drive run after a crash must not queue what the crash left in a temporary folder.
 TEST_F(ManyProcesses, TheFolderWalkSkipsTheProgramsTemporaryFolders) {
   const fs::path in = folder_.Path() / "in";
-  for (const char* sub : {"TEMP Kivo Encoder", "TEMP Kivo Encoder 4", "clips"}) fs::create_directories(in / sub);
+  for (const char* sub : {"TEMP Kivo Encoder", "TEMP Kivo Encoder 4", "clips"}) {
+    fs::create_directories(in / sub);
+  }
   SourceSpec spec;
   spec.seconds = 0.2;
   MakeAvi(in / "clips" / "a.avi", spec);
@@ -224,11 +247,16 @@ TEST_F(ManyProcesses, TheFolderWalkSkipsTheProgramsTemporaryFolders) {
   fs::copy_file(in / "clips" / "a.avi", in / "TEMP Kivo Encoder 4" / "src.avi");
 
   std::string out;
-  ASSERT_EQ(Shell(Quote(KIVO_ENCODER) + " " + Quote(config_) + " --preset fast --dry-run --json " + Quote(in) + " 2>&1", &out),
+  ASSERT_EQ(Shell(Quote(KIVO_ENCODER) + " " + Quote(config_) + " --preset fast --dry-run --json " +
+                      Quote(in) + " 2>&1",
+                  &out),
             0)
       << out;
   std::size_t tasks = 0;
-  for (std::size_t at = out.find("{\"source\": "); at != std::string::npos; at = out.find("{\"source\": ", at + 1)) ++tasks;
+  for (std::size_t at = out.find("{\"source\": "); at != std::string::npos;
+       at = out.find("{\"source\": ", at + 1)) {
+    ++tasks;
+  }
   EXPECT_EQ(tasks, 1u) << out;
   EXPECT_EQ(out.find("src.avi"), std::string::npos) << out;
 }
@@ -245,7 +273,10 @@ TEST_F(ManyProcesses, APresetWhoseSuffixLeavesTheFolderIsDroppedWithItsRule) {
   SourceSpec spec;
   spec.seconds = 0.2;
   MakeAvi(in / "x.avi", spec);
-  ASSERT_EQ(Shell(Quote(KIVO_ENCODER) + " " + Quote(config_) + " --no-log " + Quote(in / "x.avi") + " 2>&1", &out), 0)
+  ASSERT_EQ(Shell(Quote(KIVO_ENCODER) + " " + Quote(config_) + " --no-log " + Quote(in / "x.avi") +
+                      " 2>&1",
+                  &out),
+            0)
       << out;
   EXPECT_TRUE(fs::exists(in / "x_fast.mp4"));
   for (const auto& entry : fs::recursive_directory_iterator(folder_.Path())) {

@@ -40,11 +40,12 @@ void MakeAvi(const std::filesystem::path& path, const SourceSpec& spec) {
   command << "ffmpeg -nostdin -v error -y";
   const std::string duration = std::to_string(spec.seconds);
   for (int i = 0; i < spec.videoStreams; ++i) {
-    command << " -f lavfi -i testsrc=size=" << spec.width << "x" << spec.height << ":rate=" << spec.rate
-            << ":duration=" << duration << spec.videoFilter;
+    command << " -f lavfi -i testsrc=size=" << spec.width << "x" << spec.height
+            << ":rate=" << spec.rate << ":duration=" << duration << spec.videoFilter;
   }
   for (int i = 0; i < spec.audioStreams; ++i) {
-    command << " -f lavfi -i sine=frequency=" << 440 * (i + 1) << ":sample_rate=48000:duration=" << duration;
+    command << " -f lavfi -i sine=frequency=" << 440 * (i + 1)
+            << ":sample_rate=48000:duration=" << duration;
   }
   for (int i = 0; i < spec.videoStreams + spec.audioStreams; ++i) command << " -map " << i;
   if (spec.videoStreams) command << " -c:v rawvideo -pix_fmt " << spec.pixelFormat;
@@ -56,9 +57,12 @@ void MakeAvi(const std::filesystem::path& path, const SourceSpec& spec) {
 
 std::vector<StreamFacts> ProbeStreams(const std::filesystem::path& path) {
   std::string out;
-  const int status = Shell("ffprobe -v error -count_frames -show_entries "
-                           "stream=codec_type,codec_name,width,height,nb_read_frames,pix_fmt,profile,bit_rate,channels "
-                           "-of compact=p=0 " + Quote(path), &out);
+  const int status = Shell(
+      "ffprobe -v error -count_frames -show_entries "
+      "stream=codec_type,codec_name,width,height,nb_read_frames,pix_fmt,profile,bit_rate,channels "
+      "-of compact=p=0 " +
+          Quote(path),
+      &out);
   EXPECT_EQ(status, 0) << out;
   std::vector<StreamFacts> streams;
   std::istringstream lines(out);
@@ -83,9 +87,11 @@ int CountType(const std::vector<StreamFacts>& streams, const std::string& type) 
   return count;
 }
 
-RunRecord RunQueue(TaskQueue& queue, double timeoutSeconds, const std::function<bool(const TaskQueue&)>& stop) {
+RunRecord RunQueue(TaskQueue& queue, double timeoutSeconds,
+                   const std::function<bool(const TaskQueue&)>& stop) {
   RunRecord record;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
   while (queue.CursorIndex() != -1) {
     if (stop && stop(queue)) break;
     if (std::chrono::steady_clock::now() > deadline) {
@@ -98,7 +104,9 @@ RunRecord RunQueue(TaskQueue& queue, double timeoutSeconds, const std::function<
     ++record.ticks;
     const Task& t = queue.TaskAt(index);
     record.progress.push_back(t.progress);
-    if (record.statusTexts.empty() || record.statusTexts.back() != t.statusText) record.statusTexts.push_back(t.statusText);
+    if (record.statusTexts.empty() || record.statusTexts.back() != t.statusText) {
+      record.statusTexts.push_back(t.statusText);
+    }
     if (queue.CursorIndex() == index) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return record;
@@ -114,7 +122,8 @@ std::wstring ReadUtf16Log(const std::filesystem::path& path) {
   }
   std::u16string units;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                   static_cast<unsigned char>(bytes[i + 1]) << 8);
   }
   return n_system::FromUtf16(units);
 }
@@ -123,8 +132,11 @@ std::string Narrow(const std::wstring& text) { return n_system::ToUtf8(text); }
 
 Preset FastPreset(const wchar_t* name, EncoderTool encoderTool, std::uint8_t passCount) {
   const bool tenBits = encoderTool == kEncoderX264_10 || encoderTool == kEncoderX265_10;
-  Preset preset =
-      TestPreset(name).Encoder(encoderTool, tenBits ? 10 : 8).Passes(passCount).Muxer(kMuxerMp4).Audio(L" -q 0.3");
+  Preset preset = TestPreset(name)
+                      .Encoder(encoderTool, tenBits ? 10 : 8)
+                      .Passes(passCount)
+                      .Muxer(kMuxerMp4)
+                      .Audio(L" -q 0.3");
   preset.on = true;
   return preset;
 }
@@ -166,7 +178,9 @@ MountedFolder::MountedFolder(const std::string& options) {
 }
 
 MountedFolder::~MountedFolder() {
-  for (auto it = extraMounts_.rbegin(); it != extraMounts_.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
+  for (auto it = extraMounts_.rbegin(); it != extraMounts_.rend(); ++it) {
+    umount2(it->c_str(), MNT_DETACH);
+  }
   if (mounted_) umount2(Path().c_str(), MNT_DETACH);
 }
 

@@ -37,8 +37,8 @@ std::vector<StreamFacts> ProbeStreams(const std::filesystem::path& path);
 int CountType(const std::vector<StreamFacts>& streams, const std::string& type);
 
 struct RunRecord {
-  std::vector<std::uint8_t> progress;      // after each tick
-  std::vector<std::wstring> statusTexts;   // each distinct one, in order
+  std::vector<std::uint8_t> progress;     // after each tick
+  std::vector<std::wstring> statusTexts;  // each distinct one, in order
   int ticks = 0;
 };
 // Ticks until the cursor leaves the end of the queue (or `stop` says so), 10 ms apart.
@@ -50,10 +50,11 @@ std::wstring ReadUtf16Log(const std::filesystem::path& path);
 std::string Narrow(const std::wstring& text);
 
 // A preset of the kind the configuration produces, fast enough for tests.
-Preset FastPreset(const wchar_t* name, EncoderTool encoderTool = kEncoderX264_8, std::uint8_t passCount = 1);
+Preset FastPreset(const wchar_t* name, EncoderTool encoderTool = kEncoderX264_8,
+                  std::uint8_t passCount = 1);
 
 std::wstring Wide(const std::filesystem::path& path);
-bool ProcessAlive(std::uint32_t pid);   // exists and is not a zombie
+bool ProcessAlive(std::uint32_t pid);    // exists and is not a zombie
 char ProcessStateOf(std::uint32_t pid);  // the state letter of /proc/PID/stat, 0 when gone
 
 // Where the engine puts the temporary folder for a source.

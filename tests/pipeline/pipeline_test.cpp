@@ -54,6 +54,32 @@ class Pipeline : public ::testing::Test {
   MountedFolder folder_;
 };
 
+// The console program's loop: tick, then wait for a tool to end rather than for a fixed
+// time. Each step starts as soon as the tool before it has ended, so a task of four tool
+// steps (probe, audio, video, mux) finishes in a few waits, none of which lasts its timeout.
+TEST_F(Pipeline, WaitingForToolsStartsEachStepWhenTheToolBeforeEnds) {
+  const fs::path source = Source("clip.avi");
+  Preset preset = FastPreset(L"fast");
+  TaskQueue queue(false);
+  queue.AddTask(&preset, Wide(source));
+  const auto start = std::chrono::steady_clock::now();
+  int waits = 0;
+  while (queue.CursorIndex() != -1 && waits < 40) {
+    queue.Tick();
+    if (queue.CursorIndex() == -1) break;
+    queue.WaitForTools(60000);
+    ++waits;
+  }
+  const Task& t = queue.TaskAt(0);
+  ASSERT_EQ(t.state, kDone) << Narrow(t.statusText);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50));
+  // One wait per tool that ends (the proxy and the tool it feeds end apart), and no more.
+  EXPECT_GE(waits, 4);
+  EXPECT_LE(waits, 7);
+  EXPECT_EQ(ProbeStreams(folder_.Path() / "clip_fast.mp4").size(), 2u);
+  ExpectCleanedUp(queue, source);
+}
+
 TEST_F(Pipeline, OneVideoOneAudioToMp4WithItsLog) {
   const fs::path source = Source("clip.avi");
   const std::string before = FileBytes(source);
@@ -68,7 +94,8 @@ TEST_F(Pipeline, OneVideoOneAudioToMp4WithItsLog) {
   EXPECT_EQ(t.resultPath, Wide(folder_.Path() / "clip_fast.mp4"));
   EXPECT_GE(t.finishTime, t.startTime);
   EXPECT_TRUE(std::is_sorted(run.progress.begin(), run.progress.end()));
-  EXPECT_NE(std::find(run.statusTexts.begin(), run.statusTexts.end(), L"Encoding audio"), run.statusTexts.end());
+  EXPECT_NE(std::find(run.statusTexts.begin(), run.statusTexts.end(), L"Encoding audio"),
+            run.statusTexts.end());
   EXPECT_EQ(FileBytes(source), before);  // the source is never touched
   ExpectCleanedUp(queue, source);
 
@@ -93,9 +120,12 @@ TEST_F(Pipeline, OneVideoOneAudioToMp4WithItsLog) {
   const std::wstring events[] = {
       L"starting new task\r\nusing \"fast\" preset:\r\n\taudio cmd \" -q 0.3\"\r\n",
       L"retrieving media info...\r\n",
-      L"got media info:\r\n\tfile contains 1 video stream(s):\r\n\t\tvideo stream #0, 160x120 pixels, YCbCr colorspace, "
-      L"4:2:0 subsampling, 25/1 frames per second (25.0), 25 frames (1s);\r\n\tfile contains 1 audio stream(s):\r\n"
-      L"\t\taudio stream #1, 2 channels, 16 bits per sample, 48000 samples per second, 48000 samples (1s);\r\n",
+      L"got media info:\r\n\tfile contains 1 video stream(s):\r\n\t\tvideo stream #0, 160x120 "
+      L"pixels, YCbCr colorspace, "
+      L"4:2:0 subsampling, 25/1 frames per second (25.0), 25 frames (1s);\r\n\tfile contains 1 "
+      L"audio stream(s):\r\n"
+      L"\t\taudio stream #1, 2 channels, 16 bits per sample, 48000 samples per second, 48000 "
+      L"samples (1s);\r\n",
       L"encoding audio stream #0...\r\n",
       L"done encoding audio stream\r\n",
       L"encoding video stream #0, pass #1...\r\nusing bt601 standard \r\n",
@@ -120,9 +150,12 @@ TEST_F(Pipeline, OneVideoOneAudioToMp4WithItsLog) {
   const MediaInfo kept = ProbeOnly(preset, source).kept;
   const std::wregex launching(LR"re(launching "([^"]*)" with "(.*)" arguments\r\n)re");
   std::vector<std::wstring> logged;
-  for (std::wsregex_iterator it(log.begin(), log.end(), launching), end; it != end; ++it) logged.push_back((*it)[2]);
+  for (std::wsregex_iterator it(log.begin(), log.end(), launching), end; it != end; ++it) {
+    logged.push_back((*it)[2]);
+  }
   std::vector<std::wstring> planned;
-  for (const PlannedLaunch& launch : PlanLaunches(preset, TempFolderFor(Wide(source)), kept, true, L"/dev/null")) {
+  for (const PlannedLaunch& launch :
+       PlanLaunches(preset, TempFolderFor(Wide(source)), kept, true, L"/dev/null")) {
     if (launch.tool != kToolProxy) planned.push_back(launch.arguments);
   }
   EXPECT_EQ(logged, planned);
@@ -219,7 +252,9 @@ TEST_F(Pipeline, TwoPassesHitTheDerivedBitrate) {
   const std::uint32_t bitrate = ProbeOnly(preset, source).videoSettings.bitrate;
   ASSERT_GT(bitrate, 0u);
   bool sawFirstPass = false;
-  for (const std::wstring& text : run.statusTexts) sawFirstPass |= text.rfind(L"Encoding video, pass 1/2\n", 0) == 0;
+  for (const std::wstring& text : run.statusTexts) {
+    sawFirstPass |= text.rfind(L"Encoding video, pass 1/2\n", 0) == 0;
+  }
   EXPECT_TRUE(sawFirstPass);
 
   const std::wstring log = ReadUtf16Log(folder_.Path() / "clip_two.log.txt");
@@ -234,8 +269,11 @@ TEST_F(Pipeline, TwoPassesHitTheDerivedBitrate) {
 
   // The MP4's video bitrate lands near the derived one (x264's rate control on 100 frames).
   std::string out;
-  ASSERT_EQ(Shell("ffprobe -v error -select_streams v -show_entries format=duration:stream=bit_rate -of csv=p=0 " +
-                      Quote(folder_.Path() / "clip_two.mp4"), &out), 0);
+  ASSERT_EQ(Shell("ffprobe -v error -select_streams v -show_entries "
+                  "format=duration:stream=bit_rate -of csv=p=0 " +
+                      Quote(folder_.Path() / "clip_two.mp4"),
+                  &out),
+            0);
   const double measured = std::stod(out) / 1000;
   EXPECT_GT(measured, bitrate * 0.75) << out;
   EXPECT_LT(measured, bitrate * 1.25) << out;
@@ -252,8 +290,10 @@ TEST_F(Pipeline, ThreePassesRunOneThreeTwo) {
   RunQueue(queue);
   ASSERT_EQ(queue.TaskAt(0).state, kDone) << Narrow(queue.TaskAt(0).statusText);
   const std::wstring log = ReadUtf16Log(folder_.Path() / "clip_three.log.txt");
-  const std::size_t p1 = log.find(L" --pass 1 "), p3 = log.find(L" --pass 3 "), p2 = log.find(L" --pass 2 ");
-  ASSERT_TRUE(p1 != std::wstring::npos && p3 != std::wstring::npos && p2 != std::wstring::npos) << Narrow(log);
+  const std::size_t p1 = log.find(L" --pass 1 "), p3 = log.find(L" --pass 3 "),
+                    p2 = log.find(L" --pass 2 ");
+  ASSERT_TRUE(p1 != std::wstring::npos && p3 != std::wstring::npos && p2 != std::wstring::npos)
+      << Narrow(log);
   EXPECT_LT(p1, p3);
   EXPECT_LT(p3, p2);
   EXPECT_EQ(ProbeStreams(folder_.Path() / "clip_three.mp4").at(0).at("nb_read_frames"), "25");
@@ -288,7 +328,8 @@ TEST_F(Pipeline, AnExistingResultIsReplacedAndOneThatCannotBeDeletedFailsTheTask
   EXPECT_EQ(CountType(ProbeStreams(folder_.Path() / "clip_x.mp4"), "video"), 1);
   const std::wstring log = ReadUtf16Log(folder_.Path() / "clip_x.log.txt");
   EXPECT_NE(log.find(L"moving result...\r\noutput file " + Wide(folder_.Path() / "clip_x.mp4") +
-                     L" already exists\r\nexisting output file successfully deleted\r\ndone moving result\r\n"),
+                     L" already exists\r\nexisting output file successfully deleted\r\ndone moving "
+                     L"result\r\n"),
             std::wstring::npos)
       << Narrow(log);
 
@@ -301,7 +342,8 @@ TEST_F(Pipeline, AnExistingResultIsReplacedAndOneThatCannotBeDeletedFailsTheTask
   EXPECT_EQ(t.state, kError);
   EXPECT_EQ(t.errorCode, 11u);
   EXPECT_NE(t.errorDetail, 0u);
-  EXPECT_EQ(t.statusText, L"failed to delete existing output file ( " + std::to_wstring(t.errorDetail) + L" )");
+  EXPECT_EQ(t.statusText,
+            L"failed to delete existing output file ( " + std::to_wstring(t.errorDetail) + L" )");
   EXPECT_TRUE(fs::exists(folder_.Path() / "clip_x.mp4" / "inside"));
   ExpectCleanedUp(queue, source);
   const std::wstring failedLog = ReadUtf16Log(folder_.Path() / "clip_x.log.txt");
@@ -339,7 +381,10 @@ TEST_F(Pipeline, SourceProblemsFoundOnTheWay) {
   fs::remove(gone);
   RunQueue(queue);
 
-  const struct { std::uint32_t code; bool detail; } expected[] = {{23, true}, {10, true}, {5, false}, {7, false}, {6, false}};
+  const struct {
+    std::uint32_t code;
+    bool detail;
+  } expected[] = {{23, true}, {10, true}, {5, false}, {7, false}, {6, false}};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     const Task& t = queue.TaskAt(i);
@@ -356,7 +401,8 @@ TEST_F(Pipeline, SourceProblemsFoundOnTheWay) {
 // Runs the queue until the video encoder of the first pass is running.
 void RunUntilVideoEncoderRuns(TaskQueue& queue) {
   RunQueue(queue, 60, [](const TaskQueue& q) {
-    return q.ToolProcessId() != 0 && q.TaskAt(q.CursorIndex()).statusText.rfind(L"Encoding video", 0) == 0;
+    return q.ToolProcessId() != 0 &&
+           q.TaskAt(q.CursorIndex()).statusText.rfind(L"Encoding video", 0) == 0;
   });
   ASSERT_NE(queue.ToolProcessId(), 0u);
 }
@@ -434,7 +480,10 @@ TEST_F(Pipeline, AProxyThatDiesMidTransferFailsTheTask) {
   const fs::path source = Source("clip.avi", spec);
   Preset preset = FastPreset(L"p");
   preset.videoCmd = L" --preset slower";
-  struct Case { const wchar_t* stage; std::uint32_t code; };
+  struct Case {
+    const wchar_t* stage;
+    std::uint32_t code;
+  };
   for (const Case c : {Case{L"Encoding audio", 24}, Case{L"Encoding video", 25}}) {
     SCOPED_TRACE(c.code);
     TaskQueue queue(false);

@@ -9,9 +9,13 @@
 
 namespace n_pov::n_test {
 
-std::filesystem::path PathOf(const std::wstring& path) { return std::filesystem::u8path(n_system::ToUtf8(path)); }
+std::filesystem::path PathOf(const std::wstring& path) {
+  return std::filesystem::u8path(n_system::ToUtf8(path));
+}
 
-std::wstring WideOf(const std::filesystem::path& path) { return n_system::FromUtf8(path.u8string()); }
+std::wstring WideOf(const std::filesystem::path& path) {
+  return n_system::FromUtf8(path.u8string());
+}
 
 std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -40,10 +44,13 @@ bool WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
   return true;
 }
 
-bool WriteBytes(const std::wstring& path, std::string_view bytes) { return WriteBytes(PathOf(path), bytes); }
+bool WriteBytes(const std::wstring& path, std::string_view bytes) {
+  return WriteBytes(PathOf(path), bytes);
+}
 
 bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  return WriteBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return WriteBytes(path,
+                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace n_pov::n_test

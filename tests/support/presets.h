@@ -11,8 +11,9 @@
 namespace n_pov::n_test {
 
 // A preset a task can run: named `name` with the suffix "_" + name, x264 in 8 bits, one pass,
-// video options " --preset ultrafast", no audio or muxer options, muxed into MP4, not ticked. Everything else keeps Preset's own defaults: no size or bitrate limits,
-// YCbCr 4:2:0, automatic standard, TV ranges, resize method 6.
+// video options " --preset ultrafast", no audio or muxer options, muxed into MP4, not ticked.
+// Everything else keeps Preset's own defaults: no size or bitrate limits, YCbCr 4:2:0, automatic
+// standard, TV ranges, resize method 6.
 struct TestPreset : Preset {
   explicit TestPreset(const std::wstring& presetName = L"p") {
     name = presetName;

@@ -13,7 +13,9 @@ ScratchFolder::ScratchFolder() {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   std::random_device random;
   // Tests run in parallel processes: create_directory says false when a name is taken.
-  auto stamp = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^ random();
+  auto stamp =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      random();
   for (;; ++stamp) {
     path_ = base / ("kivo-test-" + std::to_string(stamp));
     if (std::filesystem::create_directory(path_)) break;
@@ -26,9 +28,11 @@ ScratchFolder::~ScratchFolder() {
   // makes them writable again); they must not block the clean-up.
   namespace fs = std::filesystem;
   std::error_code ignored;
-  for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
-       it.increment(ignored)) {
-    if (!it->is_symlink(ignored)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (auto it = fs::recursive_directory_iterator(path_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    if (!it->is_symlink(ignored)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
   }
   fs::remove_all(path_, ignored);
 }
@@ -41,7 +45,9 @@ std::wstring ScratchFolder::Write(const std::wstring& name, std::string_view byt
 
 std::vector<std::filesystem::path> ScratchFolder::Entries() const {
   std::vector<std::filesystem::path> entries;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) entries.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    entries.push_back(entry.path());
+  }
   return entries;
 }
 

@@ -45,7 +45,9 @@ std::string Pattern(std::size_t length) {
 // The scratch block of one file's tail moves, made small so that several cross a small file.
 class t_FileTestAccess {
  public:
-  static void SetTailMoveChunk(t_File& file, std::uint64_t bytes) { file.tailMoveChunk_ = bytes ? bytes : kTailMoveChunk; }
+  static void SetTailMoveChunk(t_File& file, std::uint64_t bytes) {
+    file.tailMoveChunk_ = bytes ? bytes : kTailMoveChunk;
+  }
 };
 
 namespace {
@@ -151,15 +153,26 @@ TEST(FileTest, MapWriteMovesTheTail) {
     std::uint64_t chunk;  // 0: the production size
   };
   const Case cases[] = {
-      {40, 5, 3, 9, 1},            {40, 5, 9, 3, 1},         {40, 0, 40, 0, 1},
-      {40, 5, 3, 9, 4},            {40, 5, 9, 2, 4},         {40, 13, 0, 30, 7},
-      {40, 40, 0, 25, 3},          {40, 0, 0, 3, 0},         {40, 39, 1, 0, 0},
-      {150000, 70001, 10, 5000, 4096}, {150000, 70001, 5000, 10, 4096}, {150000, 65536, 1, 90000, 8192},
-      {150000, 3, 140000, 1, 8192},  {150000, 70001, 10, 5000, 0}, {150000, 12, 99999, 7, 0},
+      {40, 5, 3, 9, 1},
+      {40, 5, 9, 3, 1},
+      {40, 0, 40, 0, 1},
+      {40, 5, 3, 9, 4},
+      {40, 5, 9, 2, 4},
+      {40, 13, 0, 30, 7},
+      {40, 40, 0, 25, 3},
+      {40, 0, 0, 3, 0},
+      {40, 39, 1, 0, 0},
+      {150000, 70001, 10, 5000, 4096},
+      {150000, 70001, 5000, 10, 4096},
+      {150000, 65536, 1, 90000, 8192},
+      {150000, 3, 140000, 1, 8192},
+      {150000, 70001, 10, 5000, 0},
+      {150000, 12, 99999, 7, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "size " << c.size << " offset " << c.offset << " old "
-                                    << c.oldLength << " new " << c.newLength << " chunk " << c.chunk);
+    SCOPED_TRACE(testing::Message()
+                 << "size " << c.size << " offset " << c.offset << " old " << c.oldLength << " new "
+                 << c.newLength << " chunk " << c.chunk);
     ScratchFolder folder;
     const std::wstring path = folder.File(L"f.bin");
     const std::string before = Pattern(c.size);
@@ -178,8 +191,9 @@ TEST(FileTest, MapWriteMovesTheTail) {
                                  before.substr(c.offset + c.oldLength);
     const std::string after = ReadBytes(path);
     ASSERT_EQ(after.size(), expected.size());
-    EXPECT_TRUE(after == expected) << "first difference at "
-                                   << std::mismatch(after.begin(), after.end(), expected.begin()).first - after.begin();
+    EXPECT_TRUE(after == expected)
+        << "first difference at "
+        << std::mismatch(after.begin(), after.end(), expected.begin()).first - after.begin();
   }
 }
 
@@ -197,7 +211,8 @@ TEST(FileTest, MapWriteMovesATailLongerThanOneScratchBlock) {
       const t_MutableRange region = file.MapWrite(newLength, oldLength, 5);
       for (std::uint8_t* p = region.begin; p != region.end; ++p) *p = 0xEE;
     }
-    const std::string expected = before.substr(0, 5) + std::string(newLength, '\xEE') + before.substr(7);
+    const std::string expected =
+        before.substr(0, 5) + std::string(newLength, '\xEE') + before.substr(7);
     EXPECT_TRUE(ReadBytes(path) == expected) << "replacing " << oldLength << " by " << newLength;
   }
 }
@@ -259,9 +274,9 @@ TEST(PageBufferTest, DiscardLeavesEveryByteOutsideTheWholePagesItCovers) {
   const std::size_t page = PageSize();
   t_PageBuffer buffer(page * 4);
   std::memset(buffer.Data(), 0xAB, buffer.Size());
-  buffer.Discard(100, page * 2);         // page 1 only
+  buffer.Discard(100, page * 2);           // page 1 only
   buffer.Discard(page * 3 + 1, page * 9);  // no whole page left in it
-  buffer.Discard(page * 9, page);        // beyond the block
+  buffer.Discard(page * 9, page);          // beyond the block
   for (std::size_t i = 0; i < buffer.Size(); ++i) {
     if (i >= page && i < page * 2) continue;
     ASSERT_EQ(buffer.Data()[i], 0xAB) << i;

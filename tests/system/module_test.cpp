@@ -14,13 +14,15 @@ namespace {
 
 // Test paths are written with '/' and turned into the platform's form.
 std::wstring Native(std::wstring path) {
-  for (wchar_t& c : path)
+  for (wchar_t& c : path) {
     if (c == L'/') c = kPathSeparator;
+  }
   return path;
 }
 
 std::string Bytes(const t_ByteRange& range) {
-  return std::string(reinterpret_cast<const char*>(range.begin), reinterpret_cast<const char*>(range.end));
+  return std::string(reinterpret_cast<const char*>(range.begin),
+                     reinterpret_cast<const char*>(range.end));
 }
 
 // The ids and contents come from this folder's CMakeLists.txt.
@@ -63,7 +65,8 @@ TEST(HasExtensionTest, LetterByLetterCaseTest) {
       {L"", L"AVI", false},         {L"x.a\x1fi", L"AVI", false}, {L"x.Avi", L"AVI", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(HasExtension(std::wstring(c.path), c.ext), c.expected) << testing::PrintToString(std::wstring(c.path));
+    EXPECT_EQ(HasExtension(std::wstring(c.path), c.ext), c.expected)
+        << testing::PrintToString(std::wstring(c.path));
   }
   // Only `length` characters count, not the terminator.
   EXPECT_TRUE(HasExtension(L"clip.avi.txt", 8, L"AVI"));
@@ -85,10 +88,7 @@ TEST(ModulePathTest, NamesThisProgramAndItsFolder) {
 
 TEST(ModulePathTest, FolderOfCutsAfterTheLastSeparator) {
   const std::pair<std::wstring, std::wstring> cases[] = {
-      {L"", L"/"},
-      {L"kivo.exe", L"/"},
-      {L"/kivo.exe", L"/"},
-      {L"d/v/clip.avi", L"d/v/"},
+      {L"", L"/"},        {L"kivo.exe", L"/"}, {L"/kivo.exe", L"/"}, {L"d/v/clip.avi", L"d/v/"},
       {L"d/v/", L"d/v/"},
   };
   for (const auto& [path, folder] : cases) EXPECT_EQ(FolderOf(Native(path)), Native(folder));

@@ -50,14 +50,15 @@ long RssAnonKiB() {
 }
 
 TEST(PosixPageBufferTest, DiscardedPagesLeaveTheProcessAndReadAsZero) {
-  const std::size_t bytes = std::size_t(64) << 20;
+  const std::size_t bytes = static_cast<std::size_t>(64) << 20;
   t_PageBuffer buffer(bytes);
   std::memset(buffer.Data(), 0x5A, bytes);
   const long touched = RssAnonKiB();
   buffer.Discard(0, bytes);
   const long after = RssAnonKiB();
   ASSERT_GT(touched, 0);
-  EXPECT_LT(after, touched - 60 * 1024) << "touched " << touched << " KiB, after " << after << " KiB";
+  EXPECT_LT(after, touched - 60 * 1024)
+      << "touched " << touched << " KiB, after " << after << " KiB";
   EXPECT_EQ(buffer.Data()[0], 0);
   EXPECT_EQ(buffer.Data()[bytes - 1], 0);
 }

@@ -28,17 +28,24 @@ TEST(TextTest, RoundTripsThroughUtf8AndUtf16) {
 TEST(TextTest, InvalidInputBecomesReplacementCharacters) {
   const std::wstring r(1, static_cast<wchar_t>(0xFFFD));
   const std::pair<std::string, std::wstring> utf8[] = {
-      {"a\xFF" "b", L"a" + r + L"b"},                 // never a lead byte
-      {"a\xC3", L"a" + r},                            // cut at the end
-      {"\xC0\xAF", r + r},                            // overlong
-      {"\xE2\x82" "A", r + L"A"},                     // truncated sequence keeps the next byte
-      {"\xED\xA0\x80", r + r + r},                    // encoded surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},            // beyond U+10FFFF
-      {"\x80\x80", r + r},                            // stray continuation bytes
+      {"a\xFF"
+       "b",
+       L"a" + r + L"b"},    // never a lead byte
+      {"a\xC3", L"a" + r},  // cut at the end
+      {"\xC0\xAF", r + r},  // overlong
+      {"\xE2\x82"
+       "A",
+       r + L"A"},                           // truncated sequence keeps the next byte
+      {"\xED\xA0\x80", r + r + r},          // encoded surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},  // beyond U+10FFFF
+      {"\x80\x80", r + r},                  // stray continuation bytes
   };
-  for (const auto& [bytes, expected] : utf8) EXPECT_EQ(FromUtf8(bytes), expected) << testing::PrintToString(bytes);
-  EXPECT_EQ(FromUtf16(std::u16string(u"x") + char16_t(0xD800) + u"y"), L"x" + r + L"y");
-  EXPECT_EQ(FromUtf16(std::u16string(1, char16_t(0xDC00))), r);
+  for (const auto& [bytes, expected] : utf8) {
+    EXPECT_EQ(FromUtf8(bytes), expected) << testing::PrintToString(bytes);
+  }
+  EXPECT_EQ(FromUtf16(std::u16string(u"x") + static_cast<char16_t>(0xD800) + u"y"),
+            L"x" + r + L"y");
+  EXPECT_EQ(FromUtf16(std::u16string(1, static_cast<char16_t>(0xDC00))), r);
 }
 
 TEST(FsTest, FoldersLinksAndRemoval) {

@@ -35,7 +35,8 @@ TEST(Win32ResolvedPathTest, CaseAndShortNamesResolveToTheLongName) {
   n_test::WriteBytes(file, "RIFF");
   const std::wstring resolved = ResolvedPath(file);
   ASSERT_FALSE(resolved.empty());
-  EXPECT_NE(resolved.find(L"\\TEMP Kivo Encoder\\clip.avi"), std::wstring::npos) << n_system::ToUtf8(resolved);
+  EXPECT_NE(resolved.find(L"\\TEMP Kivo Encoder\\clip.avi"), std::wstring::npos)
+      << n_system::ToUtf8(resolved);
 
   std::wstring upper = file;
   CharUpperW(&upper[0]);
@@ -44,7 +45,8 @@ TEST(Win32ResolvedPathTest, CaseAndShortNamesResolveToTheLongName) {
   const DWORD length = GetShortPathNameW(file.c_str(), shortName, MAX_PATH);
   ASSERT_GT(length, 0u);
   ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
-  EXPECT_EQ(std::wstring(shortName).find(L"TEMP Kivo Encoder"), std::wstring::npos) << "no short name here";
+  EXPECT_EQ(std::wstring(shortName).find(L"TEMP Kivo Encoder"), std::wstring::npos)
+      << "no short name here";
   EXPECT_EQ(ResolvedPath(shortName), resolved);
 }
 
@@ -54,17 +56,20 @@ TEST(Win32ShareTest, OpenForWriteDeniesOtherWriters) {
   std::FILE* stream = OpenExclusiveForWrite(path);
   ASSERT_NE(stream, nullptr);
   const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE writer =
+      CreateFileW(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-  HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE reader =
+      CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_NE(reader, INVALID_HANDLE_VALUE);
   if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
   std::fclose(stream);
 
   // A program that holds the file without sharing makes the open fail.
-  HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   EXPECT_EQ(OpenExclusiveForWrite(path), nullptr);
   CloseHandle(holder);

@@ -18,7 +18,9 @@ std::vector<t_Bytes> SampleTools() {
   for (int i = 0; i < 4096; ++i) tools[5].push_back(static_cast<std::uint8_t>(i * 7 + (i >> 8)));
   for (std::size_t t = 6; t < 11; ++t) {
     const std::string text = "library " + std::to_string(t) + " ";
-    for (std::size_t n = 0; n < 300 * t; ++n) tools[t].insert(tools[t].end(), text.begin(), text.end());
+    for (std::size_t n = 0; n < 300 * t; ++n) {
+      tools[t].insert(tools[t].end(), text.begin(), text.end());
+    }
     tools[t].push_back(static_cast<std::uint8_t>(0xF0 + t));
   }
   return tools;

@@ -18,7 +18,8 @@ std::vector<t_Bytes> SampleTools();
 // but encoding stays quick and fits a 32-bit test process under Wine.
 t_ArchiveOptions QuickOptions();
 
-t_Bytes MakeArchive(const std::vector<t_Bytes>& tools, const t_ArchiveOptions& options = QuickOptions());
+t_Bytes MakeArchive(const std::vector<t_Bytes>& tools,
+                    const t_ArchiveOptions& options = QuickOptions());
 // An archive whose image is given as is, size table included, so tables can lie.
 t_Bytes MakeArchiveOfImage(const t_Bytes& image, const t_ArchiveOptions& options = QuickOptions());
 

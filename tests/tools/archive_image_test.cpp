@@ -37,7 +37,8 @@ TEST(ToolArchiveImage, RoundTripsAcrossTheLzmaPropertyRange) {
   };
   const std::vector<t_Bytes> sample = n_test::SampleTools();
   for (const Case& c : cases) {
-    SCOPED_TRACE("lc " + std::to_string(c.lc) + " lp " + std::to_string(c.lp) + " pb " + std::to_string(c.pb));
+    SCOPED_TRACE("lc " + std::to_string(c.lc) + " lp " + std::to_string(c.lp) + " pb " +
+                 std::to_string(c.pb));
     t_ArchiveOptions options = n_test::QuickOptions();
     options.literalContextBits = c.lc;
     options.literalPositionBits = c.lp;
@@ -164,14 +165,18 @@ TEST(ToolArchiveImage, RandomDamageNeverReadsOutsideTheImage) {
   // result must describe files that lie inside the decoded image. (Run under a sanitizer, this
   // is also the out-of-bounds test of the decoder path.)
   std::vector<t_Bytes> sample(11);
-  for (std::size_t i = 0; i < sample.size(); ++i) sample[i].assign(40 + 13 * i, static_cast<std::uint8_t>('a' + i));
+  for (std::size_t i = 0; i < sample.size(); ++i) {
+    sample[i].assign(40 + 13 * i, static_cast<std::uint8_t>('a' + i));
+  }
   const t_Bytes good = n_test::MakeArchive(sample);
   std::mt19937 random(7);
   int accepted = 0;
   for (int round = 0; round < 3000; ++round) {
     t_Bytes bad = good;
     const int changes = 1 + static_cast<int>(random() % 4);
-    for (int k = 0; k < changes; ++k) bad[random() % bad.size()] = static_cast<std::uint8_t>(random());
+    for (int k = 0; k < changes; ++k) {
+      bad[random() % bad.size()] = static_cast<std::uint8_t>(random());
+    }
     if (random() % 4 == 0) bad.resize(random() % bad.size());
     n_system::t_PageBuffer image;
     t_ToolBytesTable tools;

@@ -55,9 +55,11 @@ TEST(UnpackToolsBesideProgram, UserCopiesOfRowsZeroToFiveWinProxyAndLibrariesNev
     EXPECT_EQ(tools[i], (user ? n_system::ModuleFolder() : temp.Wide()) + kToolNames[i]);
     EXPECT_EQ(fs::exists(temp.Path() / kToolNames[i]), !user);
     if (i >= kToolProxy) {
-      const auto input = n_system::LoadRcData(n_test::kFirstInputResource + static_cast<std::uint32_t>(i));
+      const auto input =
+          n_system::LoadRcData(n_test::kFirstInputResource + static_cast<std::uint32_t>(i));
       ASSERT_NE(input.second.begin, nullptr);
-      EXPECT_EQ(n_test::ReadByteVector(temp.Path() / kToolNames[i]), n_test::t_Bytes(input.second.begin, input.second.end));
+      EXPECT_EQ(n_test::ReadByteVector(temp.Path() / kToolNames[i]),
+                n_test::t_Bytes(input.second.begin, input.second.end));
     }
   }
   EXPECT_EQ(n_test::ReadByteVector(program / kToolNames[kToolX265_10]), userCopy);

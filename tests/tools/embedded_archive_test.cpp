@@ -25,7 +25,8 @@ TEST(UnpackTools, UnpacksTheEmbeddedArchiveIntoTheFolder) {
     EXPECT_EQ(tools[i], temp.Wide() + kToolNames[i]);
     n_test::t_Bytes expected;
     if (i != n_test::kEmptyInputRow) {
-      const auto input = n_system::LoadRcData(n_test::kFirstInputResource + static_cast<std::uint32_t>(i));
+      const auto input =
+          n_system::LoadRcData(n_test::kFirstInputResource + static_cast<std::uint32_t>(i));
       ASSERT_NE(input.second.begin, nullptr);
       expected.assign(input.second.begin, input.second.end);
     }

@@ -7,6 +7,6 @@
 namespace n_pov::n_test {
 
 constexpr std::uint32_t kFirstInputResource = 201;  // input of row i is resource 201 + i
-constexpr std::size_t kEmptyInputRow = 1;            // an empty file cannot be a resource
+constexpr std::size_t kEmptyInputRow = 1;           // an empty file cannot be a resource
 
 }  // namespace n_pov::n_test

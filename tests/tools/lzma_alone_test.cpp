@@ -67,7 +67,8 @@ TEST(PackedArchive, LzmaAloneDecodesTheStreamToTheImage) {
     const auto in = scratch.Path() / "archive.lzma";
     const auto out = scratch.Path() / "image.bin";
     n_test::WriteBytes(in, classic);
-    const std::string command = "lzma_alone d '" + in.string() + "' '" + out.string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "lzma_alone d '" + in.string() + "' '" + out.string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     const t_Bytes expected = ExpectedImage(packed.inputList);

@@ -24,14 +24,16 @@ namespace n_pov {
 namespace {
 
 namespace fs = std::filesystem;
-using n_test::t_Bytes;
 using n_test::ScratchFolder;
+using n_test::t_Bytes;
 
 n_system::t_ByteRange RangeOf(const t_Bytes& bytes) {
   return {bytes.data(), bytes.data() + bytes.size()};
 }
 
-fs::path Under(const ScratchFolder& folder, std::size_t row) { return folder.Path() / kToolNames[row]; }
+fs::path Under(const ScratchFolder& folder, std::size_t row) {
+  return folder.Path() / kToolNames[row];
+}
 
 class UnpackToolArchiveTest : public ::testing::Test {
  protected:
@@ -72,7 +74,9 @@ TEST_F(UnpackToolArchiveTest, UserCopiesOfTheFirstSixToolsWin) {
   const t_Bytes userCopy = {'m', 'i', 'n', 'e'};
   n_test::WriteBytes(Under(program_, kToolX265_10), userCopy);
   fs::create_directory(Under(program_, kToolMuxer));  // a folder of that name counts
-  for (std::size_t i = kToolProxy; i < kToolCount; ++i) n_test::WriteBytes(Under(program_, i), userCopy);
+  for (std::size_t i = kToolProxy; i < kToolCount; ++i) {
+    n_test::WriteBytes(Under(program_, i), userCopy);
+  }
 
   ToolSet tools;
   ASSERT_TRUE(UnpackToolArchive(RangeOf(archive_), tools, temp_.Wide(), program_.Wide()));
@@ -94,7 +98,8 @@ TEST_F(UnpackToolArchiveTest, UserCopiesOfTheFirstSixToolsWin) {
 TEST_F(UnpackToolArchiveTest, RewritesExistingFilesToTheArchivesSize) {
   for (std::size_t i = 0; i < kToolCount; ++i) {
     // Even rows: longer than the tool; odd rows: a single byte.
-    n_test::WriteBytes(Under(temp_, i), i % 2 == 0 ? t_Bytes(2 * sample_[i].size() + 100, 0xEE) : t_Bytes{0xEE});
+    n_test::WriteBytes(Under(temp_, i),
+                       i % 2 == 0 ? t_Bytes(2 * sample_[i].size() + 100, 0xEE) : t_Bytes{0xEE});
   }
   ToolSet tools;
   ASSERT_TRUE(UnpackToolArchive(RangeOf(archive_), tools, temp_.Wide(), program_.Wide()));
@@ -154,10 +159,13 @@ TEST_F(UnpackToolArchiveTest, FailedWriteReturnsFalseAndKeepsWhatWasDone) {
 TEST_F(UnpackToolArchiveTest, AFullDiskIsReportedAsSuch) {
   const fs::path small = temp_.Path() / "small";
   fs::create_directory(small);
-  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
   ToolSet tools;
   n_system::SetLastSystemError(0);
-  const bool unpacked = UnpackToolArchive(RangeOf(archive_), tools, small.wstring() + L"/", program_.Wide());
+  const bool unpacked =
+      UnpackToolArchive(RangeOf(archive_), tools, small.wstring() + L"/", program_.Wide());
   const std::uint32_t error = n_system::LastSystemError();
   umount2(small.c_str(), MNT_DETACH);
   EXPECT_FALSE(unpacked);

@@ -33,7 +33,8 @@ void SendToAThrowingWindow() {
   type.hInstance = GetModuleHandleW(nullptr);
   type.lpszClassName = L"kivo guard test";
   RegisterClassW(&type);
-  HWND window = CreateWindowW(type.lpszClassName, L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, type.hInstance, nullptr);
+  HWND window = CreateWindowW(type.lpszClassName, L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
+                              type.hInstance, nullptr);
   SendMessageW(window, WM_APP, 0, 0);
 }
 

@@ -28,11 +28,11 @@ TEST(Layout, WindowCentredOnCursorStaysInsideTheWorkArea) {
     int x, y, w, h;
     Box expected;
   } cases[] = {
-      {500, 400, 200, 100, {400, 350, 600, 450}},       // fits: centred
-      {1000, 700, 200, 100, {824, 640, 1024, 740}},     // pushed left and up
-      {5, 5, 200, 100, {0, 0, 200, 100}},               // pushed right and down
-      {500, 400, 1500, 900, {0, 0, 1500, 900}},         // larger: top-left inside
-      {501, 401, 201, 101, {401, 351, 602, 452}},       // halves truncate
+      {500, 400, 200, 100, {400, 350, 600, 450}},    // fits: centred
+      {1000, 700, 200, 100, {824, 640, 1024, 740}},  // pushed left and up
+      {5, 5, 200, 100, {0, 0, 200, 100}},            // pushed right and down
+      {500, 400, 1500, 900, {0, 0, 1500, 900}},      // larger: top-left inside
+      {501, 401, 201, 101, {401, 351, 602, 452}},    // halves truncate
   };
   for (const Case& c : cases) {
     Box b = CenterOnPointInside(c.x, c.y, c.w, c.h, work);

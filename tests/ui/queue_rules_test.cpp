@@ -87,8 +87,8 @@ TEST(QueueRules, DropsReportCopyNeverMove) {
     std::uint32_t reported;
   };
   const DropCase cases[] = {
-      {true, 1 | 2 | 4, 1}, {true, 1 | 2, 1}, {true, 1, 1},  {true, 2, 0}, {true, 2 | 4, 0},
-      {false, 1 | 2 | 4, 0}, {false, 2, 0},   {false, 1, 0}, {true, 0, 0},
+      {true, 1 | 2 | 4, 1},  {true, 1 | 2, 1}, {true, 1, 1},  {true, 2, 0}, {true, 2 | 4, 0},
+      {false, 1 | 2 | 4, 0}, {false, 2, 0},    {false, 1, 0}, {true, 0, 0},
   };
   for (const DropCase& c : cases) {
     EXPECT_EQ(DropEffectFor(c.accepted, c.offered), c.reported) << c.accepted << " " << c.offered;

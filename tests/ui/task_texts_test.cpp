@@ -26,28 +26,30 @@ TEST(TaskTexts, StatusShowsProgressOnlyForStartedUnfinishedOrFailedTasks) {
     std::uint8_t state;
     const wchar_t* expected;
   } cases[] = {
-      {kPending, L"pending"},
-      {kPaused, L"paused ( 37% )"},
-      {kProcessing, L"processing ( 37% )"},
-      {kDone, L"done"},
-      {kError, L"error ( 37% )"},
+      {kPending, L"pending"}, {kPaused, L"paused ( 37% )"}, {kProcessing, L"processing ( 37% )"},
+      {kDone, L"done"},       {kError, L"error ( 37% )"},
   };
   for (const Case& c : cases) EXPECT_EQ(StatusText(Sample(c.state), kStates), c.expected);
   EXPECT_EQ(StatusText(Sample(7), kStates), L"") << "an unknown state shows nothing";
 }
 
 TEST(TaskTexts, DetailsFollowTheTaskState) {
-  DetailLabels l{L"Source:  \t", L"Result:  \t", L"Started: \t", L"Finished:\t", L"Stage:   \t", L"Error:   \t"};
+  DetailLabels l{L"Source:  \t", L"Result:  \t", L"Started: \t",
+                 L"Finished:\t", L"Stage:   \t", L"Error:   \t"};
   EXPECT_EQ(DetailsText(Sample(kPending), l, FakeTime), L"Source:  \t\"D:\\v\\clip.avi\"");
   EXPECT_EQ(DetailsText(Sample(kProcessing), l, FakeTime),
-            L"Source:  \t\"D:\\v\\clip.avi\"\nStarted: \tT100\nStage:   \tEncoding video, pass 1/2\nframe 12");
-  EXPECT_EQ(DetailsText(Sample(kPaused), l, FakeTime), DetailsText(Sample(kProcessing), l, FakeTime));
+            L"Source:  \t\"D:\\v\\clip.avi\"\nStarted: \tT100\nStage:   \tEncoding video, pass "
+            L"1/2\nframe 12");
+  EXPECT_EQ(DetailsText(Sample(kPaused), l, FakeTime),
+            DetailsText(Sample(kProcessing), l, FakeTime));
   EXPECT_EQ(DetailsText(Sample(kDone), l, FakeTime),
-            L"Source:  \t\"D:\\v\\clip.avi\"\nResult:  \t\"D:\\v\\clip_normal.mp4\"\nStarted: \tT100\nFinished:\tT200");
+            L"Source:  \t\"D:\\v\\clip.avi\"\nResult:  \t\"D:\\v\\clip_normal.mp4\"\nStarted: "
+            L"\tT100\nFinished:\tT200");
   Task failed = Sample(kError);
   failed.statusText = L"audio encoder failed (1)";
   EXPECT_EQ(DetailsText(failed, l, FakeTime),
-            L"Source:  \t\"D:\\v\\clip.avi\"\nStarted: \tT100\nFinished:\tT200\nError:   \taudio encoder failed (1)");
+            L"Source:  \t\"D:\\v\\clip.avi\"\nStarted: \tT100\nFinished:\tT200\nError:   \taudio "
+            L"encoder failed (1)");
 }
 
 TEST(TaskTexts, FormatTimeWritesYearMonthDayAndTime) {

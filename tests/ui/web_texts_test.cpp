@@ -8,8 +8,9 @@ namespace {
 TEST(WebTexts, AddressesCarryTheVisitQueryAndStayOnTheDocumentationDomain) {
   EXPECT_EQ(VisitAddress(kDonatePage), std::wstring(kDonatePage) + L"?from=Kivo Encoder v1.4.6");
   EXPECT_EQ(LinkMarkup(kPartnerPage), L"<a>" + std::wstring(kPartnerPage) + L"</a>");
-  for (const wchar_t* page : {kHomePage, kPartnerPage, kDonatePage})
+  for (const wchar_t* page : {kHomePage, kPartnerPage, kDonatePage}) {
     EXPECT_NE(std::wstring(page).find(L"example.org/"), std::wstring::npos);
+  }
   EXPECT_NE(std::wstring(kHomePage).find(L"/Kivo Encoder"), std::wstring::npos);
   EXPECT_NE(std::wstring(kPartnerPage).find(L"/kivo-encoder"), std::wstring::npos);
 }

@@ -23,8 +23,12 @@ namespace {
 #endif
 
 extern "C" {
-KIVO_CDECL int CdeclSum(int a, std::int64_t b, int c) { return int(a + b * 10 + c * 100); }
-KIVO_STDCALL int StdcallSum(int a, std::int64_t b, int c) { return int(a + b * 10 + c * 100); }
+KIVO_CDECL int CdeclSum(int a, std::int64_t b, int c) {
+  return static_cast<int>(a + b * 10 + c * 100);
+}
+KIVO_STDCALL int StdcallSum(int a, std::int64_t b, int c) {
+  return static_cast<int>(a + b * 10 + c * 100);
+}
 KIVO_STDCALL AVS_Value StdcallValue(AVS_Value in, int add) {
   AVS_Value out = in;
   out.d.integer += add;
@@ -47,8 +51,12 @@ R Call(const void* function, A... args) {
 TEST(AviSynthCall, EitherConvention) {
   // Many calls in a row: a stack pointer left off by one call would show in the next ones.
   for (int i = 0; i < 1000; ++i) {
-    ASSERT_EQ(Call<int>(reinterpret_cast<const void*>(&CdeclSum), 1, std::int64_t(2), 3), 321);
-    ASSERT_EQ(Call<int>(reinterpret_cast<const void*>(&StdcallSum), 4, std::int64_t(5), 6), 654);
+    ASSERT_EQ(
+        Call<int>(reinterpret_cast<const void*>(&CdeclSum), 1, static_cast<std::int64_t>(2), 3),
+        321);
+    ASSERT_EQ(
+        Call<int>(reinterpret_cast<const void*>(&StdcallSum), 4, static_cast<std::int64_t>(5), 6),
+        654);
   }
   const char* text = "xyz";
   EXPECT_EQ(Call<const char*>(reinterpret_cast<const void*>(&StdcallText), text), text + 1);

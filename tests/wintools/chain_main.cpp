@@ -27,8 +27,8 @@
 namespace n_pov {
 namespace {
 
-const wchar_t* const kToolNames[] = {L"x264-8.exe", L"x264-10.exe", L"x265-8.exe", L"x265-10.exe",
-                                     L"neroAAC.exe", L"lsmash.exe", L"zizivav.exe"};
+const wchar_t* const kToolNames[] = {L"x264-8.exe",  L"x264-10.exe", L"x265-8.exe", L"x265-10.exe",
+                                     L"neroAAC.exe", L"lsmash.exe",  L"zizivav.exe"};
 constexpr std::size_t kAudioRow = 4, kMuxRow = 5, kProxyRow = 6;
 
 using Clock = std::chrono::steady_clock;
@@ -55,7 +55,8 @@ struct Outcome {
 };
 
 // Polls the proxy and the tool it feeds (either may be null) until both have ended.
-void RunTogether(ChildProcess* proxy, Outcome& proxyOutcome, ChildProcess* tool, Outcome& toolOutcome) {
+void RunTogether(ChildProcess* proxy, Outcome& proxyOutcome, ChildProcess* tool,
+                 Outcome& toolOutcome) {
   if (!proxy) proxyOutcome.result = WaitResult::Succeeded;
   if (!tool) toolOutcome.result = WaitResult::Succeeded;
   while (proxyOutcome.result == WaitResult::Running || toolOutcome.result == WaitResult::Running) {
@@ -76,8 +77,9 @@ void RunTogether(ChildProcess* proxy, Outcome& proxyOutcome, ChildProcess* tool,
   if (tool) Drain(tool->stderrRead, &toolOutcome.error);
 }
 
-std::unique_ptr<ChildProcess> LaunchProxy(const std::wstring& tools, std::uint8_t request, const std::wstring& source,
-                                          const void* payload, std::uint32_t length) {
+std::unique_ptr<ChildProcess> LaunchProxy(const std::wstring& tools, std::uint8_t request,
+                                          const std::wstring& source, const void* payload,
+                                          std::uint32_t length) {
   LaunchOptions options;
   options.inputPipeSize = options.outputPipeSize = options.errorPipeSize = kPipeSize;
   auto proxy = ChildProcess::Launch(tools + kToolNames[kProxyRow], L"", nullptr, options);
@@ -88,9 +90,9 @@ std::unique_ptr<ChildProcess> LaunchProxy(const std::wstring& tools, std::uint8_
   return proxy;
 }
 
-std::unique_ptr<ChildProcess> LaunchTool(const std::wstring& tools, std::size_t row, const std::wstring& arguments,
-                                         PipeHandle input) {
-  std::printf("command %u %s\n", unsigned(row), Narrow(arguments).c_str());
+std::unique_ptr<ChildProcess> LaunchTool(const std::wstring& tools, std::size_t row,
+                                         const std::wstring& arguments, PipeHandle input) {
+  std::printf("command %u %s\n", static_cast<unsigned>(row), Narrow(arguments).c_str());
   LaunchOptions options;
   options.inputHandle = input;
   options.outputPipeSize = options.errorPipeSize = kPipeSize;
@@ -99,21 +101,26 @@ std::unique_ptr<ChildProcess> LaunchTool(const std::wstring& tools, std::size_t 
 
 bool Report(const char* what, const Outcome& outcome) {
   const bool ok = outcome.result == WaitResult::Succeeded && outcome.exitCode == 0;
-  std::printf("exit %s %u\n", what, unsigned(outcome.exitCode));
+  std::printf("exit %s %u\n", what, static_cast<unsigned>(outcome.exitCode));
   if (!ok) std::printf("stderr of %s:\n%s\n", what, outcome.error.c_str());
   return ok;
 }
 
 // The last progress marker in a proxy's error output, 255 when there was none.
 unsigned LastProgress(const std::string& error) {
-  for (std::size_t i = error.size(); i-- > 1;)
-    if (static_cast<unsigned char>(error[i - 1]) == kProgressMarker) return static_cast<unsigned char>(error[i]);
+  for (std::size_t i = error.size(); i-- > 1;) {
+    if (static_cast<unsigned char>(error[i - 1]) == kProgressMarker) {
+      return static_cast<unsigned char>(error[i]);
+    }
+  }
   return 255;
 }
 
 int Run(const std::vector<std::wstring>& args) {
   if (args.size() != 8) {
-    std::fprintf(stderr, "usage: wintools_chain TOOLS\\ SOURCE WORK\\ ENCODER_ROW PASSES BIT_DEPTH MAX_WIDTH MAX_HEIGHT\n");
+    std::fprintf(stderr,
+                 "usage: wintools_chain TOOLS\\ SOURCE WORK\\ ENCODER_ROW PASSES BIT_DEPTH "
+                 "MAX_WIDTH MAX_HEIGHT\n");
     return 2;
   }
   const std::wstring& tools = args[0];
@@ -139,7 +146,7 @@ int Run(const std::vector<std::wstring>& args) {
   // Probe.
   auto proxy = LaunchProxy(tools, kProbe, source, nullptr, 0);
   if (!proxy->HasProcess()) {
-    std::printf("cannot launch the proxy: error %u\n", unsigned(proxy->lastError));
+    std::printf("cannot launch the proxy: error %u\n", static_cast<unsigned>(proxy->lastError));
     return 1;
   }
   Outcome probe, none;
@@ -151,10 +158,11 @@ int Run(const std::vector<std::wstring>& args) {
   ParseMediaInfo(waiting ? ReadWaitingBytes(proxy->stdoutRead, waiting) : std::string(), media);
   proxy.reset();
   if (std::uint32_t code = CheckMediaInfo(media, preset)) {
-    std::printf("probe refused: error code %u\n", unsigned(code));
+    std::printf("probe refused: error code %u\n", static_cast<unsigned>(code));
     return 1;
   }
-  std::printf("source-frames %llu\n", static_cast<unsigned long long>(media.video.front().frameCount));
+  std::printf("source-frames %llu\n",
+              static_cast<unsigned long long>(media.video.front().frameCount));
 
   bool ok = true;
   std::vector<std::wstring> audioFiles;
@@ -162,10 +170,12 @@ int Run(const std::vector<std::wstring>& args) {
     audioFiles.push_back(AudioFileName(work, k));
     const auto start = Clock::now();
     proxy = LaunchProxy(tools, kTransferAudio, source, &media.audio[k], sizeof(AudioStreamInfo));
-    auto tool = LaunchTool(tools, kAudioRow, AudioCommandLine(preset, audioFiles.back()), proxy->stdoutRead);
+    auto tool = LaunchTool(tools, kAudioRow, AudioCommandLine(preset, audioFiles.back()),
+                           proxy->stdoutRead);
     Outcome feed, encode;
     RunTogether(proxy.get(), feed, tool.get(), encode);
-    std::printf("timing audio%u %llu %lld\n", unsigned(k), static_cast<unsigned long long>(media.audio[k].sampleCount),
+    std::printf("timing audio%u %llu %lld\n", static_cast<unsigned>(k),
+                static_cast<unsigned long long>(media.audio[k].sampleCount),
                 MillisecondsSince(start));
     ok = Report("audio-proxy", feed) && LastProgress(feed.error) == 100 && ok;
     ok = Report("audio-encoder", encode) && ok;
@@ -173,8 +183,9 @@ int Run(const std::vector<std::wstring>& args) {
 
   const VideoStreamInfo& stream = media.video.front();
   const VideoSettings settings = DeriveVideoSettings(stream, preset);
-  std::printf("settings %u %u %u\n", unsigned(settings.outputWidth), unsigned(settings.outputHeight),
-              unsigned(settings.bitDepth));
+  std::printf("settings %u %u %u\n", static_cast<unsigned>(settings.outputWidth),
+              static_cast<unsigned>(settings.outputHeight),
+              static_cast<unsigned>(settings.bitDepth));
   std::vector<std::wstring> videoFiles{VideoFileName(work, stream, preset.encoderTool)};
   for (std::uint8_t pass = 1; pass <= preset.passCount; ++pass) {
     std::uint8_t payload[sizeof(VideoStreamInfo) + 16];
@@ -183,18 +194,20 @@ int Run(const std::vector<std::wstring>& args) {
     const auto start = Clock::now();
     proxy = LaunchProxy(tools, kTransferVideo, source, payload, sizeof payload);
     const VideoPass videoPass{pass, false, work + kStatsFileName, videoFiles.back(), L"NUL"};
-    auto tool = LaunchTool(tools, preset.encoderTool, VideoCommandLine(preset, settings, stream, videoPass),
-                           proxy->stdoutRead);
+    auto tool =
+        LaunchTool(tools, preset.encoderTool, VideoCommandLine(preset, settings, stream, videoPass),
+                   proxy->stdoutRead);
     Outcome feed, encode;
     RunTogether(proxy.get(), feed, tool.get(), encode);
-    std::printf("timing video-pass%u %llu %lld\n", unsigned(pass), static_cast<unsigned long long>(stream.frameCount),
-                MillisecondsSince(start));
+    std::printf("timing video-pass%u %llu %lld\n", static_cast<unsigned>(pass),
+                static_cast<unsigned long long>(stream.frameCount), MillisecondsSince(start));
     ok = Report("video-proxy", feed) && LastProgress(feed.error) == 100 && ok;
     ok = Report("video-encoder", encode) && ok;
   }
 
   const std::wstring output = work + kMuxOutputName;
-  auto muxer = LaunchTool(tools, kMuxRow, MuxCommandLine(preset, videoFiles, media.video, audioFiles, output), kNoPipe);
+  auto muxer = LaunchTool(
+      tools, kMuxRow, MuxCommandLine(preset, videoFiles, media.video, audioFiles, output), kNoPipe);
   Outcome mux;
   RunTogether(nullptr, none, muxer.get(), mux);
   ok = Report("muxer", mux) && ok;

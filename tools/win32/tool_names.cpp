@@ -5,8 +5,8 @@
 namespace n_pov {
 
 const wchar_t* const kToolNames[kToolCount] = {
-    L"x264-8.exe",  L"x264-10.exe",    L"x265-8.exe",      L"x265-10.exe",
-    L"neroAAC.exe", L"lsmash.exe",     L"zizivav.exe",     L"avcodec-59.dll",
+    L"x264-8.exe",      L"x264-10.exe",   L"x265-8.exe",    L"x265-10.exe",
+    L"neroAAC.exe",     L"lsmash.exe",    L"zizivav.exe",   L"avcodec-59.dll",
     L"avformat-59.dll", L"avutil-57.dll", L"swscale-6.dll",
 };
 

@@ -13,7 +13,8 @@ namespace n_pov {
 
 namespace {
 
-const UINT kQuietPlacement = SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_NOOWNERZORDER;
+const UINT kQuietPlacement =
+    SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_NOOWNERZORDER;
 
 void OpenPage(const std::wstring& address) {
   ShellExecuteW(GetDesktopWindow(), L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
@@ -25,15 +26,18 @@ INT_PTR HandleAboutMessage(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
       RECT o, b;
       GetWindowRect(reinterpret_cast<HWND>(lParam), &o);
       GetWindowRect(box, &b);
-      Box placed = CenterOver(Box{o.left, o.top, o.right, o.bottom}, b.right - b.left, b.bottom - b.top);
-      SetWindowPos(box, nullptr, placed.left, placed.top, placed.Width(), placed.Height(), kQuietPlacement);
+      Box placed =
+          CenterOver(Box{o.left, o.top, o.right, o.bottom}, b.right - b.left, b.bottom - b.top);
+      SetWindowPos(box, nullptr, placed.left, placed.top, placed.Width(), placed.Height(),
+                   kQuietPlacement);
       SetWindowTextW(box, UiText(IDS_ABOUT));
       // Only the frame's lower edge should show, as a line under the light band.
       HWND frame = GetDlgItem(box, IDC_ABOUT_LINE);
       RECT f;
       GetWindowRect(frame, &f);
       MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&f), 2);
-      SetWindowPos(frame, nullptr, f.left - 4, f.top - 4, f.right - f.left + 4, f.bottom - f.top + 4, kQuietPlacement);
+      SetWindowPos(frame, nullptr, f.left - 4, f.top - 4, f.right - f.left + 4,
+                   f.bottom - f.top + 4, kQuietPlacement);
       SetDlgItemTextW(box, IDC_ABOUT_VERSION, VersionLine(BuiltEdition()).c_str());
       SetDlgItemTextW(box, IDC_ABOUT_CREDITS, kCreditsLine);
       return TRUE;
@@ -49,14 +53,11 @@ INT_PTR HandleAboutMessage(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
       if (HIWORD(wParam) == 0) EndDialog(box, 0);
       return TRUE;
-    case WM_CLOSE:
-      EndDialog(box, 0);
-      return TRUE;
+    case WM_CLOSE: EndDialog(box, 0); return TRUE;
     case WM_CTLCOLORSTATIC:
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
       return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -75,7 +76,8 @@ void MainDialog::ExtendSystemMenu() {
   InsertMenuItemW(menu, 0, TRUE, &item);
   const struct {
     UINT id, text;
-  } entries[] = {{IDM_ABOUT, IDS_ABOUT}, {IDM_DONATE, IDS_DONATE}, {IDM_STAY_ON_TOP, IDS_STAY_ON_TOP}};
+  } entries[] = {
+      {IDM_ABOUT, IDS_ABOUT}, {IDM_DONATE, IDS_DONATE}, {IDM_STAY_ON_TOP, IDS_STAY_ON_TOP}};
   for (const auto& e : entries) {
     item = {};
     item.cbSize = sizeof item;
@@ -97,21 +99,17 @@ bool MainDialog::OnSysCommand(WPARAM command) {
       SetWindowPos(ListView_GetToolTips(listView_), after, 0, 0, 0, 0, flags);
       return true;
     }
-    case IDM_DONATE:
-      OpenUrl(VisitAddress(kDonatePage));
-      return true;
-    case IDM_ABOUT:
-      ShowAbout();
-      return true;
-    default:
-      return false;
+    case IDM_DONATE: OpenUrl(VisitAddress(kDonatePage)); return true;
+    case IDM_ABOUT: ShowAbout(); return true;
+    default: return false;
   }
 }
 
 void MainDialog::OpenUrl(const std::wstring& address) { OpenPage(address); }
 
 void MainDialog::ShowAbout() {
-  DialogBoxParamW(g_instance, MAKEINTRESOURCEW(IDD_ABOUT), window_, &AboutProc, reinterpret_cast<LPARAM>(window_));
+  DialogBoxParamW(g_instance, MAKEINTRESOURCEW(IDD_ABOUT), window_, &AboutProc,
+                  reinterpret_cast<LPARAM>(window_));
 }
 
 }  // namespace n_pov

@@ -30,7 +30,8 @@ void MainDialog::OnInitMenuPopup(HMENU menu) {
   }
   if (menuTaskIndex_ != -1 && queue_.IsValidIndex(menuTaskIndex_)) {
     bool logged = queue_.TaskAt(menuTaskIndex_).logRequested != 0;
-    EnableMenuItem(menu, IDM_OPEN_LOG, MF_BYCOMMAND | (logged ? MF_ENABLED : MF_GRAYED | MF_DISABLED));
+    EnableMenuItem(menu, IDM_OPEN_LOG,
+                   MF_BYCOMMAND | (logged ? MF_ENABLED : MF_GRAYED | MF_DISABLED));
   }
 }
 
@@ -61,7 +62,8 @@ void MainDialog::OnMenuCommand(UINT id) {
 void MainDialog::OnDoubleClick(int item) {
   const bool valid = queue_.IsValidIndex(item);
   const std::uint8_t state = valid ? queue_.TaskAt(item).state : 0;
-  switch (DoubleClickAction(valid, item == -1, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0, state)) {
+  switch (DoubleClickAction(valid, item == -1, GetKeyState(VK_CONTROL) < 0,
+                            GetKeyState(VK_MENU) < 0, state)) {
     case DoubleClick::kShowInFolder: ShowInFolder(queue_.TaskAt(item)); break;
     case DoubleClick::kOpenSource: ShellOpen(queue_.TaskAt(item).sourcePath); break;
     case DoubleClick::kOpenResult: ShellOpen(queue_.TaskAt(item).resultPath); break;
@@ -79,15 +81,18 @@ void MainDialog::ShellOpen(const std::wstring& path) {
 void MainDialog::OpenWith(const std::wstring& path) {
   std::wstring parameters = OpenWithParameters(path);
   if (parameters.empty()) return;
-  ShellExecuteW(GetDesktopWindow(), nullptr, L"RUNDLL32.EXE", parameters.c_str(), nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(GetDesktopWindow(), nullptr, L"RUNDLL32.EXE", parameters.c_str(), nullptr,
+                SW_SHOWNORMAL);
 }
 
 void MainDialog::ShowInFolder(const Task& task) {
-  const std::wstring& target =
-      task.state == kDone && n_system::FileExists(task.resultPath) ? task.resultPath : task.sourcePath;
+  const std::wstring& target = task.state == kDone && n_system::FileExists(task.resultPath)
+                                   ? task.resultPath
+                                   : task.sourcePath;
   std::wstring parameters = SelectInExplorerParameters(target);
   if (parameters.empty()) return;
-  ShellExecuteW(GetDesktopWindow(), nullptr, L"explorer", parameters.c_str(), nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(GetDesktopWindow(), nullptr, L"explorer", parameters.c_str(), nullptr,
+                SW_SHOWNORMAL);
 }
 
 }  // namespace n_pov

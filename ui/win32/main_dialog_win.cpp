@@ -46,10 +46,13 @@ std::wstring UiString(UINT id) {
 
 const DisplayTexts& UiDisplayTexts() {
   static const DisplayTexts texts = {
-      UiText(IDS_STAGE_PREPARING), UiText(IDS_STAGE_VIDEO), UiText(IDS_STAGE_PASS), UiText(IDS_STAGE_MUX),
+      UiText(IDS_STAGE_PREPARING),
+      UiText(IDS_STAGE_VIDEO),
+      UiText(IDS_STAGE_PASS),
+      UiText(IDS_STAGE_MUX),
       UiText(IDS_STAGE_AUDIO),
-      {UiText(IDS_STATE_FIRST), UiText(IDS_STATE_FIRST + 1), UiText(IDS_STATE_FIRST + 2), UiText(IDS_STATE_FIRST + 3),
-       UiText(IDS_STATE_FIRST + 4)}};
+      {UiText(IDS_STATE_FIRST), UiText(IDS_STATE_FIRST + 1), UiText(IDS_STATE_FIRST + 2),
+       UiText(IDS_STATE_FIRST + 3), UiText(IDS_STATE_FIRST + 4)}};
   return texts;
 }
 
@@ -101,8 +104,7 @@ INT_PTR MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       if (queue_.IsIdle() || ConfirmAbort()) EndDialog(window_, 0);
       return TRUE;
-    case WM_ENDSESSION:
-      return OnEndSession();
+    case WM_ENDSESSION: return OnEndSession();
     case WM_WINDOWPOSCHANGED:
       if (reinterpret_cast<WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) SetFocus(listView_);
       return TRUE;
@@ -121,7 +123,8 @@ INT_PTR MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       RECT client;
       GetClientRect(window_, &client);
       MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&client), 2);
-      if (cursor.x >= client.left && cursor.x <= client.right && cursor.y >= client.top && cursor.y <= client.bottom) {
+      if (cursor.x >= client.left && cursor.x <= client.right && cursor.y >= client.top &&
+          cursor.y <= client.bottom) {
         SetResult(HTCAPTION);
         return TRUE;
       }
@@ -130,20 +133,15 @@ INT_PTR MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam));
       return TRUE;
-    case WM_SYSCOMMAND:
-      return OnSysCommand(wParam);
-    case WM_INITMENUPOPUP:
-      OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
-      return TRUE;
+    case WM_SYSCOMMAND: return OnSysCommand(wParam);
+    case WM_INITMENUPOPUP: OnInitMenuPopup(reinterpret_cast<HMENU>(wParam)); return TRUE;
     case WM_MOUSEMOVE:
       TrackReorder(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
       return TRUE;
     case WM_LBUTTONUP:
       if (dragging_) ReleaseCapture();
       return TRUE;
-    case WM_CAPTURECHANGED:
-      EndReorder();
-      return TRUE;
+    case WM_CAPTURECHANGED: EndReorder(); return TRUE;
     default:
       if (message == taskbarCreatedMessage_ && message != 0) OnTaskbarButtonCreated();
       return FALSE;
@@ -162,17 +160,20 @@ void MainDialog::Initialise(HWND window) {
   addButton_ = GetDlgItem(window, IDC_ADD_VIDEO);
   pauseButton_ = GetDlgItem(window, IDC_PAUSE);
 
-  tooltip_.window = CreateWindowExW(WS_EX_TRANSPARENT, TOOLTIPS_CLASSW, nullptr, WS_POPUP | WS_DISABLED | TTS_NOPREFIX,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
-                                    g_instance, nullptr);
+  tooltip_.window =
+      CreateWindowExW(WS_EX_TRANSPARENT, TOOLTIPS_CLASSW, nullptr,
+                      WS_POPUP | WS_DISABLED | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, g_instance, nullptr);
 
   const DisplayMetrics& d = g_displayMetrics;
-  SendMessageW(window, WM_SETICON, ICON_BIG,
-               reinterpret_cast<LPARAM>(LoadImageW(g_instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON,
-                                                   d.bigIconWidth, d.bigIconHeight, 0)));
-  SendMessageW(window, WM_SETICON, ICON_SMALL,
-               reinterpret_cast<LPARAM>(LoadImageW(g_instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON,
-                                                   d.smallIconWidth, d.smallIconHeight, 0)));
+  SendMessageW(
+      window, WM_SETICON, ICON_BIG,
+      reinterpret_cast<LPARAM>(LoadImageW(g_instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON,
+                                          d.bigIconWidth, d.bigIconHeight, 0)));
+  SendMessageW(
+      window, WM_SETICON, ICON_SMALL,
+      reinterpret_cast<LPARAM>(LoadImageW(g_instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON,
+                                          d.smallIconWidth, d.smallIconHeight, 0)));
 
   CreatePresetBoxes();
   SendMessageW(loggingBox_, BM_SETCHECK, queue_.Logging() ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -193,8 +194,10 @@ void MainDialog::Initialise(HWND window) {
   SetTimer(window, reinterpret_cast<UINT_PTR>(this), 200, &MainDialog::TimerProc);
 
   void* helper = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDropTargetHelper, &helper)))
+  if (SUCCEEDED(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER,
+                                 IID_IDropTargetHelper, &helper))) {
     dropHelper_ = static_cast<IDropTargetHelper*>(helper);
+  }
   CoLockObjectExternal(this, TRUE, FALSE);
   RegisterDragDrop(window, this);
 }
@@ -227,10 +230,11 @@ void MainDialog::CreatePresetBoxes() {
     SendMessageW(tooltip_.window, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     if (i + 1 == presets.size()) break;
     y += step;
-    HWND next = CreateWindowExW(0, L"Button", presets[i + 1].name.c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, x, y, w, h, window_,
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_FIRST_PRESET + i + 1)), g_instance,
-                                nullptr);
+    HWND next =
+        CreateWindowExW(0, L"Button", presets[i + 1].name.c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, x, y, w, h, window_,
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_FIRST_PRESET + i + 1)),
+                        g_instance, nullptr);
     // Keep the tab order: each new box follows the one above it.
     SetWindowPos(next, box, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     presetBoxes_.push_back(next);
@@ -243,12 +247,14 @@ void MainDialog::ApplyPresetLayout() {
   GetWindowRect(presetBoxes_.front(), &r);
   const int dy = PresetGrowth(presetBoxes_.size(), PresetStep(r.bottom - r.top));
   if (dy == 0) return;
-  const UINT growFlags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
+  const UINT growFlags =
+      SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
   for (HWND w : {window_, listView_, GetDlgItem(window_, IDC_PRESETS_GROUP)}) {
     GetWindowRect(w, &r);
     SetWindowPos(w, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + dy, growFlags);
   }
-  const UINT moveFlags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
+  const UINT moveFlags =
+      SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
   for (int id = IDC_AFTER_GROUP; id <= IDC_ABOUT; ++id) {
     HWND control = GetDlgItem(window_, id);
     GetWindowRect(control, &r);
@@ -267,7 +273,8 @@ void MainDialog::CenterOnCursor(POINT point) {
   GetMonitorInfoW(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &info);
   Box work{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
   Box placed = CenterOnPointInside(point.x, point.y, w, h, work);
-  SetWindowPos(window_, nullptr, placed.left, placed.top, w, h, SWP_NOZORDER | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+  SetWindowPos(window_, nullptr, placed.left, placed.top, w, h,
+               SWP_NOZORDER | SWP_NOREDRAW | SWP_NOOWNERZORDER);
 }
 
 void MainDialog::UpdateCaption() {
@@ -284,15 +291,17 @@ void MainDialog::UpdateCaption() {
 }
 
 bool MainDialog::ConfirmAbort() {
-  return MessageBoxW(window_, UiText(IDS_CONFIRM_ABORT), L"Kivo Encoder", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return MessageBoxW(window_, UiText(IDS_CONFIRM_ABORT), L"Kivo Encoder",
+                     MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void MainDialog::TogglePause() {
   const int i = queue_.ActiveIndex();
-  if (queue_.IsPaused())
+  if (queue_.IsPaused()) {
     queue_.Resume();
-  else
+  } else {
     queue_.Pause();
+  }
   if (i != -1) {
     if (queue_.IsIdle()) {
       EnableWindow(loggingBox_, TRUE);
@@ -330,18 +339,18 @@ void MainDialog::OnTimer() {
       RunAfterQueueAction();
       break;
     case TimerStep::kWait:
-    case TimerStep::kNothing:
-      break;
+    case TimerStep::kNothing: break;
   }
 }
 
 void MainDialog::TogglePreset(int index, HWND box) {
   const bool checked = SendMessageW(box, BM_GETCHECK, 0, 0) != 0;
   configuration_.presets[static_cast<std::size_t>(index)].on = checked;
-  if (checked)
+  if (checked) {
     ++checkedPresetCount_;
-  else if (checkedPresetCount_ > 0)
+  } else if (checkedPresetCount_ > 0) {
     --checkedPresetCount_;
+  }
   EnableWindow(addButton_, checkedPresetCount_ > 0);
 }
 
@@ -364,7 +373,9 @@ void MainDialog::OnCommand(UINT code, UINT id, HWND control) {
   }
   int preset = PresetIndexFor(id, static_cast<int>(presetBoxes_.size()));
   if (preset >= 0) {
-    if (code == BN_CLICKED) TogglePreset(preset, control ? control : presetBoxes_[static_cast<std::size_t>(preset)]);
+    if (code == BN_CLICKED) {
+      TogglePreset(preset, control ? control : presetBoxes_[static_cast<std::size_t>(preset)]);
+    }
     return;
   }
   switch (id) {
@@ -377,12 +388,8 @@ void MainDialog::OnCommand(UINT code, UINT id, HWND control) {
     case IDC_PAUSE:
       if (code == BN_CLICKED || code == THBN_CLICKED) TogglePause();
       break;
-    case IDC_DONATE:
-      OnSysCommand(IDM_DONATE);
-      break;
-    case IDC_ABOUT:
-      OnSysCommand(IDM_ABOUT);
-      break;
+    case IDC_DONATE: OnSysCommand(IDM_DONATE); break;
+    case IDC_ABOUT: OnSysCommand(IDM_ABOUT); break;
     default:
       if (id >= IDM_PLAY_SOURCE && id <= IDM_REMOVE_ALL) OnMenuCommand(id);
       break;

@@ -15,10 +15,11 @@ PresetTooltip::PresetTooltip() {
   const DisplayMetrics& d = g_displayMetrics;
   metrics_ = HintMetricsFor(d.dpiX, d.dpiY, d.dpiClass);
   // 32-bit images with their alpha channel: a DIB section keeps it for AlphaBlend.
-  yesIcon_ = static_cast<HBITMAP>(
-      LoadImageW(g_instance, MAKEINTRESOURCEW(IDB_YES_FIRST + d.dpiClass), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  noIcon_ = static_cast<HBITMAP>(
-      LoadImageW(g_instance, MAKEINTRESOURCEW(IDB_NO_FIRST + d.dpiClass), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  yesIcon_ =
+      static_cast<HBITMAP>(LoadImageW(g_instance, MAKEINTRESOURCEW(IDB_YES_FIRST + d.dpiClass),
+                                      IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  noIcon_ = static_cast<HBITMAP>(LoadImageW(g_instance, MAKEINTRESOURCEW(IDB_NO_FIRST + d.dpiClass),
+                                            IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
 PresetTooltip::~PresetTooltip() {
@@ -28,7 +29,8 @@ PresetTooltip::~PresetTooltip() {
 }
 
 const Preset* PresetTooltip::PresetOf(NMHDR* header) const {
-  return reinterpret_cast<const Preset*>(GetWindowLongPtrW(reinterpret_cast<HWND>(header->idFrom), GWLP_USERDATA));
+  return reinterpret_cast<const Preset*>(
+      GetWindowLongPtrW(reinterpret_cast<HWND>(header->idFrom), GWLP_USERDATA));
 }
 
 LRESULT PresetTooltip::OnNotify(NMHDR* header) {
@@ -36,7 +38,8 @@ LRESULT PresetTooltip::OnNotify(NMHDR* header) {
   if (header->code == TTN_SHOW) {
     const Preset* preset = PresetOf(header);
     if (preset == nullptr) return 0;
-    HintSize size = HintContentSize(metrics_, HasResolutionCap(preset->maxWidth, preset->maxHeight));
+    HintSize size =
+        HintContentSize(metrics_, HasResolutionCap(preset->maxWidth, preset->maxHeight));
     RECT r = {0, 0, size.width, size.height};
     SendMessageW(window, TTM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&r));
     SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
@@ -90,13 +93,15 @@ void PresetTooltip::Draw(HDC dc, const Preset& preset) {
   DeleteDC(memory);
 }
 
-void PresetTooltip::DrawRow(HDC dc, RECT& labelRect, const wchar_t* label, int x, int y, int value) {
+void PresetTooltip::DrawRow(HDC dc, RECT& labelRect, const wchar_t* label, int x, int y,
+                            int value) {
   const HintMetrics& m = metrics_;
   DrawTextW(dc, label, -1, &labelRect, kTextFlags);
   labelRect.top += m.rowHeight;
   labelRect.bottom += m.rowHeight;
   for (int p = 0; p < 16; ++p) {
-    RECT segment = {x + p * m.segmentStep, y, x + p * m.segmentStep + m.segmentWidth, y + m.iconSize};
+    RECT segment = {x + p * m.segmentStep, y, x + p * m.segmentStep + m.segmentWidth,
+                    y + m.iconSize};
     FillRect(dc, &segment, brushes_[static_cast<int>(SegmentColour(p, value))]);
   }
 }

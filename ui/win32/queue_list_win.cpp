@@ -13,15 +13,17 @@ namespace n_pov {
 namespace {
 
 const DetailLabels& Labels() {
-  static const DetailLabels labels{UiString(IDS_TIP_SOURCE),   UiString(IDS_TIP_RESULT), UiString(IDS_TIP_STARTED),
-                                   UiString(IDS_TIP_FINISHED), UiString(IDS_TIP_STAGE),  UiString(IDS_TIP_ERROR)};
+  static const DetailLabels labels{UiString(IDS_TIP_SOURCE),  UiString(IDS_TIP_RESULT),
+                                   UiString(IDS_TIP_STARTED), UiString(IDS_TIP_FINISHED),
+                                   UiString(IDS_TIP_STAGE),   UiString(IDS_TIP_ERROR)};
   return labels;
 }
 
 }  // namespace
 
 void MainDialog::SetUpList() {
-  const DWORD styles = LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_LABELTIP | LVS_EX_DOUBLEBUFFER;
+  const DWORD styles =
+      LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_LABELTIP | LVS_EX_DOUBLEBUFFER;
   SendMessageW(listView_, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
   SetWindowTheme(listView_, L"Explorer", nullptr);
   HWND header = ListView_GetHeader(listView_);
@@ -29,11 +31,14 @@ void MainDialog::SetUpList() {
 
   RECT client;
   GetClientRect(listView_, &client);
-  ColumnWidths widths = QueueColumnWidths(client.right - client.left, GetSystemMetrics(SM_CXVSCROLL));
+  ColumnWidths widths =
+      QueueColumnWidths(client.right - client.left, GetSystemMetrics(SM_CXVSCROLL));
   const struct {
     int width;
     UINT text;
-  } columns[] = {{widths.file, IDS_COLUMN_FILE}, {widths.status, IDS_COLUMN_STATUS}, {widths.number, IDS_COLUMN_NUMBER}};
+  } columns[] = {{widths.file, IDS_COLUMN_FILE},
+                 {widths.status, IDS_COLUMN_STATUS},
+                 {widths.number, IDS_COLUMN_NUMBER}};
   for (int i = 0; i < 3; ++i) {
     LVCOLUMNW column = {};
     column.mask = LVCF_WIDTH | LVCF_TEXT;
@@ -54,7 +59,8 @@ void MainDialog::AppendRow() {
 }
 
 int MainDialog::SelectedTask() const {
-  return static_cast<int>(SendMessageW(listView_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  return static_cast<int>(
+      SendMessageW(listView_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 LRESULT MainDialog::OnListNotify(NMHDR* header) {
@@ -66,7 +72,9 @@ LRESULT MainDialog::OnListNotify(NMHDR* header) {
       const Task& task = queue_.TaskAt(item.iItem);
       switch (item.iSubItem) {
         case 0: CopyToBuffer(task.outputName, item.pszText, item.cchTextMax); break;
-        case 1: CopyToBuffer(StatusText(task, queue_.Texts().stateNames), item.pszText, item.cchTextMax); break;
+        case 1:
+          CopyToBuffer(StatusText(task, queue_.Texts().stateNames), item.pszText, item.cchTextMax);
+          break;
         case 2: CopyToBuffer(std::to_wstring(item.iItem + 1), item.pszText, item.cchTextMax); break;
         default: break;
       }
@@ -74,8 +82,10 @@ LRESULT MainDialog::OnListNotify(NMHDR* header) {
     }
     case LVN_GETINFOTIPW: {
       auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(header);
-      if (queue_.IsValidIndex(tip->iItem))
-        CopyToBuffer(DetailsText(queue_.TaskAt(tip->iItem), Labels(), &FormatTime), tip->pszText, tip->cchTextMax);
+      if (queue_.IsValidIndex(tip->iItem)) {
+        CopyToBuffer(DetailsText(queue_.TaskAt(tip->iItem), Labels(), &FormatTime), tip->pszText,
+                     tip->cchTextMax);
+      }
       return 1;
     }
     case NM_CUSTOMDRAW: {
@@ -94,11 +104,11 @@ LRESULT MainDialog::OnListNotify(NMHDR* header) {
       return 1;
     }
     case NM_CLICK:
-      if (reinterpret_cast<NMITEMACTIVATE*>(header)->iItem == -1 && queue_.TaskCount() == 0) BrowseForSources();
+      if (reinterpret_cast<NMITEMACTIVATE*>(header)->iItem == -1 && queue_.TaskCount() == 0) {
+        BrowseForSources();
+      }
       return 0;
-    case NM_DBLCLK:
-      OnDoubleClick(reinterpret_cast<NMITEMACTIVATE*>(header)->iItem);
-      return 0;
+    case NM_DBLCLK: OnDoubleClick(reinterpret_cast<NMITEMACTIVATE*>(header)->iItem); return 0;
     case NM_RCLICK: {
       POINT cursor;
       GetCursorPos(&cursor);
@@ -122,11 +132,8 @@ LRESULT MainDialog::OnListNotify(NMHDR* header) {
       }
       return 0;
     }
-    case LVN_BEGINDRAG:
-      BeginReorder(reinterpret_cast<NMLISTVIEW*>(header)->iItem);
-      return 0;
-    default:
-      return 0;
+    case LVN_BEGINDRAG: BeginReorder(reinterpret_cast<NMLISTVIEW*>(header)->iItem); return 0;
+    default: return 0;
   }
 }
 

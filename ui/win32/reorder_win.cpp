@@ -26,7 +26,8 @@ void MainDialog::TrackReorder(int x, int y) {
   hit.pt = p;
   hit.iItem = -1;
   int t = static_cast<int>(SendMessageW(listView_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-  std::uint8_t fromState = queue_.IsValidIndex(dragFromIndex_) ? queue_.TaskAt(dragFromIndex_).state : 255;
+  std::uint8_t fromState =
+      queue_.IsValidIndex(dragFromIndex_) ? queue_.TaskAt(dragFromIndex_).state : 255;
   std::uint8_t hitState = queue_.IsValidIndex(t) ? queue_.TaskAt(t).state : 255;
   t = ReorderTarget(t, dragFromIndex_, fromState, hitState);
   dragToIndex_ = t;
@@ -40,8 +41,9 @@ void MainDialog::EndReorder() {
   LVINSERTMARK mark = {sizeof mark, 0, -1, 0};
   SendMessageW(listView_, LVM_SETINSERTMARK, 0, reinterpret_cast<LPARAM>(&mark));
   // The timer kept running during the drag: test both tasks again.
-  if (dragToIndex_ != -1 && queue_.IsValidIndex(dragFromIndex_) && queue_.IsValidIndex(dragToIndex_) &&
-      queue_.TaskAt(dragFromIndex_).state == kPending && queue_.TaskAt(dragToIndex_).state == kPending) {
+  if (dragToIndex_ != -1 && queue_.IsValidIndex(dragFromIndex_) &&
+      queue_.IsValidIndex(dragToIndex_) && queue_.TaskAt(dragFromIndex_).state == kPending &&
+      queue_.TaskAt(dragToIndex_).state == kPending) {
     queue_.Move(dragFromIndex_, dragToIndex_);
     InvalidateRect(listView_, nullptr, TRUE);
   }

@@ -26,14 +26,19 @@ HRESULT STDMETHODCALLTYPE MainDialog::QueryInterface(REFIID riid, void** object)
   return E_NOINTERFACE;
 }
 
-ULONG STDMETHODCALLTYPE MainDialog::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&referenceCount_)); }
+ULONG STDMETHODCALLTYPE MainDialog::AddRef() {
+  return static_cast<ULONG>(InterlockedIncrement(&referenceCount_));
+}
 
-ULONG STDMETHODCALLTYPE MainDialog::Release() { return static_cast<ULONG>(InterlockedDecrement(&referenceCount_)); }
+ULONG STDMETHODCALLTYPE MainDialog::Release() {
+  return static_cast<ULONG>(InterlockedDecrement(&referenceCount_));
+}
 
 // Each method answers with the effect the drop really has (copy or none), never with what the
 // source offered. The methods are called by OLE: nothing may escape them.
 
-HRESULT STDMETHODCALLTYPE MainDialog::DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
+HRESULT STDMETHODCALLTYPE MainDialog::DragEnter(IDataObject* data, DWORD, POINTL point,
+                                                DWORD* effect) {
   return GuardCallback([&]() -> HRESULT {
     if (data == nullptr || effect == nullptr) return E_POINTER;
     *effect = DropEffectFor(checkedPresetCount_ > 0, *effect);
@@ -90,7 +95,8 @@ void MainDialog::SetDropDescription(IDataObject* data) {
   message.copy(description->szMessage, message.size());
   GlobalUnlock(memory);
 
-  FORMATETC formatEtc = {static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  FORMATETC formatEtc = {static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1,
+                         TYMED_HGLOBAL};
   STGMEDIUM medium = {};
   medium.tymed = TYMED_HGLOBAL;
   medium.hGlobal = memory;
@@ -128,19 +134,21 @@ void MainDialog::BrowseForSources() {
     return;
   }
   IFileOpenDialog* dialog = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                              reinterpret_cast<void**>(&dialog))))
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IFileOpenDialog, reinterpret_cast<void**>(&dialog))))
     return;
   bool ready;
   if (GetKeyState(VK_CONTROL) < 0) {
-    ready = SUCCEEDED(dialog->SetOptions(FOS_STRICTFILETYPES | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM |
-                                         FOS_ALLOWMULTISELECT));
+    ready = SUCCEEDED(dialog->SetOptions(FOS_STRICTFILETYPES | FOS_PICKFOLDERS |
+                                         FOS_FORCEFILESYSTEM | FOS_ALLOWMULTISELECT));
   } else {
     const COMDLG_FILTERSPEC types[] = {{UiText(IDS_FILTER_SUPPORTED), L"*.avi;*.avs"},
                                        {UiText(IDS_FILTER_AVI), L"*.avi"},
                                        {UiText(IDS_FILTER_AVS), L"*.avs"}};
-    ready = SUCCEEDED(dialog->SetOptions(FOS_STRICTFILETYPES | FOS_FORCEFILESYSTEM | FOS_ALLOWMULTISELECT)) &&
-            SUCCEEDED(dialog->SetDefaultExtension(L".avi")) && SUCCEEDED(dialog->SetFileTypes(3, types));
+    ready = SUCCEEDED(dialog->SetOptions(FOS_STRICTFILETYPES | FOS_FORCEFILESYSTEM |
+                                         FOS_ALLOWMULTISELECT)) &&
+            SUCCEEDED(dialog->SetDefaultExtension(L".avi")) &&
+            SUCCEEDED(dialog->SetFileTypes(3, types));
   }
   IShellItemArray* items = nullptr;
   DWORD n = 0;

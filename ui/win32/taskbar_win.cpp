@@ -28,14 +28,17 @@ void MainDialog::OnTaskbarButtonCreated() {
   if (taskbar_) taskbar_->Release();
   taskbar_ = nullptr;
   void* created = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3, &created))) return;
+  if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                              &created)))
+    return;
   taskbar_ = static_cast<ITaskbarList3*>(created);
 
   ThumbImages images = ThumbImagesFor(g_displayMetrics.smallIconWidth);
   HIMAGELIST list = ImageList_Create(images.size, images.size, ILC_COLOR32, 2, 0);
   if (list == nullptr) return;
-  HBITMAP strip = static_cast<HBITMAP>(LoadImageW(g_instance, MAKEINTRESOURCEW(images.bitmapId), IMAGE_BITMAP,
-                                                  2 * images.size, images.size, LR_CREATEDIBSECTION));
+  HBITMAP strip =
+      static_cast<HBITMAP>(LoadImageW(g_instance, MAKEINTRESOURCEW(images.bitmapId), IMAGE_BITMAP,
+                                      2 * images.size, images.size, LR_CREATEDIBSECTION));
   ImageList_Add(list, strip, nullptr);
   DeleteObject(strip);
   if (FAILED(taskbar_->ThumbBarSetImageList(window_, list))) {
@@ -48,7 +51,8 @@ void MainDialog::OnTaskbarButtonCreated() {
 
 void MainDialog::UpdateProgressState() {
   if (!taskbar_) return;
-  taskbar_->SetProgressState(window_, static_cast<TBPFLAG>(TaskbarProgressState(queue_.IsActive(), queue_.IsPaused())));
+  taskbar_->SetProgressState(
+      window_, static_cast<TBPFLAG>(TaskbarProgressState(queue_.IsActive(), queue_.IsPaused())));
 }
 
 void MainDialog::UpdateThumbButton() {
@@ -58,7 +62,9 @@ void MainDialog::UpdateThumbButton() {
 }
 
 void MainDialog::SetTaskbarProgress(int task) {
-  if (taskbar_ && queue_.IsValidIndex(task)) taskbar_->SetProgressValue(window_, queue_.TaskAt(task).progress, 100);
+  if (taskbar_ && queue_.IsValidIndex(task)) {
+    taskbar_->SetProgressValue(window_, queue_.TaskAt(task).progress, 100);
+  }
 }
 
 void MainDialog::RunAfterQueueAction() {
@@ -70,19 +76,15 @@ void MainDialog::RunAfterQueueAction() {
     case 1:
       PlaySoundW(MAKEINTRESOURCEW(IDR_DONE_SOUND), g_instance, SND_RESOURCE | SND_ASYNC);
       break;
-    case 2:
-      SetSuspendState(FALSE, FALSE, FALSE);
-      break;
-    case 3:
-      ExitWindowsEx(EWX_LOGOFF, SHTDN_REASON_FLAG_PLANNED);
-      break;
+    case 2: SetSuspendState(FALSE, FALSE, FALSE); break;
+    case 3: ExitWindowsEx(EWX_LOGOFF, SHTDN_REASON_FLAG_PLANNED); break;
     case 4:
-      InitiateShutdownW(nullptr, nullptr, 0,
-                        SHUTDOWN_FORCE_OTHERS | SHUTDOWN_POWEROFF | SHUTDOWN_INSTALL_UPDATES | SHUTDOWN_HYBRID,
-                        SHTDN_REASON_FLAG_PLANNED);
+      InitiateShutdownW(
+          nullptr, nullptr, 0,
+          SHUTDOWN_FORCE_OTHERS | SHUTDOWN_POWEROFF | SHUTDOWN_INSTALL_UPDATES | SHUTDOWN_HYBRID,
+          SHTDN_REASON_FLAG_PLANNED);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

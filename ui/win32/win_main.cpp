@@ -16,8 +16,12 @@ const int kUnexpectedException = 713;
 void EnableShutdownPrivilege() {
   TOKEN_PRIVILEGES privileges = {};
   HANDLE token = nullptr;
-  if (!LookupPrivilegeValueW(nullptr, L"SeShutdownPrivilege", &privileges.Privileges[0].Luid)) return;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token) || token == nullptr) return;
+  if (!LookupPrivilegeValueW(nullptr, L"SeShutdownPrivilege", &privileges.Privileges[0].Luid)) {
+    return;
+  }
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token) ||
+      token == nullptr)
+    return;
   privileges.PrivilegeCount = 1;
   privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
   AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
@@ -30,7 +34,8 @@ void SetUpProcess() {
   OleInitialize(nullptr);
   EnableShutdownPrivilege();
   n_pov::FillDisplayMetrics();
-  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX controls = {sizeof controls,
+                                   ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 }
 
@@ -53,8 +58,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       exitCode = kNoConfiguration;
     } else {
       n_pov::MainDialog dialog(configuration);
-      exitCode = static_cast<int>(DialogBoxParamW(n_pov::g_instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
-                                                  &n_pov::MainDialog::InitialProc, reinterpret_cast<LPARAM>(&dialog)));
+      exitCode = static_cast<int>(DialogBoxParamW(n_pov::g_instance, MAKEINTRESOURCEW(IDD_MAIN),
+                                                  nullptr, &n_pov::MainDialog::InitialProc,
+                                                  reinterpret_cast<LPARAM>(&dialog)));
     }
   } catch (...) {
     exitCode = kUnexpectedException;

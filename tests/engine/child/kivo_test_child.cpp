@@ -54,7 +54,9 @@ HANDLE StreamHandle(Stream s) {
 }
 long ReadSome(void* buffer, std::size_t size) {
   DWORD got = 0;
-  if (!ReadFile(StreamHandle(Stream::In), buffer, static_cast<DWORD>(size), &got, nullptr)) return -1;
+  if (!ReadFile(StreamHandle(Stream::In), buffer, static_cast<DWORD>(size), &got, nullptr)) {
+    return -1;
+  }
   return static_cast<long>(got);
 }
 bool WriteAll(Stream s, const void* data, std::size_t size) {
@@ -126,7 +128,8 @@ void WriteUntilStopped() {
 
 int SpawnSleeper() {
   n_pov::LaunchOptions options;
-  auto sleeper = n_pov::ChildProcess::Launch(n_pov::n_system::ModulePath(), L" sleep 60000", nullptr, options);
+  auto sleeper =
+      n_pov::ChildProcess::Launch(n_pov::n_system::ModulePath(), L" sleep 60000", nullptr, options);
   if (!sleeper->HasProcess()) return 3;
   const std::string line = std::to_string(sleeper->processId) + "\n";
   WriteAll(Stream::Out, line.data(), line.size());
@@ -149,7 +152,8 @@ std::vector<std::wstring> DefaultCommands() {
   const std::size_t dot = name.rfind(L'.');
   if (dot != std::wstring::npos) name.erase(dot);
   auto endsWith = [&name](const std::wstring& tail) {
-    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    return name.size() >= tail.size() &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
   };
   if (endsWith(L"-err")) return {L"err", L"4b49564f0a"};
   if (endsWith(L"-sleep")) return {L"sleep", L"1000"};
@@ -159,8 +163,8 @@ std::vector<std::wstring> DefaultCommands() {
 }
 
 bool IsCommand(const std::wstring& word) {
-  for (const wchar_t* known : {L"cat", L"out", L"err", L"sleep", L"exit", L"write", L"args", L"cwd", L"spawn-sleeper",
-                                L"claim"}) {
+  for (const wchar_t* known : {L"cat", L"out", L"err", L"sleep", L"exit", L"write", L"args", L"cwd",
+                               L"spawn-sleeper", L"claim"}) {
     if (word == known) return true;
   }
   return false;
@@ -208,7 +212,9 @@ int Run(std::vector<std::wstring> words) {
 }  // namespace
 
 #ifdef _WIN32
-int wmain(int argc, wchar_t** argv) { return Run(std::vector<std::wstring>(argv + 1, argv + argc)); }
+int wmain(int argc, wchar_t** argv) {
+  return Run(std::vector<std::wstring>(argv + 1, argv + argc));
+}
 #else
 int main(int argc, char** argv) {
   std::vector<std::wstring> words;
