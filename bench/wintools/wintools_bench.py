@@ -11,8 +11,9 @@ through standard input, 32-bit and 64-bit in turn, RUNS times. Prints frames per
 each edition, pass by pass and for the whole preset, and the 64/32 ratio of the best runs.
 
 Then, unless --no-program, the whole "deluxe h265" task through each edition's console
-program, which unpacks its own archive, probes, decodes, encodes 10-bit HEVC and muxes:
-wall times and their ratio (the 64-bit edition's target: three times as fast or better).
+program, which unpacks its own archive, probes, decodes, encodes 10-bit HEVC and muxes, RUNS
+times in turn: the best wall times and their ratio (the 64-bit edition's target: three times
+as fast or better).
 
 Both builds must carry the real tools (configured with KIVO_WIN_TOOLS_DIR). Everything runs
 in one Wine prefix of the benchmark's own, inside its work folder.
@@ -170,14 +171,20 @@ def main():
         if not args.no_program:
             print('\nwhole task "deluxe h265" through each program, from its own archive:')
             wall = {}
+            for run in range(args.runs):
+                for e in editions:
+                    task_source = os.path.join(work, 'task%d.avi' % e.bits)
+                    result = os.path.join(work, 'task%d_deluxe.h265.mp4' % e.bits)
+                    shutil.copy(os.path.join(work, 'clip.avi'), task_source)
+                    if os.path.exists(result):
+                        os.remove(result)
+                    start = time.monotonic()
+                    done = wine([e.program, '--preset', 'deluxe h265', '--no-log', 'K:\\task%d.avi' % e.bits], cwd=work)
+                    seconds = time.monotonic() - start
+                    if done.returncode != 0 or not os.path.isfile(result) or not os.path.getsize(result):
+                        fail('%d-bit program: exit %d, %s' % (e.bits, done.returncode, done.stderr.decode(errors='replace')[-2000:]))
+                    wall[e.bits] = min(wall.get(e.bits, seconds), seconds)
             for e in editions:
-                shutil.copy(os.path.join(work, 'clip.avi'), os.path.join(work, 'task%d.avi' % e.bits))
-                start = time.monotonic()
-                done = wine([e.program, '--preset', 'deluxe h265', '--no-log', 'K:\\task%d.avi' % e.bits], cwd=work)
-                wall[e.bits] = time.monotonic() - start
-                result = os.path.join(work, 'task%d_deluxe.h265.mp4' % e.bits)
-                if done.returncode != 0 or not os.path.getsize(result):
-                    fail('%d-bit program: exit %d, %s' % (e.bits, done.returncode, done.stderr.decode(errors='replace')[-2000:]))
                 print('  %d-bit: %.1f s (%.2f frames/s)' % (e.bits, wall[e.bits], frames / wall[e.bits]))
             ratio = wall[32] / wall[64]
             print('  64/32: %.2f (target >= 3: %s)' % (ratio, 'met' if ratio >= 3 else 'NOT met'))
