@@ -472,7 +472,9 @@ case_german() {
 
 # Dragging the third (pending) row onto the second puts that task second; removing the
 # second row afterwards must therefore drop the dragged task, not the one it passed.
+# case_reorder [busy]: the third of three tasks, dragged onto the second, runs before it.
 case_reorder() {
+  local busy=${1:-}
   need_real_tools
   write_fast_config "$work/app/Kivo Encoder.config.xml" 0
   sed -i 's/name="fast two" suffix="_fast2" on="1"/name="fast two" suffix="_fast2" on="0"/' "$work/app/Kivo Encoder.config.xml"
@@ -491,11 +493,16 @@ case_reorder() {
   local row2=$((Y + LIST_ROW1 + LIST_ROW_STEP)) row3=$((Y + LIST_ROW1 + 2 * LIST_ROW_STEP))
   local third; third=$(row_text "$id" 3)  # what the third row reads before the drag
   pointer_to $row_x $row3
+  # Busy: the program is held still while the mouse moves, so it reads the press and the moves
+  # together, the moves merged into one, which starts the drag; the release alone aims the drop.
+  local held=
+  [ "$busy" = busy ] && { held=$(pgrep -f "^$(printf '%s' "$program" | sed 's/[][\.*^$+?(){}|]/\\&/g') ") && kill -STOP $held || fail "no program to hold"; }
   xdotool mousedown 1
   local step
   for step in 2 4 6 8 10 12 14; do xdotool mousemove --sync $row_x $((row3 - step)); done
+  [ -n "$held" ] && kill -CONT $held
   wait_for 10 row_selected "$id" 3 || fail "the dragged row did not show selected"
-  shot reorder-en --showing "$id"
+  shot "reorder-en${busy:+-$busy}" --showing "$id"
   xdotool mouseup 1
   wait_for 10 row_reads "$id" 2 "$third" || fail "after the drop the second row does not read what the third read"
   pointer_to $row_x $row2
@@ -548,6 +555,7 @@ case "$case_name" in
   german) case_german ;;
   languages) case_languages ;;
   reorder) case_reorder ;;
+  reorder_busy) case_reorder busy ;;
   beside_console) case_beside_console ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac

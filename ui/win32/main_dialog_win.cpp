@@ -139,7 +139,12 @@ INT_PTR MainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       TrackReorder(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
       return TRUE;
     case WM_LBUTTONUP:
-      if (dragging_) ReleaseCapture();
+      // The drop lands where the button is let go. A busy program may read a quick drag as
+      // one move, which only starts it, so no move may come between the start and the release.
+      if (dragging_) {
+        TrackReorder(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        ReleaseCapture();
+      }
       return TRUE;
     case WM_CAPTURECHANGED: EndReorder(); return TRUE;
     default:
