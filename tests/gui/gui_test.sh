@@ -472,6 +472,20 @@ case_german() {
 
 # Dragging the third (pending) row onto the second puts that task second; removing the
 # second row afterwards must therefore drop the dragged task, not the one it passed.
+# program_pids: the program under test, in this build's Wine prefix. Wine shows its command
+# line with the program's Unix or Windows path; start.exe, which launches the 64-bit edition,
+# shows the same words.
+program_pids() {
+  local pid found=1
+  for pid in $(pgrep -f 'Kivo Encoder\.exe K:'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    tr '\0' ' ' <"/proc/$pid/cmdline" | grep -Eq '^([^ ]*[\\/])?start\.exe ' && continue
+    echo "$pid"
+    found=0
+  done
+  return $found
+}
+
 # case_reorder [busy]: the third of three tasks, dragged onto the second, runs before it.
 case_reorder() {
   local busy=${1:-}
@@ -496,7 +510,7 @@ case_reorder() {
   # Busy: the program is held still while the mouse moves, so it reads the press and the moves
   # together, the moves merged into one, which starts the drag; the release alone aims the drop.
   local held=
-  [ "$busy" = busy ] && { held=$(pgrep -f "^$(printf '%s' "$program" | sed 's/[][\.*^$+?(){}|]/\\&/g') ") && kill -STOP $held || fail "no program to hold"; }
+  [ "$busy" = busy ] && { held=$(program_pids) && kill -STOP $held || fail "no program to hold"; }
   xdotool mousedown 1
   local step
   for step in 2 4 6 8 10 12 14; do xdotool mousemove --sync $row_x $((row3 - step)); done
