@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An AviSynth script given to "Kivo Encoder.exe" under Wine inside a private Xvfb: the task
-# runs through the AviSynth.dll of scripts/build-avisynth, installed into the prefix's 32-bit
-# system folder as an installer would place it, and ends done with an MP4 whose frames are
+# runs through the AviSynth.dll of scripts/build-avisynth, installed into the prefix's system
+# folder for its kind (32- or 64-bit, as the edition under test) as an installer would place it, and ends done with an MP4 whose frames are
 # what AviSynth renders (compared with Debian's x264 reading the script losslessly through the
 # native AviSynth+).
 #
@@ -51,9 +51,17 @@ trap cleanup EXIT
 
 start_x
 
-# 32-bit system DLLs live in syswow64 of a 64-bit prefix, in system32 of a 32-bit one.
+# pe_64_bit DLL: the machine field of the PE header says x86_64.
+pe_64_bit() {
+  local at
+  at=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  [ "$(od -An -tx2 -j$((at + 4)) -N2 "$1" | tr -d ' ')" = 8664 ]
+}
+
+# A 64-bit prefix keeps 64-bit DLLs in system32 and 32-bit ones in syswow64; a 32-bit prefix
+# has only system32.
 system=$WINEPREFIX/drive_c/windows/syswow64
-[ -d "$system" ] || system=$WINEPREFIX/drive_c/windows/system32
+if pe_64_bit "$avs/AviSynth.dll" || [ ! -d "$system" ]; then system=$WINEPREFIX/drive_c/windows/system32; fi
 cp "$avs"/*.dll "$system/" && pass "AviSynth.dll and its runtime in ${system#"$WINEPREFIX"/}"
 
 cat >"$work/app/Kivo Encoder.config.xml" <<'EOF'

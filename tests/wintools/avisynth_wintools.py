@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """AviSynth scripts under Wine: the Windows proxy and console program against the AviSynth.dll
-of scripts/build-avisynth, installed into the prefix's 32-bit system folder as an installer
-would place it (never beside our tools).
+of scripts/build-avisynth, installed into the prefix's system folder for its kind (32- or
+64-bit, as the edition under test) as an installer would place it (never beside our tools).
 
     avisynth_wintools.py proxy --tools DIR --avisynth DIR ...
     avisynth_wintools.py program --program EXE --avisynth DIR ...
