@@ -470,8 +470,6 @@ case_german() {
   expect_code german 0 30
 }
 
-# Dragging the third (pending) row onto the second puts that task second; removing the
-# second row afterwards must therefore drop the dragged task, not the one it passed.
 # program_pids: the program under test, in this build's Wine prefix. Wine shows its command
 # line with the program's Unix or Windows path; start.exe, which launches the 64-bit edition,
 # shows the same words.
@@ -486,7 +484,8 @@ program_pids() {
   return $found
 }
 
-# case_reorder [busy]: the third of three tasks, dragged onto the second, runs before it.
+# case_reorder [busy]: dragging the third (pending) row onto the second puts that task second;
+# removing the second row afterwards must therefore drop the dragged task, not the one it passed.
 case_reorder() {
   local busy=${1:-}
   need_real_tools
