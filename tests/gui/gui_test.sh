@@ -171,6 +171,21 @@ EOF
   [ $broken_seen = 0 ] && pass "no window was shown" || fail "a window was shown"
 }
 
+# menu_shot ID NAME MODE WHAT NONE: the menu just asked for shows in screenshot NAME with the
+# main window (MODE --showing, or --running while the queue runs), then Esc closes it; NONE is
+# the failure when no menu opens (the shot then shows the window alone).
+menu_shot() {
+  local id=$1 name=$2 mode=$3 what=$4 none=$5 menu
+  if menu=$(wait_popup "$id" 10); then
+    shot "$name" "$mode" "$id" --showing "$menu"
+    xdotool key Escape
+    wait_for 10 popup_gone "$id" || fail "Esc did not close the $what"
+  else
+    fail "$none"
+    shot "$name" "$mode" "$id"
+  fi
+}
+
 case_window_layout() {
   # One preset: nothing grows. The default seven: six steps more.
   cat >"$work/app/Kivo Encoder.config.xml" <<'EOF'
@@ -209,15 +224,7 @@ EOF
   # The system menu carries "Stay on top", "Donate" and "About" above the system's items.
   activate_main "$id"
   xdotool key alt+space
-  local menu
-  if menu=$(wait_popup "$id" 10); then
-    shot system-menu-en --showing "$menu" --showing "$id"
-    xdotool key Escape
-    wait_for 10 popup_gone "$id" || fail "Esc did not close the system menu"
-  else
-    fail "Alt+Space opened no system menu"
-    shot system-menu-en --showing "$id"
-  fi
+  menu_shot "$id" system-menu-en --showing "system menu" "Alt+Space opened no system menu"
   close_main "$id"
   expect_code seven 0 30
 }
@@ -262,15 +269,7 @@ case_encode() {
   xdotool mousemove_relative --sync 1 1
   shot infotip-en --running "$id"
   xdotool click 3
-  local menu
-  if menu=$(wait_popup "$id" 10); then
-    shot context-menu-en --running "$id" --showing "$menu"
-    xdotool key Escape
-    wait_for 10 popup_gone "$id" || fail "Esc did not close the context menu"
-  else
-    fail "a right click on the task opened no menu"
-    shot context-menu-en --running "$id"
-  fi
+  menu_shot "$id" context-menu-en --running "context menu" "a right click on the task opened no menu"
   if wait_idle "$id" 240; then pass "queue ran dry"; else fail "queue still running: $(caption "$id")"; fi
   # Both tasks, the paused one included, end with their results beside the source.
   local f
