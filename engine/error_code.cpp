@@ -30,6 +30,13 @@ const wchar_t* const kMessages[kErrorCodeCount] = {
     L"ZIZivav failed to retrieve media info",
     L"ZIZivav failed to transfer audio stream",
     L"ZIZivav failed to transfer video stream",
+    L"source file is not a regular file",
+    L"another source of the queue writes the same result",
+    L"log file is in use by another task",
+    L"a file of the script link's name is in the source folder",
+    L"result folder is not writable",
+    L"result file name is too long",
+    L"failed to place the results, older results are kept",
 };
 }  // namespace
 
