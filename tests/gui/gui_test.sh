@@ -409,6 +409,25 @@ frames() {
 
 # The window and the console program encode on one drive at once: the one that finds the
 # drive's temporary folder held takes a folder of its own, and every result comes out whole.
+# hold_task_in_folder ID FOLDER: pauses the window while one of its tasks holds FOLDER (its source
+# link is there and the caption shows a paused task), so that a program started now meets the folder
+# held, whatever the moment: between two tasks the window holds no folder, and a pause there is
+# undone and tried again.
+hold_task_in_folder() {
+  local id=$1 folder=$2 end=$(($(now_ms) + 120000))
+  while [ "$(now_ms)" -lt $end ]; do
+    wait_for 60 test -e "$folder/src.avi" || return 1
+    click_dialog "$id" 345 79 1  # Pause
+    wait_caption "$id" "paused $title_re\$" 10 || return 1
+    if caption_matches "$id" "^[0-9]+% \\[[0-9]+/[0-9]+\\] paused $title_re\$" && [ -e "$folder/src.avi" ]; then
+      return 0
+    fi
+    click_dialog "$id" 345 79 1  # Resume: paused between tasks, no folder held
+    wait_for 10 caption_matches "$id" "^[0-9]+% \\[" || return 1
+  done
+  return 1
+}
+
 case_beside_console() {
   need_real_tools
   [ -n "${KIVO_CONSOLE_EXE:-}" ] || { fail "KIVO_CONSOLE_EXE is not set"; return; }
@@ -419,13 +438,15 @@ case_beside_console() {
   run_program window "$(winpath "$work/media/window.avi")"
   local id
   id=$(main_window window "$title_re\$") || { fail "no main window"; return; }
-  wait_for 60 test -e "$work/TEMP Kivo Encoder/src.avi" || { fail "the window's task never prepared its folder"; return; }
+  hold_task_in_folder "$id" "$work/TEMP Kivo Encoder" || { fail "the window's task was never held in its folder: $(caption "$id")"; return; }
   ( cd "$work/app" && "$root/scripts/wine-run" kivo-encoder.exe --log "$(winpath "$work/media/console.avi")" \
       >"$work/console.txt" 2>&1; echo $? >"$work/console.code" )
   expect_code console 0 300 || cat "$work/console.txt"
   ( cd "$work/app" && "$root/scripts/wine-run" kivo-encoder.exe probe "$(winpath "$work/media/console.avi")" \
       >"$work/probe.txt" 2>&1; echo $? >"$work/probe.code" )
   expect_code probe 0 120
+  [ -e "$work/TEMP Kivo Encoder/src.avi" ] && pass "the window's task kept its folder meanwhile" || fail "the window's task let its folder go while paused"
+  click_dialog "$id" 345 79 1  # Resume
   if wait_idle "$id" 300; then pass "the window's queue ran dry"; else fail "window queue still running: $(caption "$id")"; fi
   local name want got
   for name in window_fast:1000 window_fast2:1000 console_fast:75 console_fast2:75; do
