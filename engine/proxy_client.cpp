@@ -23,9 +23,7 @@ bool TaskQueue::SendRequest(std::uint8_t request, const void* payload,
   }
   // An AviSynth script is linked beside itself (its relative paths must keep working) and
   // named to the proxy relative to its current folder, the source's folder.
-  const std::wstring path =
-      t.sourceKind == kSourceAvi ? work_.sourceLink : std::wstring(kScriptLinkName);
-  const std::string record = BuildProxyRequest(request, path, payload, payloadLength);
+  const std::string record = BuildProxyRequest(request, work_.proxySource, payload, payloadLength);
   // A proxy that died at once shows up in the next Wait; the write's result adds nothing.
   proxy_->WriteInput(record.data(), record.size());
   return true;
