@@ -48,7 +48,7 @@ TEST(AllOrNothing, ARawStreamTaskThatCannotPlaceItsSecondResultKeepsTheFirstOlde
   ASSERT_EQ(failed.state, kError) << Narrow(failed.statusText);
   EXPECT_EQ(failed.errorCode, 11u) << Narrow(failed.statusText);
   EXPECT_NE(failed.errorDetail, 0u);
-  EXPECT_EQ(Bytes(video), "older video stream");
+  EXPECT_TRUE(Bytes(video) == "older video stream") << "the older video result was replaced";
   EXPECT_TRUE(fs::is_directory(audio / "inside"));
   EXPECT_EQ(HiddenLeftovers(folder.Path()), std::vector<std::string>());
   EXPECT_FALSE(fs::exists(TempFolderOf(source)));

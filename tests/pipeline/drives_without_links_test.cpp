@@ -156,15 +156,28 @@ TEST(DrivesWithoutLinks, AnExfatCardEncodesInTheUsersTempFolderAndKeepsItsOlderR
   Preset raw = FastPreset(L"raw");
   raw.muxerTool = kNoMuxer;
 
+  // A script cannot have its link beside it either: it is read in place, and its clean-up
+  // leaves it alone (whether AviSynth can open it here or not).
+  const fs::path script = card.Path() / "title.avs";
+  std::ofstream(script, std::ios::binary) << "ColorBars()\n";
+
   ScratchFolder home;
   UserTemp temp(home.Path() / "tmp");
   TaskQueue queue(true);
   queue.AddTask(&mp4, Wide(source));
   queue.AddTask(&raw, Wide(source));
+  queue.AddTask(&mp4, Wide(script));
   RunQueue(queue, 120);
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(queue.TaskAt(i).state, kDone) << Narrow(queue.TaskAt(i).statusText);
   }
+  EXPECT_EQ(Bytes(script), "ColorBars()\n");
+  const std::wstring scriptLog = ReadUtf16Log(card.Path() / "title_mp4.log.txt");
+  EXPECT_NE(scriptLog.find(L"no hard link to the source can be made (error #"), std::wstring::npos)
+      << Narrow(scriptLog);
+  fs::remove(card.Path() / "title_mp4.log.txt");
+  fs::remove(card.Path() / "title_mp4.mp4");
+  fs::remove(script);
 
   const auto streams = ProbeStreams(card.Path() / "clip_mp4.mp4");
   ASSERT_EQ(CountType(streams, "video"), 1);
