@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -253,6 +254,34 @@ TEST(DrivesWithoutLinks, ADriveThatCanHoldNoTempFolderUsesTheUsersOne) {
     EXPECT_EQ(log.find(L"no hard link to the source can be made") == std::wstring::npos, sameDrive)
         << Narrow(log);
   }
+}
+
+// A read-only medium (a DVD's files, say): the task works in the user's temporary folder and
+// reads the source in place, writes nothing on the medium, and fails only where a result
+// would have to be written there.
+TEST(DrivesWithoutLinks, AReadOnlyMediumIsReadFromTheUsersTempFolderAndLeftAsItWas) {
+  MountedFolder folder("size=16m");
+  if (!folder.Mounted()) GTEST_SKIP() << "needs a file system of its own (tmpfs mounts)";
+  SourceSpec spec;
+  spec.seconds = 0.2;
+  const fs::path source = folder.Path() / "clip.avi";
+  MakeAvi(source, spec);
+  std::ofstream(folder.Path() / "clip_p.mp4", std::ios::binary) << "older result";
+  ASSERT_TRUE(folder.MakeReadOnly());
+
+  ScratchFolder elsewhere;
+  UserTemp temp(elsewhere.Path() / "tmp");
+  Preset preset = FastPreset(L"p");
+  TaskQueue queue(false);
+  queue.AddTask(&preset, Wide(source));
+  RunQueue(queue, 90);
+  const Task& t = queue.TaskAt(0);
+  EXPECT_EQ(t.state, kError);
+  EXPECT_EQ(t.errorCode, 32u) << Narrow(t.statusText);
+  EXPECT_EQ(t.errorDetail, static_cast<std::uint32_t>(EROFS));
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"clip.avi", "clip_p.mp4"}));
+  EXPECT_EQ(Bytes(folder.Path() / "clip_p.mp4"), "older result");
+  EXPECT_EQ(Names(elsewhere.Path() / "tmp"), std::vector<std::string>());
 }
 
 }  // namespace
