@@ -7,6 +7,7 @@
 #include "engine/error_code.h"
 #include "engine/output_names.h"
 #include "engine/progress.h"
+#include "engine/result_placement.h"
 #include "engine/task_queue.h"
 #include "system/file.h"
 #include "system/fs.h"
@@ -86,10 +87,16 @@ void TaskQueue::StartTask() {
 }
 
 // Claims the temporary folder (or a free sibling while other processes hold it) and unpacks
-// the tools into it. Fails the task and returns false when that cannot be done.
+// the tools into it. A drive where no folder can be had gets one in the user's temporary
+// folder instead. Fails the task and returns false when that cannot be done.
 bool TaskQueue::PrepareTempFolder(const std::wstring& base) {
   if (!work_.tempClaim.Claim(base)) {
     log_.Write(L"using \"%s\" as temp folder\r\n", base);
+    if (work_.tempClaim.FailedStep() == TempFolderClaim::Failure::kCreate && !work_.userTemp) {
+      log_.Write(L"no temp folder can be made there (error #%u), using the user's temp folder\r\n",
+                 work_.tempClaim.Error());
+      return MoveToUserTempFolder();
+    }
     FailTask(work_.tempClaim.FailedStep() == TempFolderClaim::Failure::kEmpty
                  ? kErrorDeleteTempFolder
                  : kErrorCreateTempFolder,
@@ -103,14 +110,28 @@ bool TaskQueue::PrepareTempFolder(const std::wstring& base) {
   return false;
 }
 
+// Lets the temporary folder on the source's drive go for one in the user's temporary folder.
+bool TaskQueue::MoveToUserTempFolder() {
+  work_.tempClaim.Release();
+  work_.tempFolder.clear();
+  work_.tools.clear();
+  work_.userTemp = true;
+  return PrepareTempFolder(n_system::UserTempFolder() + TempFolderFor(L""));
+}
+
 // Hard-links the source (the file its path names, links followed) to work_.sourceLink. An AVI
 // source whose folder is another mount than the temporary folder's (a bind mount, say) gets
-// a temporary folder beside itself instead, where the link cannot cross anything.
+// a temporary folder beside itself instead, where the link cannot cross anything. Where the
+// drive can make no link at all (FAT, read-only media, some shares), the proxy reads the
+// source in place and the task works in the user's temporary folder.
 bool TaskQueue::LinkSource(const std::wstring& target) {
-  if (n_system::CreateHardLink(work_.sourceLink, target)) return true;
-  std::uint32_t error = LastSystemError();
   const Task& t = Current();
-  if (t.sourceKind == kSourceAvi && n_system::IsCrossDeviceError(error)) {
+  if (n_system::CreateHardLink(work_.sourceLink, target)) {
+    work_.proxySource = t.sourceKind == kSourceAvi ? work_.sourceLink : kScriptLinkName;
+    return true;
+  }
+  std::uint32_t error = LastSystemError();
+  if (t.sourceKind == kSourceAvi && n_system::IsCrossDeviceError(error) && !work_.userTemp) {
     const std::wstring beside = t.sourceFolder + TempFolderFor(L"");
     if (beside != work_.tempFolder) {
       work_.tempClaim.Release();
@@ -118,12 +139,22 @@ bool TaskQueue::LinkSource(const std::wstring& target) {
       work_.tools.clear();
       if (!PrepareTempFolder(beside)) return false;
       work_.sourceLink = work_.tempFolder + kSourceLinkName;
-      if (n_system::CreateHardLink(work_.sourceLink, target)) return true;
+      if (n_system::CreateHardLink(work_.sourceLink, target)) {
+        work_.proxySource = work_.sourceLink;
+        return true;
+      }
       error = LastSystemError();
     }
   }
-  FailTask(kErrorHardLink, error);
-  return false;
+  if (!n_system::IsNoHardLinkError(error)) {
+    FailTask(kErrorHardLink, error);
+    return false;
+  }
+  // Nothing of ours under that name: the clean-up must not remove anything there.
+  work_.sourceLink.clear();
+  work_.proxySource = t.sourcePath;
+  log_.Write(L"no hard link to the source can be made (error #%u), reading it in place\r\n", error);
+  return work_.userTemp || MoveToUserTempFolder();
 }
 
 bool TaskQueue::IsWorkingFile(const Task& t, const std::wstring& resolvedSource) const {
@@ -348,17 +379,7 @@ void TaskQueue::FinishTask() {
   Task& t = Current();
   log_.Stamp();
   log_.Write(L"moving result...\r\n");
-  if (work_.muxOutput.empty()) {
-    const std::size_t videoCount = work_.videoFiles.size();
-    for (std::size_t i = 0; i < videoCount; ++i) {
-      if (!PlaceResult(work_.videoFiles[i], work_.outputFiles[i])) return;
-    }
-    for (std::size_t j = 0; j < work_.audioFiles.size(); ++j) {
-      if (!PlaceResult(work_.audioFiles[j], work_.outputFiles[videoCount + j])) return;
-    }
-  } else if (!PlaceResult(work_.muxOutput, work_.outputFiles[0])) {
-    return;
-  }
+  if (!PlaceResultFiles()) return;
   t.progress += 1;
   log_.Write(L"done moving result\r\n");
   t.progress = 100;
@@ -370,21 +391,71 @@ void TaskQueue::FinishTask() {
   CleanUp();
 }
 
-bool TaskQueue::PlaceResult(const std::wstring& from, const std::wstring& to) {
-  if (FileExists(to)) {
-    log_.Write(L"output file %s already exists\r\n", to);
-    if (!n_system::RemoveFile(to)) {
-      FailTask(kErrorDeleteOutput, LastSystemError());
-      return false;
+namespace {
+
+// Placing's file operations on the real drives. From a temporary folder on the results'
+// drive a new file gets its hidden name by a hard link; from the user's temporary folder by
+// a rename, or a copy when that lies on another drive.
+class DriveFiles final : public PlacementFiles {
+ public:
+  explicit DriveFiles(bool byLink) : byLink_(byLink) {}
+
+  bool Exists(const std::wstring& path) override { return FileExists(path); }
+  bool Stage(const std::wstring& from, const std::wstring& to) override {
+    if (byLink_) return n_system::CreateHardLink(to, from);
+    if (n_system::RenameToNew(from, to)) return true;
+    return n_system::IsCrossDeviceError(LastSystemError()) && n_system::CopyToNew(from, to);
+  }
+  Kept Keep(const std::wstring& path, const std::wstring& keep) override {
+    if (n_system::IsFolder(path)) {
+      n_system::RemoveFile(path);  // refuses a folder, and leaves the system's code for it
+      return Kept::kFailed;
     }
+    if (n_system::CreateHardLink(keep, path)) return Kept::kLinked;
+    return n_system::RenameToNew(path, keep) ? Kept::kMovedAside : Kept::kFailed;
+  }
+  bool RenameOver(const std::wstring& from, const std::wstring& to) override {
+    return n_system::RenameOver(from, to);
+  }
+  bool Remove(const std::wstring& path) override { return n_system::RemoveFile(path); }
+  std::uint32_t LastError() override { return LastSystemError(); }
+
+ private:
+  const bool byLink_;
+};
+
+}  // namespace
+
+// Every result, or none: an older result of the same name survives any failure.
+bool TaskQueue::PlaceResultFiles() {
+  std::vector<ResultMove> moves;
+  if (work_.muxOutput.empty()) {
+    const std::size_t videoCount = work_.videoFiles.size();
+    for (std::size_t i = 0; i < videoCount; ++i) {
+      moves.push_back({work_.videoFiles[i], work_.outputFiles[i]});
+    }
+    for (std::size_t j = 0; j < work_.audioFiles.size(); ++j) {
+      moves.push_back({work_.audioFiles[j], work_.outputFiles[videoCount + j]});
+    }
+  } else {
+    moves.push_back({work_.muxOutput, work_.outputFiles[0]});
+  }
+  DriveFiles files(!work_.userTemp);
+  const PlacementOutcome outcome =
+      PlaceResults(moves, n_system::kPathSeparator, n_system::CurrentProcessId(), files);
+  for (const std::size_t i : outcome.replaced) {
+    log_.Write(L"output file %s already exists\r\n", moves[i].to);
     log_.Write(L"existing output file successfully deleted\r\n");
   }
-  // A second name for the finished temporary file: the result appears whole or not at all.
-  if (!n_system::CreateHardLink(to, from)) {
-    FailTask(kErrorHardLink, LastSystemError());
-    return false;
+  for (const std::wstring& leftover : outcome.leftovers) {
+    log_.Write(L"could not remove %s\r\n", leftover);
   }
-  return true;
+  if (outcome.placed) return true;
+  log_.Write(L"could not place %s, no result was placed\r\n", moves[outcome.failedMove].to);
+  FailTask(outcome.failedStep == PlacementOutcome::Step::kKeepOlder ? kErrorDeleteOutput
+                                                                    : kErrorPlaceResult,
+           outcome.error);
+  return false;
 }
 
 void TaskQueue::FailTask(ErrorCode code, std::uint32_t detail) {

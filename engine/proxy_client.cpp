@@ -1,7 +1,6 @@
 // The queue's side of the media proxy: launching it with a request, reading its media-info
 // reply and its progress markers. The byte formats are in media_probe.cpp.
 #include "engine/error_code.h"
-#include "engine/output_names.h"
 #include "engine/task_queue.h"
 
 namespace n_pov {
@@ -21,11 +20,10 @@ bool TaskQueue::SendRequest(std::uint8_t request, const void* payload,
     FailTask(kErrorLaunchProxy, proxy_->lastError);
     return false;
   }
-  // An AviSynth script is linked beside itself (its relative paths must keep working) and
-  // named to the proxy relative to its current folder, the source's folder.
-  const std::wstring path =
-      t.sourceKind == kSourceAvi ? work_.sourceLink : std::wstring(kScriptLinkName);
-  const std::string record = BuildProxyRequest(request, path, payload, payloadLength);
+  // The link StartTask made (a script's lies beside it, named relative to the proxy's current
+  // folder, the source's folder, so that its relative paths keep working), or the source itself
+  // where its drive can make no link.
+  const std::string record = BuildProxyRequest(request, work_.proxySource, payload, payloadLength);
   // A proxy that died at once shows up in the next Wait; the write's result adds nothing.
   proxy_->WriteInput(record.data(), record.size());
   return true;

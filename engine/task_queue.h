@@ -96,10 +96,11 @@ class TaskQueue {
   void StartVideoPass();
   void StartMux();
   bool PrepareTempFolder(const std::wstring& base);
+  bool MoveToUserTempFolder();
   bool LinkSource(const std::wstring& target);
   bool IsWorkingFile(const Task& t, const std::wstring& resolvedSource) const;
   void FinishTask();
-  bool PlaceResult(const std::wstring& from, const std::wstring& to);
+  bool PlaceResultFiles();
   void FailTask(ErrorCode code, std::uint32_t detail);
   void CleanUp();
   // The media proxy.
@@ -117,8 +118,12 @@ class TaskQueue {
   struct TaskWork {
     TempFolderClaim tempClaim;
     std::wstring tempFolder;  // the claimed folder's path while the task holds it
+    // The temporary folder is in the user's own one: the source's drive could hold no folder
+    // or no hard link. Results are then placed by a rename or a copy.
+    bool userTemp = false;
     ToolSet tools;
-    std::wstring sourceLink;
+    std::wstring sourceLink;   // empty when the source is read in place
+    std::wstring proxySource;  // what the proxy opens: the link, or the source itself
     std::vector<std::wstring> audioFiles;
     std::vector<std::wstring> videoFiles;
     std::vector<std::wstring> outputFiles;

@@ -24,6 +24,10 @@ void SetLastSystemError(std::uint32_t code);  // for callers that caught the cod
 // True for the code a hard link gives when its two names lie on different volumes (or
 // different mounts of one file system).
 bool IsCrossDeviceError(std::uint32_t code);
+// True for a code a hard link gives on a file system that cannot make one there: no links
+// at all (FAT, exFAT), a read-only medium, a share whose owner rules forbid it, or names on
+// two different volumes. Not for a missing file or a name that is taken.
+bool IsNoHardLinkError(std::uint32_t code);
 bool CreateFolder(const std::wstring& path);
 // A new name for the file `existing` names; a symbolic link there is followed, so the new
 // name reaches the file itself and not a link whose relative target may not resolve.
@@ -31,7 +35,19 @@ bool CreateHardLink(const std::wstring& link, const std::wstring& existing);
 // The full path of an existing file or folder with every link, junction, "..", short name
 // and letter case resolved as the system sees it; empty when it cannot be resolved.
 std::wstring ResolvedPath(const std::wstring& path);
-bool RemoveFile(const std::wstring& path);         // a file, never a folder
+bool RemoveFile(const std::wstring& path);  // a file, never a folder
+// Gives the file `from` the name `to`, replacing a file of that name in one step (readers
+// see the old file or the new one, never neither). Both names on one volume.
+bool RenameOver(const std::wstring& from, const std::wstring& to);
+// Gives the file `from` the free name `to`; fails when `to` exists, and across volumes with
+// the code IsCrossDeviceError knows.
+bool RenameToNew(const std::wstring& from, const std::wstring& to);
+// Copies the file `from` to the free name `to` (fails when `to` exists), its bytes on the disk
+// before it returns. A copy that fails half-way is removed.
+bool CopyToNew(const std::wstring& from, const std::wstring& to);
+// The user's own temporary folder, ending in the separator: TMPDIR (or /tmp), %TEMP%.
+std::wstring UserTempFolder();
+std::uint32_t CurrentProcessId();
 bool RemoveEmptyFolder(const std::wstring& path);  // fails when the folder holds anything
 bool IsFolder(const std::wstring& path);
 void SleepMilliseconds(std::uint32_t ms);

@@ -230,6 +230,9 @@ void UnlockAndRemove(const std::wstring& folder, TempFolderClaim::LockHandle loc
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   rmdir(path.c_str());
   close(static_cast<int>(lock));
+  // A FUSE file system (an exFAT card) keeps an unlinked file that is still open under a
+  // hidden name until it is closed: only now is the folder empty.
+  rmdir(path.c_str());
 }
 
 }  // namespace n_temp_backend

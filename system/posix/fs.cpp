@@ -28,6 +28,24 @@ void SetLastSystemError(std::uint32_t code) { errno = static_cast<int>(code); }
 
 bool IsCrossDeviceError(std::uint32_t code) { return code == EXDEV; }
 
+bool IsNoHardLinkError(std::uint32_t code) {
+  // EPERM: FAT and exFAT (FUSE ones too), and links the system's hard-link protection or a
+  // share's owner rules refuse; ENOSYS: a FUSE file system without the operation.
+  switch (static_cast<int>(code)) {
+    case EPERM:
+    case EXDEV:
+    case EMLINK:
+    case EROFS:
+    case ENOSYS:
+    case EOPNOTSUPP:
+#if ENOTSUP != EOPNOTSUPP
+    case ENOTSUP:
+#endif
+      return true;
+    default: return false;
+  }
+}
+
 bool CreateFolder(const std::wstring& path) { return mkdir(ToUtf8(path).c_str(), 0777) == 0; }
 
 bool CreateHardLink(const std::wstring& link, const std::wstring& existing) {
@@ -50,6 +68,69 @@ bool RemoveFile(const std::wstring& path) {
   }
   return unlink(bytes.c_str()) == 0;
 }
+
+bool RenameOver(const std::wstring& from, const std::wstring& to) {
+  return rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
+}
+
+bool RenameToNew(const std::wstring& from, const std::wstring& to) {
+  // rename() would replace: look first. Our own hidden names are the only callers' targets,
+  // so a file appearing between the two calls is not a concern.
+  const std::string target = ToUtf8(to);
+  struct stat status;
+  if (lstat(target.c_str(), &status) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(ToUtf8(from).c_str(), target.c_str()) == 0;
+}
+
+bool CopyToNew(const std::wstring& from, const std::wstring& to) {
+  const int source = ::open(ToUtf8(from).c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return false;
+  const std::string target = ToUtf8(to);
+  const int copy =
+      ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (copy < 0) {
+    const int error = errno;
+    ::close(source);
+    errno = error;
+    return false;
+  }
+  int error = 0;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t got = ::read(source, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) error = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < got && error == 0;) {
+      const ssize_t put = ::write(copy, buffer.data() + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno != EINTR) error = errno;
+      if (put > 0) done += put;
+    }
+    if (error != 0) break;
+  }
+  // On the disk before a rename makes it a result: a crash must not leave an empty one.
+  if (error == 0 && fsync(copy) != 0) error = errno;
+  if (::close(copy) != 0 && error == 0) error = errno;
+  ::close(source);
+  if (error == 0) return true;
+  unlink(target.c_str());
+  errno = error;
+  return false;
+}
+
+std::wstring UserTempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  if (folder.back() != '/') folder += '/';
+  return FromUtf8(folder);
+}
+
+std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(getpid()); }
 
 bool RemoveEmptyFolder(const std::wstring& path) { return rmdir(ToUtf8(path).c_str()) == 0; }
 

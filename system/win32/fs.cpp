@@ -18,6 +18,20 @@ void SetLastSystemError(std::uint32_t code) { SetLastError(code); }
 
 bool IsCrossDeviceError(std::uint32_t code) { return code == ERROR_NOT_SAME_DEVICE; }
 
+bool IsNoHardLinkError(std::uint32_t code) {
+  // FAT and exFAT answer "not supported" or "invalid function" (some network servers too);
+  // a share whose rules forbid links, "access denied".
+  switch (code) {
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_NOT_SAME_DEVICE:
+    case ERROR_TOO_MANY_LINKS:
+    case ERROR_WRITE_PROTECT: return true;
+    default: return false;
+  }
+}
+
 bool CreateFolder(const std::wstring& path) { return CreateDirectoryW(path.c_str(), nullptr) != 0; }
 
 bool CreateHardLink(const std::wstring& link, const std::wstring& existing) {
@@ -55,6 +69,48 @@ std::wstring ResolvedPath(const std::wstring& path) {
 }
 
 bool RemoveFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
+
+bool RenameOver(const std::wstring& from, const std::wstring& to) {
+  return MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool RenameToNew(const std::wstring& from, const std::wstring& to) {
+  // Without MOVEFILE_COPY_ALLOWED another volume fails with ERROR_NOT_SAME_DEVICE.
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool CopyToNew(const std::wstring& from, const std::wstring& to) {
+  if (!CopyFileW(from.c_str(), to.c_str(), TRUE)) {
+    const DWORD error = GetLastError();
+    // A name that was taken is someone's file; anything else left half a copy.
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) DeleteFileW(to.c_str());
+    SetLastError(error);
+    return false;
+  }
+  // On the disk before a rename makes it a result: a crash must not leave an empty one.
+  HANDLE file = CreateFileW(to.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (file != INVALID_HANDLE_VALUE) {
+    if (!FlushFileBuffers(file)) error = GetLastError();
+    CloseHandle(file);
+  }
+  if (error == 0) return true;
+  DeleteFileW(to.c_str());
+  SetLastError(error);
+  return false;
+}
+
+std::wstring UserTempFolder() {
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+  std::wstring folder = length > 0 && length <= MAX_PATH ? std::wstring(buffer, length) : L"C:\\";
+  if (folder.back() != L'\\') folder += L'\\';
+  return folder;
+}
+
+std::uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
 
 bool RemoveEmptyFolder(const std::wstring& path) { return RemoveDirectoryW(path.c_str()) != 0; }
 

@@ -519,7 +519,6 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
       // Out of inodes rather than out of space: a full tmpfs answers writes through a mapping
       // with SIGBUS instead of an error, which the unpacker cannot catch.
       {"no room for the tools", "size=64m,nr_inodes=8", 1},
-      {"read-only file system", "size=16m", 13},
       {"temp folder that cannot be deleted", "size=16m", 12},
   };
   for (const Case& c : cases) {
@@ -533,9 +532,6 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
     spec.audioStreams = 0;
     const fs::path source = folder.Path() / "clip.avi";
     MakeAvi(source, spec);
-    if (c.code == 13) {
-      ASSERT_TRUE(folder.MakeReadOnly());
-    }
     if (c.code == 12) {
       // A leftover of a dead run that cannot be removed: another file system mounted in it.
       const fs::path leftover = TempFolderOf(source) / "leftover";
@@ -551,7 +547,7 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
     EXPECT_EQ(t.errorCode, c.code) << Narrow(t.statusText);
     EXPECT_NE(t.errorDetail, 0u);
     EXPECT_EQ(queue.ProxyProcessId(), 0u);
-    if (c.code != 12 && c.code != 13) {
+    if (c.code != 12) {
       EXPECT_FALSE(fs::exists(TempFolderOf(source)));
     }
   }

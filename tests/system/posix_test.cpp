@@ -4,6 +4,8 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -26,6 +28,40 @@ TEST(PosixCommandLineTest, KeepsWhatMainHandedOver) {
   EXPECT_EQ(arguments[1], L"D\u00e9j\u00e0 vu.avi");
   SetCommandLineArguments(0, nullptr);
   EXPECT_TRUE(CommandLineArguments().empty());
+}
+
+// Codes that mean the drive makes no hard link there, against those that mean the file or
+// its name is the matter.
+TEST(PosixLinkErrorTest, OnlyCodesOfADriveWithoutLinksSendTheTaskElsewhere) {
+  for (const int code : {EPERM, EXDEV, EMLINK, EROFS, ENOSYS, EOPNOTSUPP, ENOTSUP}) {
+    EXPECT_TRUE(IsNoHardLinkError(static_cast<std::uint32_t>(code))) << code;
+  }
+  for (const int code : {0, ENOENT, EEXIST, EACCES, ENOSPC, ENAMETOOLONG, EIO, ENOTDIR}) {
+    EXPECT_FALSE(IsNoHardLinkError(static_cast<std::uint32_t>(code))) << code;
+  }
+}
+
+TEST(PosixUserTempTest, TmpdirWhenAbsoluteElseTmp) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  const std::pair<const char*, std::wstring> cases[] = {
+      {"/var/tmp", L"/var/tmp/"}, {"/var/tmp/", L"/var/tmp/"},
+      {"relative", L"/tmp/"},     {"", L"/tmp/"},
+      {nullptr, L"/tmp/"},
+  };
+  for (const auto& [value, folder] : cases) {
+    if (value) {
+      setenv("TMPDIR", value, 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(UserTempFolder(), folder) << (value ? value : "unset");
+  }
+  if (old) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
 }
 
 TEST(PosixPathTest, SeparatorAndNullDevice) {

@@ -86,6 +86,30 @@ TEST(FsTest, ResolvedPathsNameTheSameFileOneWay) {
   EXPECT_EQ(resolved.substr(resolved.size() - 9), sep + L"clip.avi");
 }
 
+TEST(FsTest, RenamesAndCopiesNeverTakeAnotherFilesNameUnasked) {
+  n_test::ScratchFolder temp;
+  const std::wstring a = temp.File(L"a.264"), b = temp.File(L"b.264"), c = temp.File(L"c.264");
+  n_test::WriteBytes(a, "new");
+  n_test::WriteBytes(b, "old");
+  EXPECT_FALSE(RenameToNew(a, b));
+  EXPECT_FALSE(CopyToNew(a, b));
+  EXPECT_EQ(n_test::ReadBytes(b), "old");  // a refused copy leaves the taken name alone
+  EXPECT_TRUE(CopyToNew(a, c));
+  EXPECT_EQ(n_test::ReadBytes(c), "new");
+  EXPECT_FALSE(CopyToNew(temp.File(L"missing"), temp.File(L"d.264")));
+  EXPECT_EQ(temp.Entries().size(), 3u);
+  EXPECT_TRUE(RenameOver(c, b));
+  EXPECT_EQ(n_test::ReadBytes(b), "new");
+  EXPECT_TRUE(RenameToNew(b, c));
+  EXPECT_EQ(n_test::ReadBytes(c), "new");
+  EXPECT_EQ(temp.Entries().size(), 2u);
+  const std::wstring user = UserTempFolder();
+  ASSERT_FALSE(user.empty());
+  EXPECT_EQ(user.back(), kPathSeparator);
+  EXPECT_TRUE(IsFolder(user));
+  EXPECT_NE(CurrentProcessId(), 0u);
+}
+
 TEST(FsTest, ClockAndSleep) {
   const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
   const auto start = std::chrono::steady_clock::now();

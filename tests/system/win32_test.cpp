@@ -12,6 +12,17 @@
 namespace n_pov::n_system {
 namespace {
 
+TEST(Win32LinkErrorTest, OnlyCodesOfADriveWithoutLinksSendTheTaskElsewhere) {
+  for (const DWORD code : {ERROR_NOT_SUPPORTED, ERROR_INVALID_FUNCTION, ERROR_ACCESS_DENIED,
+                           ERROR_NOT_SAME_DEVICE, ERROR_TOO_MANY_LINKS, ERROR_WRITE_PROTECT}) {
+    EXPECT_TRUE(IsNoHardLinkError(code)) << code;
+  }
+  for (const DWORD code : {DWORD{0}, DWORD{ERROR_FILE_NOT_FOUND}, DWORD{ERROR_PATH_NOT_FOUND},
+                           DWORD{ERROR_ALREADY_EXISTS}, DWORD{ERROR_DISK_FULL}}) {
+    EXPECT_FALSE(IsNoHardLinkError(code)) << code;
+  }
+}
+
 TEST(Win32ResourceTest, TypeIsTheNameNotTheNumber) {
   EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(900), L"RT_RCDATA"), nullptr);
   EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(900), MAKEINTRESOURCEW(10)), nullptr);
