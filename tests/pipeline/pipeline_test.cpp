@@ -520,7 +520,6 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
       // with SIGBUS instead of an error, which the unpacker cannot catch.
       {"no room for the tools", "size=64m,nr_inodes=8", 1},
       {"read-only file system", "size=16m", 13},
-      {"temp folder that cannot be deleted", "size=16m", 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -536,12 +535,6 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
     if (c.code == 13) {
       ASSERT_TRUE(folder.MakeReadOnly());
     }
-    if (c.code == 12) {
-      // A leftover of a dead run that cannot be removed: another file system mounted in it.
-      const fs::path leftover = TempFolderOf(source) / "leftover";
-      fs::create_directories(leftover);
-      ASSERT_TRUE(folder.MountInside(leftover));
-    }
     Preset preset = FastPreset(L"p");
     TaskQueue queue(false);
     queue.AddTask(&preset, Wide(source));
@@ -551,7 +544,7 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
     EXPECT_EQ(t.errorCode, c.code) << Narrow(t.statusText);
     EXPECT_NE(t.errorDetail, 0u);
     EXPECT_EQ(queue.ProxyProcessId(), 0u);
-    if (c.code != 12 && c.code != 13) {
+    if (c.code != 13) {
       EXPECT_FALSE(fs::exists(TempFolderOf(source)));
     }
   }

@@ -244,8 +244,7 @@ TEST(TempFolderTrust, AnotherUsersFolderIsPassedOverAndOurToolsCannotBeSwapped) 
   EXPECT_EQ(run.task.state, kDone) << Narrow(run.task.statusText) << run.log;
   EXPECT_EQ(VideoFrames(source.parent_path() / "a_p.mp4"), 50);
   EXPECT_EQ(Contents(name), before);
-  EXPECT_NE(run.log.find(PassedOverLine(base, "owned by another user", EPERM)),
-            std::string::npos)
+  EXPECT_NE(run.log.find(PassedOverLine(base, "owned by another user", EPERM)), std::string::npos)
       << run.log;
 }
 
@@ -331,8 +330,7 @@ TEST(TempFolderTrust, ALeftoverThatWillNotGoIsPassedOverAndItsRetriesYieldToAnIn
   Background encoder({KIVO_ENCODER, config.string(), source.string()}, output);
   ASSERT_TRUE(encoder.Started());
   // The lock file appears when the program has claimed the leftover and starts emptying it.
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(name / n_system::ToUtf8(kTempFolderLockName)); },
-                      60))
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(name / n_system::ToUtf8(kTempFolderLockName)); }, 60))
       << ReadAll(output);
   const auto signalled = Clock::now();
   kill(encoder.Pid(), SIGINT);
