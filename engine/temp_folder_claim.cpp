@@ -38,6 +38,12 @@ bool TempFolderClaim::Claim(const std::wstring& base) {
       }
       if (opened == n_temp_backend::OpenResult::kPassedOver) {
         PassOver(folder, verdict, error);
+        // A folder just made here that fails the checks (a file system that shows every
+        // file as one user's, or as open to all) says every sibling would fail alike.
+        if (made) {
+          n_system::RemoveEmptyFolder(folder);
+          return false;
+        }
         break;
       }
       if (opened == n_temp_backend::OpenResult::kGone) {
