@@ -184,6 +184,8 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
     }
     queue.WaitForTools(environment.tickMs);
   }
+  // An interrupt that cut short the last task's waits (and so failed it) still counts.
+  if (InterruptRequested()) interrupted = true;
   if (interrupted) {
     const int active = queue.ActiveIndex();
     queue.Abort();

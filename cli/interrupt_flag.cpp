@@ -1,17 +1,12 @@
-// The flag the interrupt handlers set. A sig_atomic_t written from a signal handler and
-// read by the loop is all the handler may touch.
-#include <csignal>
-
+// The console's names for the process-wide interrupt request, which the waits in the engine
+// watch too.
 #include "cli/console.h"
+#include "system/interrupt.h"
 
 namespace n_pov {
 
-namespace {
-volatile std::sig_atomic_t interruptRequested = 0;
-}  // namespace
-
-void RequestInterrupt() { interruptRequested = 1; }
-void ClearInterrupt() { interruptRequested = 0; }
-bool InterruptRequested() { return interruptRequested != 0; }
+void RequestInterrupt() { n_system::RequestInterrupt(); }
+void ClearInterrupt() { n_system::ClearInterrupt(); }
+bool InterruptRequested() { return n_system::InterruptRequested(); }
 
 }  // namespace n_pov

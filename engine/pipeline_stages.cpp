@@ -11,6 +11,7 @@
 #include "engine/task_queue.h"
 #include "system/file.h"
 #include "system/fs.h"
+#include "system/interrupt.h"
 
 namespace n_pov {
 
@@ -90,7 +91,12 @@ void TaskQueue::StartTask() {
 // the tools into it. A drive where no folder can be had gets one in the user's temporary
 // folder instead. Fails the task and returns false when that cannot be done.
 bool TaskQueue::PrepareTempFolder(const std::wstring& base) {
-  if (!work_.tempClaim.Claim(base)) {
+  const bool claimed = work_.tempClaim.Claim(base);
+  for (const TempFolderClaim::PassedOver& skipped : work_.tempClaim.PassedOverFolders()) {
+    log_.Write(L"temp folder \"%s\" passed over: %s ( %u )\r\n", skipped.folder,
+               TempFolderVerdictText(skipped.verdict), skipped.error);
+  }
+  if (!claimed) {
     log_.Write(L"using \"%s\" as temp folder\r\n", base);
     if (work_.tempClaim.FailedStep() == TempFolderClaim::Failure::kCreate && !work_.userTemp) {
       log_.Write(L"no temp folder can be made there (error #%u), using the user's temp folder\r\n",
@@ -476,12 +482,13 @@ void TaskQueue::CleanUp() {
   proxy_.reset();
   tool_.reset();
   if (!work_.sourceLink.empty()) {
-    // Retried: on Windows a tool that was just killed may still hold the link open.
+    // Retried: on Windows a tool that was just killed may still hold the link open. An
+    // interrupt ends the waits: the process is on its way out.
     for (int attempt = 0;
          attempt < 60 && FileExists(work_.sourceLink) && !n_system::IsFolder(work_.sourceLink);
          ++attempt) {
       if (n_system::RemoveFile(work_.sourceLink)) break;
-      n_system::SleepMilliseconds(200);
+      if (!n_system::SleepUnlessInterrupted(200)) break;
     }
   }
   work_.tempClaim.Release();

@@ -3,6 +3,7 @@
 
 #include "system/file.h"
 #include "system/fs.h"
+#include "system/interrupt.h"
 
 namespace n_pov {
 
@@ -18,66 +19,104 @@ bool TempFolderClaim::Claim(const std::wstring& base) {
   Release();
   failure_ = Failure::kCreate;
   error_ = 0;
+  passedOver_.clear();
   for (unsigned n = 1; n <= kTempFolderSiblings; ++n) {
     const std::wstring folder = TempFolderSibling(base, n);
     bool madeHere = false;
     for (int attempt = 0; attempt < kAttemptsPerName; ++attempt) {
-      if (n_system::CreateFolder(folder)) {
-        madeHere = true;
-      } else if (!n_system::IsFolder(folder)) {
-        error_ = n_system::LastSystemError();
-        // A file of that name is someone's: leave it and take a sibling. Otherwise nothing
-        // can be made here, and the siblings would fail the same way.
-        if (!n_system::FileExists(folder.substr(0, folder.size() - 1))) return false;
+      n_temp_backend::FolderHandle handle = kNoLock;
+      bool made = false;
+      TempFolderVerdict verdict = TempFolderVerdict::kUsable;
+      std::uint32_t error = 0;
+      const n_temp_backend::OpenResult opened =
+          n_temp_backend::OpenFolder(folder, &handle, &made, &verdict, &error);
+      madeHere = madeHere || made;
+      if (opened == n_temp_backend::OpenResult::kFailed) {
+        // Nothing can be made here, and the siblings would fail the same way.
+        error_ = error;
+        return false;
+      }
+      if (opened == n_temp_backend::OpenResult::kPassedOver) {
+        PassOver(folder, verdict, error);
+        // A folder just made here that fails the checks (a file system that shows every
+        // file as one user's, or as open to all) says every sibling would fail alike.
+        if (made) {
+          n_system::RemoveEmptyFolder(folder);
+          return false;
+        }
         break;
       }
+      if (opened == n_temp_backend::OpenResult::kGone) {
+        error_ = error;
+        continue;
+      }
       LockHandle lock = kNoLock;
-      std::uint32_t error = 0;
-      const n_temp_backend::LockResult result = n_temp_backend::LockFolder(folder, &lock, &error);
-      if (result == n_temp_backend::LockResult::kHeldElsewhere) break;
+      const n_temp_backend::LockResult result =
+          n_temp_backend::LockFolder(handle, folder, &lock, &error);
+      if (result == n_temp_backend::LockResult::kHeldElsewhere) {
+        n_temp_backend::CloseFolder(handle);
+        break;
+      }
       if (result == n_temp_backend::LockResult::kLocked) {
         folder_ = folder;
+        folderHandle_ = handle;
         lock_ = lock;
         // Ours now: whatever is in it was left by a process that died.
-        if (const std::uint32_t emptied = n_temp_backend::EmptyLockedFolder(folder)) {
+        if (const std::uint32_t emptied = n_temp_backend::EmptyLockedFolder(handle, folder)) {
+          // Stopped by an interrupt, or something there will not go: a sibling, unless
+          // the process is on its way out.
           Drop();
           failure_ = Failure::kEmpty;
           error_ = emptied;
-          return false;
+          if (n_system::InterruptRequested()) return false;
+          PassOver(folder, TempFolderVerdict::kLeftovers, emptied);
+          break;
         }
         failure_ = Failure::kNone;
         return true;
       }
-      // Removed under us by its owner's release (try again), or a folder we may not lock,
-      // such as another user's: after a few tries, a sibling. One we made ourselves goes.
+      // Removed under us by its owner's release: try again; after a few tries, a sibling.
+      n_temp_backend::CloseFolder(handle);
       error_ = error;
     }
-    if (madeHere) n_system::RemoveEmptyFolder(folder);
+    if (madeHere && !Held()) n_system::RemoveEmptyFolder(folder);
+    if (n_system::InterruptRequested()) return false;
   }
   return false;
+}
+
+void TempFolderClaim::PassOver(const std::wstring& folder, TempFolderVerdict verdict,
+                               std::uint32_t error) {
+  passedOver_.push_back({folder, verdict, error});
+  failure_ = verdict == TempFolderVerdict::kLeftovers ? Failure::kEmpty : Failure::kCreate;
+  error_ = error;
 }
 
 TempFolderClaim& TempFolderClaim::operator=(TempFolderClaim&& other) noexcept {
   if (this == &other) return *this;
   Release();
   folder_ = std::move(other.folder_);
+  folderHandle_ = other.folderHandle_;
   lock_ = other.lock_;
+  passedOver_ = std::move(other.passedOver_);
   failure_ = other.failure_;
   error_ = other.error_;
   other.folder_.clear();
+  other.folderHandle_ = kNoLock;
   other.lock_ = kNoLock;
   return *this;
 }
 
 void TempFolderClaim::Release() {
   if (lock_ == kNoLock) return;
-  n_temp_backend::EmptyLockedFolder(folder_);  // what cannot go stays, as it always did
+  n_temp_backend::EmptyLockedFolder(folderHandle_, folder_);  // what cannot go stays
   Drop();
 }
 
 void TempFolderClaim::Drop() {
   if (lock_ == kNoLock) return;
-  n_temp_backend::UnlockAndRemove(folder_, lock_);
+  n_temp_backend::UnlockAndRemove(folderHandle_, folder_, lock_);
+  folderHandle_ = kNoLock;
   lock_ = kNoLock;
   folder_.clear();
 }

@@ -61,3 +61,37 @@ bool LiesInTempFolder(const std::wstring& path, wchar_t separator, bool ignoreCa
 }
 
 }  // namespace n_pov
+
+namespace n_pov {
+
+TempFolderVerdict JudgeTempFolder(const TempFolderFacts& facts) {
+  if (facts.isLink) return TempFolderVerdict::kLink;
+  if (!facts.isFolder) return TempFolderVerdict::kNotFolder;
+  if (!facts.ownedByUser) return TempFolderVerdict::kOtherOwner;
+  if (facts.othersMayWrite) return TempFolderVerdict::kOthersMayWrite;
+  return TempFolderVerdict::kUsable;
+}
+
+const wchar_t* TempFolderVerdictText(TempFolderVerdict verdict) {
+  switch (verdict) {
+    case TempFolderVerdict::kUsable: return L"usable";
+    case TempFolderVerdict::kLink: return L"a link, not a folder";
+    case TempFolderVerdict::kNotFolder: return L"not a folder";
+    case TempFolderVerdict::kOtherOwner: return L"owned by another user";
+    case TempFolderVerdict::kOthersMayWrite: return L"others may write to it";
+    case TempFolderVerdict::kUnreadable: return L"cannot be opened";
+    case TempFolderVerdict::kLeftovers: return L"its leftovers cannot be deleted";
+  }
+  return L"";
+}
+
+bool AccessListLetsOthersWrite(const std::vector<AccessEntry>* list) {
+  if (!list) return true;
+  for (const AccessEntry& entry : *list) {
+    if (!entry.allows || (entry.mask & kFolderWriteRights) == 0) continue;
+    if (entry.who == AccessEntry::Who::kOther) return true;
+  }
+  return false;
+}
+
+}  // namespace n_pov

@@ -5,6 +5,10 @@
 // another file system mounted inside is left alone. Read-only entries go too: each folder
 // is made writable for its owner before its entries are removed.
 //
+// A candidate folder is made with mode 0700 and opened with O_NOFOLLOW relative to its parent;
+// its checks, its lock file and its emptying all go through that descriptor, so a name swapped
+// after the checks changes nothing.
+//
 // The lock is flock() on a file inside the folder: the kernel drops it when the process
 // ends, and it works between processes of one machine and, on NFS, between machines. A lock
 // belongs to one open file description, so two claims in one process exclude each other too.
@@ -23,6 +27,7 @@
 #include "engine/posix/temp_folder_place.h"
 #include "engine/temp_folder.h"
 #include "system/fs.h"
+#include "system/interrupt.h"
 #include "system/text.h"
 
 namespace n_pov {
@@ -77,6 +82,7 @@ int RemoveEntries(int dir, const char* keep = nullptr) {
       close(listing);
       return error;
     }
+    rewinddir(stream);  // the copy shares its position with `dir`, which may have been read
     while (dirent* entry = readdir(stream)) {
       const std::string name = entry->d_name;
       if (name != "." && name != ".." && !(keep && name == keep)) names.push_back(name);
@@ -102,6 +108,14 @@ int RemoveEntries(int dir, const char* keep = nullptr) {
       const int sub = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (sub < 0) {
         note(errno);
+        continue;
+      }
+      // Swapped for another folder (a mount point, say) since it was looked at: not ours.
+      struct stat opened {};
+      if (fstat(sub, &opened) != 0 || opened.st_dev != info.st_dev ||
+          opened.st_ino != info.st_ino) {
+        close(sub);
+        note(EBUSY);
         continue;
       }
       const int error = RemoveEntries(sub);
@@ -165,17 +179,85 @@ std::uint32_t DeleteFolder(const std::wstring& folder) {
     result = RemoveTree(path);
     if (!Present(path)) return 0;
     if (result == 0) result = ENOTEMPTY;
-    if (attempt < kDeleteAttempts) n_system::SleepMilliseconds(kDeletePauseMs);
+    if (attempt < kDeleteAttempts && !n_system::SleepUnlessInterrupted(kDeletePauseMs)) break;
   }
   return static_cast<std::uint32_t>(result);
 }
 
 namespace n_temp_backend {
 
-LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* lock,
+OpenResult OpenFolder(const std::wstring& folder, FolderHandle* handle, bool* made,
+                      TempFolderVerdict* verdict, std::uint32_t* error) {
+  std::string path = n_system::ToUtf8(folder);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::size_t slash = path.rfind('/');
+  const std::string parentPath =
+      slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const int parent = open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) {
+    *error = static_cast<std::uint32_t>(errno);
+    return OpenResult::kFailed;
+  }
+  // Nobody else may write in it: mode 0700 (the umask only takes bits away).
+  *made = mkdirat(parent, name.c_str(), S_IRWXU) == 0;
+  const int makeError = *made ? 0 : errno;
+  const int dir = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int openError = errno;
+  struct stat info {};
+  if (dir < 0) {
+    // Whatever has the name (a link, a file) is looked at, never entered.
+    const bool present = fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    close(parent);
+    if (!present) {
+      if (*made || makeError == EEXIST) {
+        *error = static_cast<std::uint32_t>(openError);
+        return OpenResult::kGone;
+      }
+      *error = static_cast<std::uint32_t>(makeError);
+      return OpenResult::kFailed;
+    }
+  } else {
+    close(parent);
+    if (fstat(dir, &info) != 0) {
+      *error = static_cast<std::uint32_t>(errno);
+      close(dir);
+      return OpenResult::kGone;
+    }
+  }
+  TempFolderFacts facts;
+  facts.isLink = S_ISLNK(info.st_mode);
+  facts.isFolder = S_ISDIR(info.st_mode);
+  facts.ownedByUser = info.st_uid == geteuid();
+  facts.othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  *verdict = JudgeTempFolder(facts);
+  if (*verdict == TempFolderVerdict::kUsable && dir >= 0) {
+    *handle = dir;
+    return OpenResult::kOpened;
+  }
+  if (dir >= 0) close(dir);
+  switch (*verdict) {
+    case TempFolderVerdict::kLink: *error = ELOOP; break;
+    case TempFolderVerdict::kNotFolder: *error = ENOTDIR; break;
+    case TempFolderVerdict::kOtherOwner: *error = EPERM; break;
+    case TempFolderVerdict::kOthersMayWrite: *error = EACCES; break;
+    default:  // a folder of ours that would not open
+      *verdict = TempFolderVerdict::kUnreadable;
+      *error = static_cast<std::uint32_t>(openError);
+      break;
+  }
+  return OpenResult::kPassedOver;
+}
+
+void CloseFolder(FolderHandle handle) {
+  if (handle != TempFolderClaim::kNoLock) close(static_cast<int>(handle));
+}
+
+LockResult LockFolder(FolderHandle handle, const std::wstring&, TempFolderClaim::LockHandle* lock,
                       std::uint32_t* error) {
-  const std::string path = n_system::ToUtf8(folder + kTempFolderLockName);
-  const int file = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int dir = static_cast<int>(handle);
+  const std::string name = n_system::ToUtf8(kTempFolderLockName);
+  const int file = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (file < 0) {
     *error = static_cast<std::uint32_t>(errno);
     return LockResult::kFailed;
@@ -197,8 +279,8 @@ LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* l
   // a lock on a file that no longer has this name guards nothing.
   struct stat held {
   }, named{};
-  if (fstat(file, &held) != 0 || lstat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
-      held.st_ino != named.st_ino) {
+  if (fstat(file, &held) != 0 || fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
     close(file);
     *error = ENOENT;
     return LockResult::kFailed;
@@ -207,29 +289,27 @@ LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* l
   return LockResult::kLocked;
 }
 
-std::uint32_t EmptyLockedFolder(const std::wstring& folder) {
-  std::string path = n_system::ToUtf8(folder);
+std::uint32_t EmptyLockedFolder(FolderHandle handle, const std::wstring&) {
   const std::string keep = n_system::ToUtf8(kTempFolderLockName);
   int result = 0;
   for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
-    const int dir = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0) return static_cast<std::uint32_t>(errno);
-    result = RemoveEntries(dir, keep.c_str());
-    close(dir);
+    result = RemoveEntries(static_cast<int>(handle), keep.c_str());
     if (result == 0) return 0;
-    if (attempt < kDeleteAttempts) n_system::SleepMilliseconds(kDeletePauseMs);
+    if (attempt < kDeleteAttempts && !n_system::SleepUnlessInterrupted(kDeletePauseMs)) break;
   }
   return static_cast<std::uint32_t>(result);
 }
 
-void UnlockAndRemove(const std::wstring& folder, TempFolderClaim::LockHandle lock) {
+void UnlockAndRemove(FolderHandle handle, const std::wstring& folder,
+                     TempFolderClaim::LockHandle lock) {
   // In this order: while we hold the lock nobody else empties the folder, and a process that
   // makes a new lock file after our unlink keeps the folder from being removed (not empty).
-  unlink(n_system::ToUtf8(folder + kTempFolderLockName).c_str());
+  unlinkat(static_cast<int>(handle), n_system::ToUtf8(kTempFolderLockName).c_str(), 0);
   std::string path = n_system::ToUtf8(folder);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   rmdir(path.c_str());
   close(static_cast<int>(lock));
+  CloseFolder(handle);
   // A FUSE file system (an exFAT card) keeps an unlinked file that is still open under a
   // hidden name until it is closed: only now is the folder empty.
   rmdir(path.c_str());

@@ -1,15 +1,24 @@
 // The per-task temp folder on Win32: in the root of the source's drive, where hard links to
-// the source can be made; deleted through the shell, which also removes read-only files.
+// the source can be made.
+//
+// The roots of most drives let every signed-in user make folders, so a candidate is checked
+// before use: no reparse point (link, junction, mount point), owned by this user (or the
+// token's default owner, the Administrators when elevated), and an access list that grants
+// nobody else write or delete rights. The program makes its folders with an access list for
+// its user alone, inherited by what it puts inside and protected from the root's. Nobody else
+// may then rename or replace the folder or its tools, so the path stays ours after the check.
+// Emptying never follows a reparse point: one is removed as itself.
 //
 // The folder's lock is a file inside it held open without sharing and deleted on close: a
 // second opener, here or on another machine through a share, gets a sharing violation, and
 // the system closes the handle (and so deletes the file) when the process ends.
 #include <windows.h>
-#include <shellapi.h>
+#include <aclapi.h>
 
 #include <vector>
 
 #include "engine/temp_folder.h"
+#include "system/interrupt.h"
 
 namespace n_pov {
 
@@ -18,42 +27,163 @@ namespace {
 constexpr int kDeleteAttempts = 60;
 constexpr DWORD kDeletePauseMs = 200;
 
+static_assert(kFolderWriteRights == (FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+                                     FILE_DELETE_CHILD | FILE_WRITE_ATTRIBUTES | DELETE |
+                                     WRITE_DAC | WRITE_OWNER | GENERIC_ALL | GENERIC_WRITE));
+
 bool Present(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// `folder` ends in a backslash. The entries' full paths, the lock file left out.
-std::vector<std::wstring> EntriesBesideLock(const std::wstring& folder) {
-  std::vector<std::wstring> entries;
+std::wstring WithoutSeparator(std::wstring path) {
+  if (path.size() > 1 && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+DWORD RemoveEntries(const std::wstring& folder, bool keepLock);
+
+// Removes `path` (no trailing backslash); a real folder with what it holds, a link or a
+// junction as itself. 0, or the first failure.
+DWORD RemoveEntry(const std::wstring& path, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str())
+                                                                 : DeleteFileW(path.c_str());
+    return removed ? 0 : GetLastError();
+  }
+  // Read-only entries go too.
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    const DWORD writable = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(path.c_str(), writable != 0 ? writable : FILE_ATTRIBUTE_NORMAL);
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return DeleteFileW(path.c_str()) ? 0 : GetLastError();
+  }
+  DWORD first = RemoveEntries(path + L"\\", false);
+  if (!RemoveDirectoryW(path.c_str()) && first == 0) first = GetLastError();
+  return first;
+}
+
+// Removes what `folder` (ending in a backslash) holds, its lock file too unless `keepLock`.
+DWORD RemoveEntries(const std::wstring& folder, bool keepLock) {
   WIN32_FIND_DATAW entry;
   HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return entries;
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
+  }
+  DWORD first = 0;
   do {
     const std::wstring name = entry.cFileName;
-    if (name == L"." || name == L".." || lstrcmpiW(name.c_str(), kTempFolderLockName) == 0) {
+    if (name == L"." || name == L".." ||
+        (keepLock && lstrcmpiW(name.c_str(), kTempFolderLockName) == 0)) {
       continue;
     }
-    entries.push_back(folder + name);
+    const DWORD error = RemoveEntry(folder + name, entry.dwFileAttributes);
+    if (first == 0 && error != ERROR_FILE_NOT_FOUND) first = error;
   } while (FindNextFileW(search, &entry));
   FindClose(search);
+  return first;
+}
+
+// The token's user and default owner.
+class Identity {
+ public:
+  bool Read() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    const bool read = ReadPart(token, TokenUser, &user_) && ReadPart(token, TokenOwner, &owner_);
+    CloseHandle(token);
+    return read && WellKnown(WinCreatorOwnerSid, creatorOwner_) &&
+           WellKnown(WinLocalSystemSid, system_) &&
+           WellKnown(WinBuiltinAdministratorsSid, administrators_);
+  }
+  PSID User() const { return reinterpret_cast<const TOKEN_USER*>(user_.data())->User.Sid; }
+  PSID DefaultOwner() const { return reinterpret_cast<const TOKEN_OWNER*>(owner_.data())->Owner; }
+  bool IsUser(PSID sid) const { return EqualSid(sid, User()) || EqualSid(sid, DefaultOwner()); }
+  AccessEntry::Who WhoIs(PSID sid) const {
+    if (IsUser(sid) || EqualSid(sid, const_cast<BYTE*>(creatorOwner_))) {
+      return AccessEntry::Who::kUser;
+    }
+    if (EqualSid(sid, const_cast<BYTE*>(system_))) return AccessEntry::Who::kSystem;
+    if (EqualSid(sid, const_cast<BYTE*>(administrators_))) {
+      return AccessEntry::Who::kAdministrators;
+    }
+    return AccessEntry::Who::kOther;
+  }
+
+ private:
+  static bool ReadPart(HANDLE token, TOKEN_INFORMATION_CLASS part, std::vector<BYTE>* buffer) {
+    DWORD size = 0;
+    GetTokenInformation(token, part, nullptr, 0, &size);
+    if (size == 0) return false;
+    buffer->resize(size);
+    return GetTokenInformation(token, part, buffer->data(), size, &size) != 0;
+  }
+  static bool WellKnown(WELL_KNOWN_SID_TYPE type, BYTE (&sid)[SECURITY_MAX_SID_SIZE]) {
+    DWORD size = SECURITY_MAX_SID_SIZE;
+    return CreateWellKnownSid(type, nullptr, sid, &size) != 0;
+  }
+
+  std::vector<BYTE> user_, owner_;
+  BYTE creatorOwner_[SECURITY_MAX_SID_SIZE] = {};
+  BYTE system_[SECURITY_MAX_SID_SIZE] = {};
+  BYTE administrators_[SECURITY_MAX_SID_SIZE] = {};
+};
+
+// The entries of a folder's access list as the rule reads them.
+std::vector<AccessEntry> EntriesOf(ACL* list, const Identity& identity) {
+  std::vector<AccessEntry> entries;
+  ACL_SIZE_INFORMATION size{};
+  if (!GetAclInformation(list, &size, sizeof size, AclSizeInformation)) {
+    entries.push_back({AccessEntry::Who::kOther, true, kFolderWriteRights});  // unreadable
+    return entries;
+  }
+  for (DWORD i = 0; i < size.AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(list, i, &ace)) continue;
+    const ACE_HEADER* header = static_cast<const ACE_HEADER*>(ace);
+    AccessEntry entry;
+    switch (header->AceType) {
+      case ACCESS_ALLOWED_ACE_TYPE:
+      case ACCESS_DENIED_ACE_TYPE: {
+        // Both kinds share one layout: header, mask, then the SID.
+        ACCESS_ALLOWED_ACE* simple = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        entry.allows = header->AceType == ACCESS_ALLOWED_ACE_TYPE;
+        entry.mask = simple->Mask;
+        entry.who = identity.WhoIs(&simple->SidStart);
+        break;
+      }
+      case ACCESS_DENIED_OBJECT_ACE_TYPE:
+      case ACCESS_DENIED_CALLBACK_ACE_TYPE:
+      case ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE: entry.allows = false; break;
+      default:  // object and conditional grants: assumed to grant anyone everything
+        entry.mask = kFolderWriteRights;
+        break;
+    }
+    entries.push_back(entry);
+  }
   return entries;
 }
 
-// One shell call over a list of full paths; the shell's result code.
-int ShellDelete(const std::vector<std::wstring>& paths) {
-  // The shell takes a list ended by an empty name; its names carry no trailing backslash.
-  std::wstring list;
-  for (std::wstring path : paths) {
-    if (!path.empty() && path.back() == L'\\') path.pop_back();
-    list += path;
-    list.push_back(L'\0');
+// Makes `path` with an access list for `user` alone, passed on to what it will hold and
+// protected from the parent's.
+bool MakeFolderForUser(const std::wstring& path, PSID user) {
+  const DWORD listSize =
+      static_cast<DWORD>(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD)) +
+      GetLengthSid(user);
+  std::vector<BYTE> listBuffer(listSize);
+  ACL* list = reinterpret_cast<ACL*>(listBuffer.data());
+  SECURITY_DESCRIPTOR descriptor;
+  if (!InitializeAcl(list, listSize, ACL_REVISION) ||
+      !AddAccessAllowedAceEx(list, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                             FILE_ALL_ACCESS, user) ||
+      !InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+      !SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE) ||
+      !SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+    return false;
   }
-  list.push_back(L'\0');
-  SHFILEOPSTRUCTW operation{};
-  operation.wFunc = FO_DELETE;
-  operation.pFrom = list.c_str();
-  operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;  // 0x414
-  return SHFileOperationW(&operation);
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+  return CreateDirectoryW(path.c_str(), &attributes) != 0;
 }
 
 }  // namespace
@@ -66,22 +196,109 @@ std::wstring TempFolderFor(const std::wstring& sourcePath) {
 }
 
 std::uint32_t DeleteFolder(const std::wstring& folder) {
-  if (folder.empty() || !Present(folder)) return 0;
+  const std::wstring path = WithoutSeparator(folder);
+  if (folder.empty() || !Present(path)) return 0;
 
   // A tool that was just killed may still hold its files for a moment: retry for about 12 s.
-  int result = 0;
+  DWORD result = 0;
   for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
-    result = ShellDelete({folder});
-    Sleep(kDeletePauseMs);
-    if (!Present(folder)) break;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+    result = RemoveEntry(path, attributes);
+    if (!Present(path)) return 0;
+    if (!n_system::SleepUnlessInterrupted(kDeletePauseMs)) break;
   }
   // Gone is gone, whatever the last call said about a part that vanished meanwhile.
-  return Present(folder) ? static_cast<std::uint32_t>(result) : 0;
+  return Present(path) ? (result != 0 ? result : ERROR_DIR_NOT_EMPTY) : 0;
 }
 
 namespace n_temp_backend {
 
-LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* lock,
+OpenResult OpenFolder(const std::wstring& folder, FolderHandle* handle, bool* made,
+                      TempFolderVerdict* verdict, std::uint32_t* error) {
+  const std::wstring path = WithoutSeparator(folder);
+  Identity identity;
+  if (!identity.Read()) {
+    *error = GetLastError();
+    return OpenResult::kFailed;
+  }
+  *made = MakeFolderForUser(path, identity.User());
+  const DWORD makeError = *made ? 0 : GetLastError();
+  // The name's own attributes: a link or junction is not followed.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (*made || makeError == ERROR_ALREADY_EXISTS) {
+      *error = GetLastError();
+      return OpenResult::kGone;
+    }
+    *error = makeError;
+    return OpenResult::kFailed;
+  }
+  TempFolderFacts facts;
+  facts.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  facts.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  HANDLE dir = INVALID_HANDLE_VALUE;
+  DWORD openError = 0;
+  if (!facts.isLink && facts.isFolder) {
+    dir =
+        CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (dir == INVALID_HANDLE_VALUE) {
+      openError = GetLastError();
+      if (openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND) {
+        *error = openError;
+        return OpenResult::kGone;
+      }
+    } else {
+      // What the handle reaches, not what the name showed a moment before.
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (GetFileInformationByHandle(dir, &info)) {
+        facts.isLink = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        facts.isFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      }
+      PSID owner = nullptr;
+      ACL* list = nullptr;
+      PSECURITY_DESCRIPTOR descriptor = nullptr;
+      openError = GetSecurityInfo(dir, SE_FILE_OBJECT,
+                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                                  nullptr, &list, nullptr, &descriptor);
+      if (openError == ERROR_SUCCESS) {
+        facts.ownedByUser = owner && identity.IsUser(owner);
+        const std::vector<AccessEntry> entries =
+            list ? EntriesOf(list, identity) : std::vector<AccessEntry>();
+        facts.othersMayWrite = AccessListLetsOthersWrite(list ? &entries : nullptr);
+        LocalFree(descriptor);
+      } else {
+        CloseHandle(dir);
+        dir = INVALID_HANDLE_VALUE;
+      }
+    }
+  }
+  *verdict = JudgeTempFolder(facts);
+  if (*verdict == TempFolderVerdict::kUsable && dir != INVALID_HANDLE_VALUE) {
+    *handle = reinterpret_cast<FolderHandle>(dir);
+    return OpenResult::kOpened;
+  }
+  if (dir != INVALID_HANDLE_VALUE) CloseHandle(dir);
+  switch (*verdict) {
+    case TempFolderVerdict::kLink: *error = ERROR_CANT_ACCESS_FILE; break;
+    case TempFolderVerdict::kNotFolder: *error = ERROR_DIRECTORY; break;
+    case TempFolderVerdict::kOtherOwner: *error = ERROR_INVALID_OWNER; break;
+    case TempFolderVerdict::kOthersMayWrite: *error = ERROR_ACCESS_DENIED; break;
+    default:  // a folder whose facts could not be read
+      *verdict = TempFolderVerdict::kUnreadable;
+      *error = openError;
+      break;
+  }
+  return OpenResult::kPassedOver;
+}
+
+void CloseFolder(FolderHandle handle) {
+  if (handle != TempFolderClaim::kNoLock) CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+LockResult LockFolder(FolderHandle, const std::wstring& folder, TempFolderClaim::LockHandle* lock,
                       std::uint32_t* error) {
   HANDLE file =
       CreateFileW((folder + kTempFolderLockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -98,33 +315,22 @@ LockResult LockFolder(const std::wstring& folder, TempFolderClaim::LockHandle* l
   return LockResult::kLocked;
 }
 
-std::uint32_t EmptyLockedFolder(const std::wstring& folder) {
-  std::uint32_t result = 0;
-  for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
-    const std::vector<std::wstring> entries = EntriesBesideLock(folder);
-    if (entries.empty()) return 0;
-    for (const std::wstring& entry : entries) {
-      const DWORD attributes = GetFileAttributesW(entry.c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES) continue;
-      if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        // The shell removes a tree, read-only files in it included.
-        if (const int shell = ShellDelete({entry})) result = static_cast<std::uint32_t>(shell);
-        continue;
-      }
-      // A file of its own: the shell would refuse a read-only one.
-      SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (!DeleteFileW(entry.c_str())) result = GetLastError();
-    }
-    if (EntriesBesideLock(folder).empty()) return 0;
-    Sleep(kDeletePauseMs);
+std::uint32_t EmptyLockedFolder(FolderHandle, const std::wstring& folder) {
+  DWORD result = 0;
+  for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
+    result = RemoveEntries(folder, true);
+    if (result == 0) return 0;
+    if (attempt < kDeleteAttempts && !n_system::SleepUnlessInterrupted(kDeletePauseMs)) break;
   }
-  return result != 0 ? result : ERROR_DIR_NOT_EMPTY;
+  return result;
 }
 
-void UnlockAndRemove(const std::wstring& folder, TempFolderClaim::LockHandle lock) {
+void UnlockAndRemove(FolderHandle handle, const std::wstring& folder,
+                     TempFolderClaim::LockHandle lock) {
   // Closing deletes the lock file; a process that opened a new one since keeps the folder
   // (it is not empty then, and RemoveDirectory leaves it).
   CloseHandle(reinterpret_cast<HANDLE>(lock));
+  CloseFolder(handle);
   RemoveDirectoryW(folder.c_str());
 }
 

@@ -519,7 +519,6 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
       // Out of inodes rather than out of space: a full tmpfs answers writes through a mapping
       // with SIGBUS instead of an error, which the unpacker cannot catch.
       {"no room for the tools", "size=64m,nr_inodes=8", 1},
-      {"temp folder that cannot be deleted", "size=16m", 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -532,12 +531,6 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
     spec.audioStreams = 0;
     const fs::path source = folder.Path() / "clip.avi";
     MakeAvi(source, spec);
-    if (c.code == 12) {
-      // A leftover of a dead run that cannot be removed: another file system mounted in it.
-      const fs::path leftover = TempFolderOf(source) / "leftover";
-      fs::create_directories(leftover);
-      ASSERT_TRUE(folder.MountInside(leftover));
-    }
     Preset preset = FastPreset(L"p");
     TaskQueue queue(false);
     queue.AddTask(&preset, Wide(source));
@@ -547,9 +540,7 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
     EXPECT_EQ(t.errorCode, c.code) << Narrow(t.statusText);
     EXPECT_NE(t.errorDetail, 0u);
     EXPECT_EQ(queue.ProxyProcessId(), 0u);
-    if (c.code != 12) {
-      EXPECT_FALSE(fs::exists(TempFolderOf(source)));
-    }
+    EXPECT_FALSE(fs::exists(TempFolderOf(source)));
   }
 }
 
