@@ -98,7 +98,8 @@ bool TaskQueue::PrepareTempFolder(const std::wstring& base) {
   }
   if (!claimed) {
     log_.Write(L"using \"%s\" as temp folder\r\n", base);
-    if (work_.tempClaim.FailedStep() == TempFolderClaim::Failure::kCreate && !work_.userTemp) {
+    if (work_.tempClaim.FailedStep() == TempFolderClaim::Failure::kCreate && !work_.userTemp &&
+        !n_system::InterruptRequested()) {
       log_.Write(L"no temp folder can be made there (error #%u), using the user's temp folder\r\n",
                  work_.tempClaim.Error());
       return MoveToUserTempFolder();
