@@ -1,6 +1,7 @@
 // File-system and process facts through POSIX calls; paths become UTF-8 here.
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "system/fs.h"
+#include "system/posix/short_path.h"
 #include "system/text.h"
 
 namespace n_pov::n_system {
@@ -28,11 +30,40 @@ void SetLastSystemError(std::uint32_t code) { errno = static_cast<int>(code); }
 
 bool IsCrossDeviceError(std::uint32_t code) { return code == EXDEV; }
 
-bool CreateFolder(const std::wstring& path) { return mkdir(ToUtf8(path).c_str(), 0777) == 0; }
+std::wstring SystemErrorText(std::uint32_t code) {
+  char buffer[256];
+  // GNU strerror_r: the text may or may not be placed in the buffer.
+  const char* text = strerror_r(static_cast<int>(code), buffer, sizeof buffer);
+  return FromUtf8(text ? text : "");
+}
+
+const std::uint32_t kNameTooLongError = ENAMETOOLONG;
+
+std::uint32_t FolderWriteError(const std::wstring& folder) {
+  // The effective ids decide what open and link may do.
+  const t_ShortPath path(ToUtf8(folder));
+  if (faccessat(path.Dir(), path.Name(), W_OK | X_OK, AT_EACCESS) == 0) return 0;
+  return static_cast<std::uint32_t>(errno);
+}
+
+std::size_t MaxNameLength(const std::wstring& folder) {
+  const t_ShortPath path(ToUtf8(folder));
+  const int descriptor = openat(path.Dir(), path.Name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const long length = descriptor < 0 ? -1 : fpathconf(descriptor, _PC_NAME_MAX);
+  if (descriptor >= 0) close(descriptor);
+  return length > 0 ? static_cast<std::size_t>(length) : NAME_MAX;
+}
+
+std::size_t NativeNameLength(const std::wstring& name) { return ToUtf8(name).size(); }
+
+bool CreateFolder(const std::wstring& path) {
+  const t_ShortPath folder(ToUtf8(path));
+  return mkdirat(folder.Dir(), folder.Name(), 0777) == 0;
+}
 
 bool CreateHardLink(const std::wstring& link, const std::wstring& existing) {
-  return ::linkat(AT_FDCWD, ToUtf8(existing).c_str(), AT_FDCWD, ToUtf8(link).c_str(),
-                  AT_SYMLINK_FOLLOW) == 0;
+  const t_ShortPath from(ToUtf8(existing)), to(ToUtf8(link));
+  return ::linkat(from.Dir(), from.Name(), to.Dir(), to.Name(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 std::wstring ResolvedPath(const std::wstring& path) {
@@ -41,37 +72,48 @@ std::wstring ResolvedPath(const std::wstring& path) {
 }
 
 bool RemoveFile(const std::wstring& path) {
-  const std::string bytes = ToUtf8(path);
+  const t_ShortPath file(ToUtf8(path));
   struct stat status;
   // unlink would not remove a folder either, but say so the way Windows does.
-  if (lstat(bytes.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (fstatat(file.Dir(), file.Name(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISDIR(status.st_mode)) {
     errno = EISDIR;
     return false;
   }
-  return unlink(bytes.c_str()) == 0;
+  return unlinkat(file.Dir(), file.Name(), 0) == 0;
 }
 
-bool RemoveEmptyFolder(const std::wstring& path) { return rmdir(ToUtf8(path).c_str()) == 0; }
+bool RemoveEmptyFolder(const std::wstring& path) {
+  const t_ShortPath folder(ToUtf8(path));
+  return unlinkat(folder.Dir(), folder.Name(), AT_REMOVEDIR) == 0;
+}
 
 bool IsFolder(const std::wstring& path) {
+  const t_ShortPath folder(ToUtf8(path));
   struct stat status;
-  return stat(ToUtf8(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return fstatat(folder.Dir(), folder.Name(), &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
 std::vector<t_FolderItem> ListFolder(const std::wstring& folder) {
   std::vector<t_FolderItem> items;
-  std::string prefix = ToUtf8(folder);
-  DIR* listing = opendir(prefix.c_str());
-  if (!listing) return items;
-  if (prefix.empty() || prefix.back() != '/') prefix += '/';
+  const t_ShortPath path(ToUtf8(folder));
+  const int descriptor = openat(path.Dir(), path.Name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = descriptor < 0 ? nullptr : fdopendir(descriptor);
+  if (!listing) {
+    if (descriptor >= 0) ::close(descriptor);
+    return items;
+  }
+  // Entries are looked at through the open folder: its path may be too long for one call.
+  const int self = dirfd(listing);
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     t_FolderItem item;
     item.name = FromUtf8(name);
     struct stat status;
-    item.isLink = lstat((prefix + name).c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-    item.isFolder = stat((prefix + name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    item.isLink =
+        fstatat(self, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+    item.isFolder = fstatat(self, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
     items.push_back(item);
   }
   closedir(listing);
@@ -86,14 +128,15 @@ void SleepMilliseconds(std::uint32_t ms) {
 
 std::FILE* OpenExclusiveForWrite(const std::wstring& path) {
   // POSIX has no share modes; close-on-exec keeps the file out of child processes.
-  const std::string bytes = ToUtf8(path);
+  const t_ShortPath file(ToUtf8(path));
   struct stat status;
-  if (lstat(bytes.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && unlink(bytes.c_str()) != 0) {
+  if (fstatat(file.Dir(), file.Name(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(status.st_mode) && unlinkat(file.Dir(), file.Name(), 0) != 0) {
     return nullptr;
   }
   // O_NOFOLLOW: a link made after the check above fails the open instead of being followed.
   const int descriptor =
-      ::open(bytes.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+      ::openat(file.Dir(), file.Name(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (descriptor < 0) return nullptr;
   std::FILE* stream = fdopen(descriptor, "w+b");
   if (!stream) ::close(descriptor);
