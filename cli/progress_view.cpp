@@ -46,6 +46,13 @@ std::string ProgressView::FitWidth(const std::string& line, unsigned width) {
     } else if (lead >= 0xC0) {
       length = 2;
     }
+    // A file name's stray bytes (not UTF-8) count one column each.
+    for (std::size_t k = 1; k < length; ++k) {
+      if (i + k >= line.size() || (static_cast<unsigned char>(line[i + k]) & 0xC0) != 0x80) {
+        length = 1;
+        break;
+      }
+    }
     if (columns + 1 > width) break;
     out.append(line, i, length);
     i += length;

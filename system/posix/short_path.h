@@ -18,8 +18,8 @@ class t_ShortPath {
       // The longest head that ends before a '/' and fits in one call.
       const std::size_t cut = rest_.rfind('/', PATH_MAX - 1);
       if (cut == std::string::npos || cut == 0) return;  // fails as too long, as before
-      const int folder = openat(Dir(), rest_.substr(0, cut).c_str(),
-                                O_PATH | O_DIRECTORY | O_CLOEXEC);
+      const int folder =
+          openat(Dir(), rest_.substr(0, cut).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
       if (folder < 0) {
         rest_ = path;  // the call fails with the system's own answer for the long path
         Reset(-1);

@@ -28,7 +28,8 @@ TEST(ProgressView, Pieces) {
   EXPECT_EQ(ProgressView::FitWidth("abc", 5), "abc  ");
   EXPECT_EQ(ProgressView::FitWidth("abcdef", 4), "abcd");
   EXPECT_EQ(ProgressView::FitWidth("\xC3\xA9t\xC3\xA9!", 3),
-            "\xC3\xA9t\xC3\xA9");  // cut between characters
+            "\xC3\xA9t\xC3\xA9");                                      // cut between characters
+  EXPECT_EQ(ProgressView::FitWidth("a\xFE\x80xyz", 4), "a\xFE\x80x");  // stray bytes: a column each
 }
 
 TEST(ProgressView, PlainLinesOnStageOrTenthChangesAndOneFinalLine) {

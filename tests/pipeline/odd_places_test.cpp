@@ -66,7 +66,8 @@ TEST_F(OddPlaces, ANameThatIsNotUtf8KeepsItsBytes) {
   ASSERT_EQ(CountType(streams, "video"), 1);
   EXPECT_EQ(CountType(streams, "audio"), 1);
   const std::wstring log = ReadUtf16Log(in / "clip\xFE\x80_fast.log.txt");
-  EXPECT_TRUE(log.find(L"using \"" + Wide(folder_.Path()) + L"/in \uFFFD/clip\uFFFD\uFFFD.avi\" "
+  EXPECT_TRUE(log.find(L"using \"" + Wide(folder_.Path()) +
+                       L"/in \uFFFD/clip\uFFFD\uFFFD.avi\" "
                        L"source file\r\n") != std::wstring::npos)
       << Narrow(log);
 
@@ -125,14 +126,13 @@ TEST_F(OddPlaces, AFolderThatCannotTakeResultsFailsBeforeEncoding) {
   const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups -- ";
   const Result run = Run("--log " + Quote(source), nobody);
   EXPECT_EQ(run.status, 1) << run.out;
-  EXPECT_TRUE(Contains(run.out, "failed: result folder is not writable ( " +
-                                    std::to_string(EACCES) + " )"))
+  EXPECT_TRUE(
+      Contains(run.out, "failed: result folder is not writable ( " + std::to_string(EACCES) + " )"))
       << run.out;
   EXPECT_FALSE(Contains(run.out, "Encoding")) << run.out;
   // The log could not be made either: said at once and in the summary.
   EXPECT_TRUE(Contains(run.out, "kivo-encoder: warning: cannot write the log " +
-                                    (in / "clip_fast.log.txt").string() +
-                                    ": Permission denied\n"))
+                                    (in / "clip_fast.log.txt").string() + ": Permission denied\n"))
       << run.out;
   EXPECT_TRUE(Contains(run.out, "(log not written: Permission denied)\n")) << run.out;
 }
@@ -148,12 +148,12 @@ TEST_F(OddPlaces, ALogThatCannotBeWrittenIsReported) {
 
   const Result run = Run("--log " + Quote(source));
   EXPECT_EQ(run.status, 0) << run.out;
-  const std::string warning = "kivo-encoder: warning: cannot write the log " + log.string() +
-                              ": No space left on device\n";
+  const std::string warning =
+      "kivo-encoder: warning: cannot write the log " + log.string() + ": No space left on device\n";
   EXPECT_TRUE(Contains(run.out, warning)) << run.out;
   EXPECT_EQ(run.out.find(warning), run.out.rfind(warning)) << run.out;  // said once
-  EXPECT_TRUE(Contains(run.out, "[1] " + source.string() + " (fast): " +
-                                    (folder_.Path() / "clip_fast.mp4").string() +
+  EXPECT_TRUE(Contains(run.out, "[1] " + source.string() +
+                                    " (fast): " + (folder_.Path() / "clip_fast.mp4").string() +
                                     " (log not written: No space left on device)\n"))
       << run.out;
   EXPECT_EQ(CountType(ProbeStreams(folder_.Path() / "clip_fast.mp4"), "video"), 1);
@@ -182,10 +182,10 @@ TEST_F(OddPlaces, ASourceDeeperThanPathMaxEncodes) {
   const Result run = Run("--log " + Quote(deep));
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(Contains(run.out, "1 done, 0 failed")) << run.out;
-  ASSERT_EQ(Shell(chain + " && cp clip_fast.mp4 clip_fast.log.txt " + Quote(folder_.Path()) +
-                      " 2>&1",
-                  &out),
-            0)
+  ASSERT_EQ(
+      Shell(chain + " && cp clip_fast.mp4 clip_fast.log.txt " + Quote(folder_.Path()) + " 2>&1",
+            &out),
+      0)
       << out;
   EXPECT_EQ(CountType(ProbeStreams(folder_.Path() / "clip_fast.mp4"), "video"), 1);
   const std::wstring log = ReadUtf16Log(folder_.Path() / "clip_fast.log.txt");
@@ -199,9 +199,8 @@ TEST_F(OddPlaces, ProbeFailsForASourceNoEncodeWouldTake) {
   soundOnly.videoStreams = 0;
   MakeAvi(folder_.Path() / "sound.avi", soundOnly);
   Result probe;
-  probe.status = Shell(Quote(KIVO_ENCODER) + " probe " + Quote(folder_.Path() / "sound.avi") +
-                           " 2>&1",
-                       &probe.out);
+  probe.status = Shell(
+      Quote(KIVO_ENCODER) + " probe " + Quote(folder_.Path() / "sound.avi") + " 2>&1", &probe.out);
   EXPECT_EQ(probe.status, 1) << probe.out;
   EXPECT_TRUE(Contains(probe.out, "error: source file contains no suitable video streams\n"))
       << probe.out;

@@ -519,7 +519,8 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
       // Out of inodes rather than out of space: a full tmpfs answers writes through a mapping
       // with SIGBUS instead of an error, which the unpacker cannot catch.
       {"no room for the tools", "size=64m,nr_inodes=8", 1},
-      {"read-only file system", "size=16m", 13},
+      // The results could not be placed there either: found before the temporary folder.
+      {"read-only file system", "size=16m", 30},
       {"temp folder that cannot be deleted", "size=16m", 12},
   };
   for (const Case& c : cases) {
@@ -533,7 +534,7 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
     spec.audioStreams = 0;
     const fs::path source = folder.Path() / "clip.avi";
     MakeAvi(source, spec);
-    if (c.code == 13) {
+    if (c.code == 30) {
       ASSERT_TRUE(folder.MakeReadOnly());
     }
     if (c.code == 12) {
@@ -551,7 +552,7 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
     EXPECT_EQ(t.errorCode, c.code) << Narrow(t.statusText);
     EXPECT_NE(t.errorDetail, 0u);
     EXPECT_EQ(queue.ProxyProcessId(), 0u);
-    if (c.code != 12 && c.code != 13) {
+    if (c.code != 12 && c.code != 30) {
       EXPECT_FALSE(fs::exists(TempFolderOf(source)));
     }
   }
