@@ -71,8 +71,8 @@ TEST_F(OddPlaces, ANameThatIsNotUtf8KeepsItsBytes) {
                        L"source file\r\n") != std::wstring::npos)
       << Narrow(log);
 
-  // JSON stays valid UTF-8: the odd bytes show as U+FFFD there.
-  const Result dry = Run("--dry-run --json " + Quote(source));
+  // Found by walking its folder too. JSON stays valid UTF-8: the odd bytes show as U+FFFD.
+  const Result dry = Run("--dry-run --json " + Quote(in));
   ASSERT_EQ(dry.status, 0) << dry.out;
   EXPECT_TRUE(Contains(dry.out, "/in \xEF\xBF\xBD/clip\xEF\xBF\xBD\xEF\xBF\xBD.avi\"")) << dry.out;
 }
