@@ -18,6 +18,74 @@ namespace {
 
 std::vector<std::wstring> g_arguments;
 
+// The path of an open folder, found as getcwd finds one the kernel cannot name: up through
+// "..", looking for the folder among its parent's entries. Empty when a step fails.
+std::string FolderPathOf(int folder) {
+  std::string path;
+  int current = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  while (current >= 0) {
+    struct stat self, up;
+    const int parent = openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fstat(current, &self) != 0 || parent < 0 || fstat(parent, &up) != 0) {
+      if (parent >= 0) ::close(parent);
+      break;
+    }
+    if (up.st_dev == self.st_dev && up.st_ino == self.st_ino) {  // the root
+      ::close(parent);
+      ::close(current);
+      return path.empty() ? "/" : path;
+    }
+    DIR* listing = fdopendir(parent);
+    if (!listing) {
+      ::close(parent);
+      break;
+    }
+    std::string name;
+    while (const dirent* entry = readdir(listing)) {
+      struct stat item;
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
+          fstatat(parent, entry->d_name, &item, AT_SYMLINK_NOFOLLOW) == 0 &&
+          item.st_dev == self.st_dev && item.st_ino == self.st_ino) {
+        name = entry->d_name;
+        break;
+      }
+    }
+    ::close(current);
+    current = name.empty() ? -1 : fcntl(parent, F_DUPFD_CLOEXEC, 0);
+    closedir(listing);
+    path.insert(0, "/" + name);
+  }
+  if (current >= 0) ::close(current);
+  return {};
+}
+
+// realpath for a path of PATH_MAX bytes or more (or whose answer would be that long).
+std::string LongResolvedPath(const std::string& path, int linksFollowed) {
+  const t_ShortPath file(path);
+  struct stat info;
+  if (linksFollowed > 40 || fstatat(file.Dir(), file.Name(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return {};
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = path.substr(slash + 1);
+  if (S_ISLNK(info.st_mode)) {
+    std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    const ssize_t length = readlinkat(file.Dir(), file.Name(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return {};
+    target.resize(static_cast<std::size_t>(length));
+    return LongResolvedPath(target[0] == '/' ? target : folder + "/" + target, linksFollowed + 1);
+  }
+  const bool wholeIsFolder = S_ISDIR(info.st_mode) || slash == std::string::npos;
+  const t_ShortPath opened(wholeIsFolder ? path : folder);
+  const int descriptor = openat(opened.Dir(), opened.Name(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return {};
+  const std::string folderPath = FolderPathOf(descriptor);
+  ::close(descriptor);
+  if (folderPath.empty() || wholeIsFolder) return folderPath;
+  return (folderPath == "/" ? "" : folderPath) + "/" + name;
+}
+
 }  // namespace
 
 const wchar_t kPathSeparator = L'/';
@@ -67,8 +135,12 @@ bool CreateHardLink(const std::wstring& link, const std::wstring& existing) {
 }
 
 std::wstring ResolvedPath(const std::wstring& path) {
+  const std::string bytes = ToUtf8(path);
   char resolved[PATH_MAX];
-  return realpath(ToUtf8(path).c_str(), resolved) ? FromUtf8(resolved) : std::wstring();
+  if (realpath(bytes.c_str(), resolved)) return FromUtf8(resolved);
+  if (errno != ENAMETOOLONG || bytes.empty() || bytes[0] != '/') return {};
+  const std::string found = LongResolvedPath(bytes, 0);
+  return found.empty() ? std::wstring() : FromUtf8(found);
 }
 
 bool RemoveFile(const std::wstring& path) {

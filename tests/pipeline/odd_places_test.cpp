@@ -165,6 +165,8 @@ TEST_F(OddPlaces, ALogThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(OddPlaces, ASourceDeeperThanPathMaxEncodes) {
+  // The file system goes with its mount; a scratch folder's clean-up could not remove it.
+  if (!folder_.Mounted()) GTEST_SKIP() << "needs a mount of its own";
   // Folders nested until the path passes PATH_MAX (4096 bytes): made, filled and read back
   // one step at a time, as no single call takes the whole path.
   const std::string step(200, 'd');
