@@ -118,6 +118,7 @@ std::string SummaryText(const TaskQueue& queue, bool interrupted) {
       out += t.state == kPending ? "not started" : "aborted";
       ++other;
     }
+    if (t.logFailed) out += " (log not written: " + ProgressView::LogFailureReason(t) + ")";
     out += "\n";
   }
   out += std::to_string(done) + " done, " + std::to_string(failed) + " failed";

@@ -8,11 +8,12 @@ namespace n_pov {
 
 std::string Utf8(const std::wstring& text) { return n_system::ToUtf8(text); }
 
-// Escaping works on the UTF-8 bytes: every byte that needs it is ASCII, and multi-byte
-// sequences never contain ASCII bytes.
+// JSON must be valid UTF-8, so a file name's bytes that are not show as U+FFFD. Escaping
+// works on the UTF-8 bytes: every byte that needs it is ASCII, and multi-byte sequences never
+// contain ASCII bytes.
 std::string JsonString(const std::wstring& text) {
   std::string out = "\"";
-  for (const char byte : Utf8(text)) {
+  for (const char byte : n_system::ToValidUtf8(text)) {
     const unsigned char c = static_cast<unsigned char>(byte);
     if (c == '"' || c == '\\') {
       out.push_back('\\');

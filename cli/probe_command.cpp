@@ -24,8 +24,8 @@ const char kUsage[] =
     "  --json    print one JSON object\n"
     "  --help    print this help\n"
     "\n"
-    "exit status: 0 probed, 1 the proxy could not read the source, 2 usage error, 130 "
-    "interrupted\n";
+    "exit status: 0 an encode would accept the source, 1 the proxy could not read it or an\n"
+    "encode would refuse it, 2 usage error, 130 interrupted\n";
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
@@ -136,7 +136,7 @@ int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& outpu
     out += error.empty() ? "an encode would accept this source\n" : "error: " + Utf8(error) + "\n";
     (plan.probed ? output.Out(out) : output.Err(out));
   }
-  return plan.probed ? kExitSuccess : kExitTaskFailed;
+  return plan.probed && error.empty() ? kExitSuccess : kExitTaskFailed;
 }
 
 }  // namespace n_pov

@@ -1,6 +1,9 @@
 #include "cli/progress_view.h"
 
+#include <algorithm>
+
 #include "cli/json_text.h"
+#include "system/fs.h"
 
 namespace n_pov {
 
@@ -43,12 +46,28 @@ std::string ProgressView::FitWidth(const std::string& line, unsigned width) {
     } else if (lead >= 0xC0) {
       length = 2;
     }
+    // A file name's stray bytes (not UTF-8) count one column each.
+    for (std::size_t k = 1; k < length; ++k) {
+      if (i + k >= line.size() || (static_cast<unsigned char>(line[i + k]) & 0xC0) != 0x80) {
+        length = 1;
+        break;
+      }
+    }
     if (columns + 1 > width) break;
     out.append(line, i, length);
     i += length;
     ++columns;
   }
   return out + std::string(width - columns, ' ');
+}
+
+std::string ProgressView::LogFailureReason(const Task& t) {
+  return Utf8(n_system::SystemErrorText(t.logError));
+}
+
+std::string ProgressView::LogWarning(const Task& t) {
+  return "kivo-encoder: warning: cannot write the log " + Utf8(t.logPath) + ": " +
+         LogFailureReason(t) + "\n";
 }
 
 void ProgressView::Finish(const TaskQueue& queue, int index, const std::string& text) {
@@ -64,6 +83,13 @@ void ProgressView::Finish(const TaskQueue& queue, int index, const std::string& 
 
 void ProgressView::Show(const TaskQueue& queue, int index) {
   const Task& t = queue.TaskAt(index);
+  if (t.logFailed &&
+      std::find(warnedLogs_.begin(), warnedLogs_.end(), index) == warnedLogs_.end()) {
+    warnedLogs_.push_back(index);
+    if (lineOpen_) output_.Out("\n");  // the live line ends before the warning
+    lineOpen_ = false;
+    output_.Err(LogWarning(t));
+  }
   if (t.state == kDone) return Finish(queue, index, "done: " + Utf8(t.resultPath));
   if (t.state == kError) return Finish(queue, index, "failed: " + Utf8(t.statusText));
   if (t.state == kPending) return;

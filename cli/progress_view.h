@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/cli_command.h"
 #include "engine/task_queue.h"
@@ -22,6 +23,9 @@ class ProgressView {
   static std::string Bar(unsigned progress, unsigned cells);
   static std::string StatusLine(const std::wstring& statusText);  // the line break shown as " | "
   static std::string FitWidth(const std::string& line, unsigned width);
+  // The system's reason why a task's log could not be written, and the warning line for it.
+  static std::string LogFailureReason(const Task& t);
+  static std::string LogWarning(const Task& t);
 
  private:
   void Finish(const TaskQueue& queue, int index, const std::string& text);
@@ -33,6 +37,7 @@ class ProgressView {
   int lastIndex_ = -1;
   std::string lastStage_;
   int lastTenth_ = -1;
+  std::vector<int> warnedLogs_;  // tasks whose log failure was reported
 };
 
 }  // namespace n_pov

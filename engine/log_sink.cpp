@@ -52,7 +52,17 @@ void LogSink::WriteText(const std::wstring& text) {
     bytes.push_back(static_cast<char>(unit & 0xFF));
     bytes.push_back(static_cast<char>(unit >> 8));
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), file_);  // write errors are ignored
+  // Flushed at once: a full disk shows up while the task runs, and the log stays current.
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
+      std::fflush(file_) != 0) {
+    NoteFailure(n_system::LastSystemError());
+  }
+}
+
+void LogSink::NoteFailure(std::uint32_t code) {
+  if (failed_) return;
+  failed_ = true;
+  failureCode_ = code;
 }
 
 void LogSink::Stamp() {
@@ -70,14 +80,17 @@ void LogSink::Stamp() {
 
 bool OpenLog(LogSink& sink, const std::wstring& path) {
   std::FILE* file = path.empty() ? nullptr : n_system::OpenExclusiveForWrite(path);
+  const std::uint32_t error = file ? 0 : n_system::LastSystemError();
   CloseLog(sink);
+  sink.ClearFailure();
+  if (!file && !path.empty()) sink.NoteFailure(error);
   sink.file_ = file;
   return file != nullptr;
 }
 
 void CloseLog(LogSink& sink) {
   if (!sink.file_) return;
-  std::fclose(sink.file_);
+  if (std::fclose(sink.file_) != 0) sink.NoteFailure(n_system::LastSystemError());
   sink.file_ = nullptr;
 }
 

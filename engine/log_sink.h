@@ -36,6 +36,14 @@ class LogSink {
   LogSink& operator=(const LogSink&) = delete;
 
   bool IsOpen() const { return file_ != nullptr; }
+  // Whether the log asked for could not be opened or lost a write, and the system's code of
+  // the first such failure; cleared by the next OpenLog or ClearFailure.
+  bool Failed() const { return failed_; }
+  std::uint32_t FailureCode() const { return failureCode_; }
+  void ClearFailure() {
+    failed_ = false;
+    failureCode_ = 0;
+  }
 
   template <class... Args>
   void Write(const wchar_t* format, const Args&... args) {
@@ -48,7 +56,11 @@ class LogSink {
   friend void CloseLog(LogSink& sink);
 
  private:
+  void NoteFailure(std::uint32_t code);
+
   std::FILE* file_ = nullptr;
+  bool failed_ = false;
+  std::uint32_t failureCode_ = 0;
 };
 
 bool OpenLog(LogSink& sink, const std::wstring& path);

@@ -33,6 +33,17 @@ std::vector<std::wstring> MakeOutputNames(const std::wstring& base, const Preset
   return names;
 }
 
+ResultFolderCheck CheckResultFolder(const std::vector<std::wstring>& names,
+                                    const ResultFolderFacts& facts) {
+  if (facts.writeError != 0) return {kErrorOutputFolder, facts.writeError};
+  for (const std::wstring& name : names) {
+    if (facts.nameLength(name) > facts.maxNameLength) {
+      return {kErrorOutputNameTooLong, facts.nameTooLongError};
+    }
+  }
+  return {};
+}
+
 std::wstring AudioFileName(const std::wstring& tempFolder, std::size_t position) {
   return tempFolder + L"a" + std::to_wstring(position) + L".aac";
 }

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/configuration.h"
 #include "bundle/wire/media_info.h"
+#include "engine/error_code.h"
 
 namespace n_pov {
 
@@ -15,6 +18,22 @@ namespace n_pov {
 // per kept audio stream (".N.aac").
 std::vector<std::wstring> MakeOutputNames(const std::wstring& base, const Preset& preset,
                                           std::size_t videoCount, std::size_t audioCount);
+
+// What the file system says about the folder a task's results go to.
+struct ResultFolderFacts {
+  std::uint32_t writeError = 0;   // 0 when files can be made there, else the system's code
+  std::size_t maxNameLength = 0;  // in the units of nameLength
+  std::uint32_t nameTooLongError = 0;
+  std::function<std::size_t(const std::wstring&)> nameLength;
+};
+struct ResultFolderCheck {
+  ErrorCode code = kErrorUnknown;  // kErrorUnknown: nothing stands in the way
+  std::uint32_t detail = 0;
+};
+// Whether files of these names (no folder part) can be made in that folder, so that a task
+// that could never place its results fails before it encodes.
+ResultFolderCheck CheckResultFolder(const std::vector<std::wstring>& names,
+                                    const ResultFolderFacts& facts);
 
 // In the temporary folder: "aK.aac" for kept audio stream K, "vN.264"/"vN.hevc" for the video
 // stream whose own number is N.

@@ -66,6 +66,8 @@ void TaskQueue::StartTask() {
     log_.Write(L"using \"%s\" as temp folder\r\n", base);
     return FailTask(kErrorSourcePath, 0);
   }
+  // An encode whose results could never be placed fails now, not after the encoding.
+  if (!probeOnly_ && !CheckResultFolderFor(t, 1, 1)) return;
   if (!PrepareTempFolder(base)) return;
 
   if (t.sourceKind == kSourceAvi) {
@@ -164,6 +166,24 @@ bool TaskQueue::LinkSource(const std::wstring& target) {
   return work_.userTemp || MoveToUserTempFolder();
 }
 
+// The results' folder and names for the given stream counts, and the log's name when one is
+// written. Fails the task and returns false when they cannot be made.
+bool TaskQueue::CheckResultFolderFor(const Task& t, std::size_t videoCount,
+                                     std::size_t audioCount) {
+  std::vector<std::wstring> names =
+      MakeOutputNames(t.outputName, *t.preset, videoCount, audioCount);
+  if (t.logRequested) names.push_back(t.logPath.substr(t.sourceFolder.size()));
+  ResultFolderFacts facts;
+  facts.writeError = n_system::FolderWriteError(t.sourceFolder);
+  facts.maxNameLength = n_system::MaxNameLength(t.sourceFolder);
+  facts.nameTooLongError = n_system::kNameTooLongError;
+  facts.nameLength = n_system::NativeNameLength;
+  const ResultFolderCheck check = CheckResultFolder(names, facts);
+  if (check.code == kErrorUnknown) return true;
+  FailTask(check.code, check.detail);
+  return false;
+}
+
 bool TaskQueue::IsWorkingFile(const Task& t, const std::wstring& resolvedSource) const {
   const bool ignoreCase = n_system::kPathsIgnoreCase;
   if (LiesInTempFolder(resolvedSource, n_system::kPathSeparator, ignoreCase) ||
@@ -211,6 +231,8 @@ void TaskQueue::AwaitMediaInfo() {
     RecordPlan();
     return CleanUp();
   }
+  // Many streams make longer raw stream names than the check at the start assumed.
+  if (!CheckResultFolderFor(t, work_.media.video.size(), work_.media.audio.size())) return;
   if (!work_.media.audio.empty() && !r.audioCmd.empty()) return StartAudioStream();
   t.progress += 8;
   StartVideoPass();
@@ -494,10 +516,13 @@ void TaskQueue::CleanUp() {
   }
   work_.tempClaim.Release();
   work_ = TaskWork();
-  if (cursor_ < tasks_.size()) ++cursor_;
+  Task* ended = cursor_ < tasks_.size() ? &Current() : nullptr;
+  if (ended) ++cursor_;
   stage_ = &TaskQueue::StartTask;
   log_.Write(L"done with cleanup\r\n");
   CloseLog(log_);
+  if (ended) NoteLogFailure(*ended);
+  log_.ClearFailure();
 }
 
 }  // namespace n_pov

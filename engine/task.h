@@ -33,6 +33,8 @@ struct Task {
   std::uint8_t pathInvalid = 0;
   std::uint8_t sourceExists = 0;
   std::uint8_t logRequested = 0;
+  std::uint8_t logFailed = 0;   // the log asked for could not be opened or lost a write
+  std::uint32_t logError = 0;   // the system's code of that failure
   std::int64_t startTime = 0;   // seconds since the Unix epoch, 0 = never started
   std::int64_t finishTime = 0;  // set when the task ends done or failed
   // Why it failed (state error): the ErrorCode and its detail, as the status text shows them.

@@ -32,7 +32,16 @@ std::uint32_t TaskQueue::ToolProcessId() const {
 }
 
 void TaskQueue::Tick() {
-  if (cursor_ < tasks_.size()) (this->*stage_)();
+  const std::size_t index = cursor_;
+  if (index < tasks_.size()) (this->*stage_)();
+  // A task that moved on has had its log's fate noted by CleanUp.
+  if (index < tasks_.size() && index == cursor_) NoteLogFailure(tasks_[index]);
+}
+
+void TaskQueue::NoteLogFailure(Task& t) {
+  if (!log_.Failed() || t.logFailed) return;
+  t.logFailed = 1;
+  t.logError = log_.FailureCode();
 }
 
 void TaskQueue::WaitForTools(std::uint32_t timeoutMs) {

@@ -99,6 +99,7 @@ class TaskQueue {
   bool MoveToUserTempFolder();
   bool LinkSource(const std::wstring& target);
   bool IsWorkingFile(const Task& t, const std::wstring& resolvedSource) const;
+  bool CheckResultFolderFor(const Task& t, std::size_t videoCount, std::size_t audioCount);
   void FinishTask();
   bool PlaceResultFiles();
   void FailTask(ErrorCode code, std::uint32_t detail);
@@ -112,6 +113,7 @@ class TaskQueue {
   bool LaunchTool(ToolIndex tool, PipeHandle input, std::uint32_t pipeSize, ErrorCode failureCode);
   void LogWaiting(PipeHandle pipe);
   void RecordPlan();
+  void NoteLogFailure(Task& t);
   Task& Current() { return tasks_[cursor_]; }
 
   // What one task works with, from its first stage to its clean-up, which replaces it whole.

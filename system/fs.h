@@ -28,6 +28,18 @@ bool IsCrossDeviceError(std::uint32_t code);
 // at all (FAT, exFAT), a read-only medium, a share whose owner rules forbid it, or names on
 // two different volumes. Not for a missing file or a name that is taken.
 bool IsNoHardLinkError(std::uint32_t code);
+// The system's own words for an error code, without a final period or line end.
+std::wstring SystemErrorText(std::uint32_t code);
+extern const std::uint32_t kNameTooLongError;  // ERROR_FILENAME_EXCED_RANGE / ENAMETOOLONG
+
+// Whether this process may create files in `folder`: 0, or the system's code for why not (a
+// read-only file system, no write permission). Asks without creating anything; where the
+// system cannot tell (Windows folders carry no such flag), 0.
+std::uint32_t FolderWriteError(const std::wstring& folder);
+// The longest file name `folder`'s file system takes, in its own units (see NativeNameLength).
+std::size_t MaxNameLength(const std::wstring& folder);
+// A name's length in the units file systems limit: UTF-16 units on Windows, bytes on POSIX.
+std::size_t NativeNameLength(const std::wstring& name);
 bool CreateFolder(const std::wstring& path);
 // A new name for the file `existing` names; a symbolic link there is followed, so the new
 // name reaches the file itself and not a link whose relative target may not resolve.

@@ -7,6 +7,11 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr bool kWideIsUtf16 = sizeof(wchar_t) == 2;
+// Where wide strings hold code points, a byte that is not UTF-8 travels as U+DC80..U+DCFF
+// (one per byte), so a Linux file name of any bytes comes back unchanged.
+constexpr char32_t kEscapeBase = 0xDC00;
+
+bool IsEscapedByte(char32_t c) { return !kWideIsUtf16 && c >= 0xDC80 && c <= 0xDCFF; }
 
 bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -83,14 +88,42 @@ void AppendUtf8(std::string& out, char32_t c) {
 std::string ToUtf8(const std::wstring& text) {
   std::string out;
   out.reserve(text.size());
+  if constexpr (!kWideIsUtf16) {
+    for (wchar_t unit : text) {
+      const char32_t c = static_cast<char32_t>(unit);
+      if (IsEscapedByte(c)) {
+        out.push_back(static_cast<char>(c - kEscapeBase));
+      } else {
+        AppendUtf8(out, c > 0x10FFFF || IsSurrogate(c) ? kReplacement : c);
+      }
+    }
+    return out;
+  }
+  DecodeWide(text, [&](char32_t c) { AppendUtf8(out, c); });
+  return out;
+}
+
+std::string ToValidUtf8(const std::wstring& text) {
+  std::string out;
+  out.reserve(text.size());
   DecodeWide(text, [&](char32_t c) { AppendUtf8(out, c); });
   return out;
 }
 
 // Malformed input is replaced one maximal ill-formed subpart at a time (the Unicode
-// recommendation), so a broken sequence never swallows the valid bytes after it.
+// recommendation), so a broken sequence never swallows the valid bytes after it. Where wide
+// strings hold code points, each byte of the subpart is kept as its escape instead.
 std::wstring FromUtf8(const std::string& text) {
   std::wstring out;
+  const auto malformed = [&out, &text](std::size_t at, std::size_t count) {
+    if constexpr (kWideIsUtf16) {
+      AppendWide(out, kReplacement);
+    } else {
+      for (std::size_t j = at; j < at + count; ++j) {
+        out.push_back(static_cast<wchar_t>(kEscapeBase + static_cast<unsigned char>(text[j])));
+      }
+    }
+  };
   out.reserve(text.size());
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -118,7 +151,7 @@ std::wstring FromUtf8(const std::string& text) {
       if (lead == 0xF0) low = 0x90;   // overlong
       if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
     } else {
-      AppendWide(out, kReplacement);
+      malformed(i, 1);
       ++i;
       continue;
     }
@@ -129,7 +162,11 @@ std::wstring FromUtf8(const std::string& text) {
       if (next < min || next > max) break;
       c = (c << 6) | (next & 0x3F);
     }
-    AppendWide(out, k == length ? c : kReplacement);
+    if (k == length) {
+      AppendWide(out, c);
+    } else {
+      malformed(i, k);
+    }
     i += k;
   }
   return out;

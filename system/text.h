@@ -6,8 +6,12 @@
 
 namespace n_pov::n_system {
 
+// Linux: bytes that are not UTF-8 (file names may hold any) become U+DC80..U+DCFF, one per
+// byte, and ToUtf8 turns those back into the bytes. Windows: they become U+FFFD.
 std::string ToUtf8(const std::wstring& text);
-std::wstring FromUtf8(const std::string& text);      // invalid bytes become U+FFFD
+std::wstring FromUtf8(const std::string& text);
+// Always valid UTF-8: escaped bytes and lone surrogates become U+FFFD (JSON, for one).
+std::string ToValidUtf8(const std::wstring& text);
 std::u16string ToUtf16(const std::wstring& text);    // surrogate pairs where needed
 std::wstring FromUtf16(const std::u16string& text);  // lone surrogates become U+FFFD
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/command_line_split.h"
+#include "system/posix/short_path.h"
 #include "system/text.h"
 
 extern char** environ;
@@ -122,8 +123,9 @@ std::uint32_t ExitCodeOf(int status) {
 }
 
 // Runs in the forked child: only async-signal-safe calls from here to exec.
+// `folderDescriptor`, when not -1, is `folder` opened beforehand (a path too long for chdir).
 [[noreturn]] void RunChild(pid_t parent, int statusWrite, int streams[3], const char* path,
-                           char* const* argv, const char* folder) {
+                           char* const* argv, const char* folder, int folderDescriptor) {
   auto fail = [statusWrite](int error) { ReportAndExit(statusWrite, error); };
 
   // The tool dies with the program. The signal is tied to the thread that forked, which is
@@ -160,7 +162,9 @@ std::uint32_t ExitCodeOf(int status) {
   syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
 #endif
 
-  if (folder && chdir(folder) != 0) fail(errno);
+  if (folderDescriptor >= 0 ? fchdir(folderDescriptor) != 0 : folder && chdir(folder) != 0) {
+    fail(errno);
+  }
   execve(path, argv, environ);
   ReportAndExit(statusWrite, errno);
 }
@@ -192,6 +196,12 @@ std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
   for (std::string& argument : argumentBytes) argv.push_back(argument.data());
   argv.push_back(nullptr);
   const std::string folder = currentFolder ? n_system::ToUtf8(*currentFolder) : std::string();
+  int folderDescriptor = -1;
+  if (currentFolder) {
+    const n_system::t_ShortPath shortFolder(folder);
+    folderDescriptor =
+        openat(shortFolder.Dir(), shortFolder.Name(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
 
   // The child's ends; a stream without pipe or handle reads or writes /dev/null, because
   // a closed standard stream would be taken by the next file the tool opens.
@@ -228,13 +238,14 @@ std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
     pid = fork();
     if (pid == 0) {
       RunChild(parent, status[1], childEnds, path.c_str(), argv.data(),
-               currentFolder ? folder.c_str() : nullptr);
+               currentFolder ? folder.c_str() : nullptr, folderDescriptor);
     }
     if (pid < 0) launchError = errno;
   }
 
   for (int& end : ownedEnds) CloseDescriptor(end);
   CloseDescriptor(nullDevice);
+  CloseDescriptor(folderDescriptor);
   CloseDescriptor(status[1]);
 
   if (pid > 0) {

@@ -158,7 +158,13 @@ std::wstring TempFolderFor(const std::wstring& sourcePath) {
   const std::string folder = slash == 0 ? std::string("/") : source.substr(0, slash);
   char canonical[PATH_MAX];
   std::string parent;
-  if (realpath(folder.c_str(), canonical)) {
+  // A folder too long to resolve in one call is placed by its longest head that resolves; a
+  // mount further down shows up as a cross-device link and the task falls back on its own.
+  std::string head = folder;
+  while (head.size() >= PATH_MAX && head.rfind('/', PATH_MAX - 1) != std::string::npos) {
+    head.erase(head.rfind('/', PATH_MAX - 1));
+  }
+  if (realpath(head.c_str(), canonical)) {
     parent = TempFolderParent(canonical, RealFolderFacts());
   } else {
     parent = folder;  // the task will fail on the missing folder with its own error

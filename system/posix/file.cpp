@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "system/file.h"
+#include "system/posix/short_path.h"
 #include "system/text.h"
 
 namespace n_pov::n_system {
@@ -25,9 +26,10 @@ std::uint64_t t_File::AllocationGranularity() {
 
 void t_File::Open() {
   Close();
-  const std::string path = ToUtf8(name);
+  const t_ShortPath path(ToUtf8(name));
   // O_NONBLOCK: a FIFO under this name must fail below, not hang the open.
-  const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  const int descriptor =
+      ::openat(path.Dir(), path.Name(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (descriptor < 0) Throw(1, Errno());
   struct stat status;
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -1,6 +1,7 @@
 // File-system and process facts through POSIX calls; paths become UTF-8 here.
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
@@ -9,12 +10,81 @@
 #include <unistd.h>
 
 #include "system/fs.h"
+#include "system/posix/short_path.h"
 #include "system/text.h"
 
 namespace n_pov::n_system {
 namespace {
 
 std::vector<std::wstring> g_arguments;
+
+// The path of an open folder, found as getcwd finds one the kernel cannot name: up through
+// "..", looking for the folder among its parent's entries. Empty when a step fails.
+std::string FolderPathOf(int folder) {
+  std::string path;
+  int current = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  while (current >= 0) {
+    struct stat self, up;
+    const int parent = openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fstat(current, &self) != 0 || parent < 0 || fstat(parent, &up) != 0) {
+      if (parent >= 0) ::close(parent);
+      break;
+    }
+    if (up.st_dev == self.st_dev && up.st_ino == self.st_ino) {  // the root
+      ::close(parent);
+      ::close(current);
+      return path.empty() ? "/" : path;
+    }
+    DIR* listing = fdopendir(parent);
+    if (!listing) {
+      ::close(parent);
+      break;
+    }
+    std::string name;
+    while (const dirent* entry = readdir(listing)) {
+      struct stat item;
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
+          fstatat(parent, entry->d_name, &item, AT_SYMLINK_NOFOLLOW) == 0 &&
+          item.st_dev == self.st_dev && item.st_ino == self.st_ino) {
+        name = entry->d_name;
+        break;
+      }
+    }
+    ::close(current);
+    current = name.empty() ? -1 : fcntl(parent, F_DUPFD_CLOEXEC, 0);
+    closedir(listing);
+    path.insert(0, "/" + name);
+  }
+  if (current >= 0) ::close(current);
+  return {};
+}
+
+// realpath for a path of PATH_MAX bytes or more (or whose answer would be that long).
+std::string LongResolvedPath(const std::string& path, int linksFollowed) {
+  const t_ShortPath file(path);
+  struct stat info;
+  if (linksFollowed > 40 || fstatat(file.Dir(), file.Name(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return {};
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = path.substr(slash + 1);
+  if (S_ISLNK(info.st_mode)) {
+    std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    const ssize_t length = readlinkat(file.Dir(), file.Name(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return {};
+    target.resize(static_cast<std::size_t>(length));
+    return LongResolvedPath(target[0] == '/' ? target : folder + "/" + target, linksFollowed + 1);
+  }
+  const bool wholeIsFolder = S_ISDIR(info.st_mode) || slash == std::string::npos;
+  const t_ShortPath opened(wholeIsFolder ? path : folder);
+  const int descriptor = openat(opened.Dir(), opened.Name(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return {};
+  const std::string folderPath = FolderPathOf(descriptor);
+  ::close(descriptor);
+  if (folderPath.empty() || wholeIsFolder) return folderPath;
+  return (folderPath == "/" ? "" : folderPath) + "/" + name;
+}
 
 }  // namespace
 
@@ -46,51 +116,86 @@ bool IsNoHardLinkError(std::uint32_t code) {
   }
 }
 
-bool CreateFolder(const std::wstring& path) { return mkdir(ToUtf8(path).c_str(), 0777) == 0; }
+std::wstring SystemErrorText(std::uint32_t code) {
+  char buffer[256];
+  // GNU strerror_r: the text may or may not be placed in the buffer.
+  const char* text = strerror_r(static_cast<int>(code), buffer, sizeof buffer);
+  return FromUtf8(text ? text : "");
+}
+
+const std::uint32_t kNameTooLongError = ENAMETOOLONG;
+
+std::uint32_t FolderWriteError(const std::wstring& folder) {
+  // The effective ids decide what open and link may do.
+  const t_ShortPath path(ToUtf8(folder));
+  if (faccessat(path.Dir(), path.Name(), W_OK | X_OK, AT_EACCESS) == 0) return 0;
+  return static_cast<std::uint32_t>(errno);
+}
+
+std::size_t MaxNameLength(const std::wstring& folder) {
+  const t_ShortPath path(ToUtf8(folder));
+  const int descriptor = openat(path.Dir(), path.Name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const long length = descriptor < 0 ? -1 : fpathconf(descriptor, _PC_NAME_MAX);
+  if (descriptor >= 0) close(descriptor);
+  return length > 0 ? static_cast<std::size_t>(length) : NAME_MAX;
+}
+
+std::size_t NativeNameLength(const std::wstring& name) { return ToUtf8(name).size(); }
+
+bool CreateFolder(const std::wstring& path) {
+  const t_ShortPath folder(ToUtf8(path));
+  return mkdirat(folder.Dir(), folder.Name(), 0777) == 0;
+}
 
 bool CreateHardLink(const std::wstring& link, const std::wstring& existing) {
-  return ::linkat(AT_FDCWD, ToUtf8(existing).c_str(), AT_FDCWD, ToUtf8(link).c_str(),
-                  AT_SYMLINK_FOLLOW) == 0;
+  const t_ShortPath from(ToUtf8(existing)), to(ToUtf8(link));
+  return ::linkat(from.Dir(), from.Name(), to.Dir(), to.Name(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 std::wstring ResolvedPath(const std::wstring& path) {
+  const std::string bytes = ToUtf8(path);
   char resolved[PATH_MAX];
-  return realpath(ToUtf8(path).c_str(), resolved) ? FromUtf8(resolved) : std::wstring();
+  if (realpath(bytes.c_str(), resolved)) return FromUtf8(resolved);
+  if (errno != ENAMETOOLONG || bytes.empty() || bytes[0] != '/') return {};
+  const std::string found = LongResolvedPath(bytes, 0);
+  return found.empty() ? std::wstring() : FromUtf8(found);
 }
 
 bool RemoveFile(const std::wstring& path) {
-  const std::string bytes = ToUtf8(path);
+  const t_ShortPath file(ToUtf8(path));
   struct stat status;
   // unlink would not remove a folder either, but say so the way Windows does.
-  if (lstat(bytes.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (fstatat(file.Dir(), file.Name(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISDIR(status.st_mode)) {
     errno = EISDIR;
     return false;
   }
-  return unlink(bytes.c_str()) == 0;
+  return unlinkat(file.Dir(), file.Name(), 0) == 0;
 }
 
 bool RenameOver(const std::wstring& from, const std::wstring& to) {
-  return rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
+  const t_ShortPath source(ToUtf8(from)), target(ToUtf8(to));
+  return renameat(source.Dir(), source.Name(), target.Dir(), target.Name()) == 0;
 }
 
 bool RenameToNew(const std::wstring& from, const std::wstring& to) {
   // rename() would replace: look first. Our own hidden names are the only callers' targets,
   // so a file appearing between the two calls is not a concern.
-  const std::string target = ToUtf8(to);
+  const t_ShortPath source(ToUtf8(from)), target(ToUtf8(to));
   struct stat status;
-  if (lstat(target.c_str(), &status) == 0) {
+  if (fstatat(target.Dir(), target.Name(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;
     return false;
   }
-  return rename(ToUtf8(from).c_str(), target.c_str()) == 0;
+  return renameat(source.Dir(), source.Name(), target.Dir(), target.Name()) == 0;
 }
 
 bool CopyToNew(const std::wstring& from, const std::wstring& to) {
-  const int source = ::open(ToUtf8(from).c_str(), O_RDONLY | O_CLOEXEC);
+  const t_ShortPath from_path(ToUtf8(from)), target(ToUtf8(to));
+  const int source = ::openat(from_path.Dir(), from_path.Name(), O_RDONLY | O_CLOEXEC);
   if (source < 0) return false;
-  const std::string target = ToUtf8(to);
-  const int copy =
-      ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const int copy = ::openat(target.Dir(), target.Name(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (copy < 0) {
     const int error = errno;
     ::close(source);
@@ -118,7 +223,7 @@ bool CopyToNew(const std::wstring& from, const std::wstring& to) {
   if (::close(copy) != 0 && error == 0) error = errno;
   ::close(source);
   if (error == 0) return true;
-  unlink(target.c_str());
+  unlinkat(target.Dir(), target.Name(), 0);
   errno = error;
   return false;
 }
@@ -132,27 +237,37 @@ std::wstring UserTempFolder() {
 
 std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(getpid()); }
 
-bool RemoveEmptyFolder(const std::wstring& path) { return rmdir(ToUtf8(path).c_str()) == 0; }
+bool RemoveEmptyFolder(const std::wstring& path) {
+  const t_ShortPath folder(ToUtf8(path));
+  return unlinkat(folder.Dir(), folder.Name(), AT_REMOVEDIR) == 0;
+}
 
 bool IsFolder(const std::wstring& path) {
+  const t_ShortPath folder(ToUtf8(path));
   struct stat status;
-  return stat(ToUtf8(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return fstatat(folder.Dir(), folder.Name(), &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
 std::vector<t_FolderItem> ListFolder(const std::wstring& folder) {
   std::vector<t_FolderItem> items;
-  std::string prefix = ToUtf8(folder);
-  DIR* listing = opendir(prefix.c_str());
-  if (!listing) return items;
-  if (prefix.empty() || prefix.back() != '/') prefix += '/';
+  const t_ShortPath path(ToUtf8(folder));
+  const int descriptor = openat(path.Dir(), path.Name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = descriptor < 0 ? nullptr : fdopendir(descriptor);
+  if (!listing) {
+    if (descriptor >= 0) ::close(descriptor);
+    return items;
+  }
+  // Entries are looked at through the open folder: its path may be too long for one call.
+  const int self = dirfd(listing);
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     t_FolderItem item;
     item.name = FromUtf8(name);
     struct stat status;
-    item.isLink = lstat((prefix + name).c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-    item.isFolder = stat((prefix + name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    item.isLink =
+        fstatat(self, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+    item.isFolder = fstatat(self, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
     items.push_back(item);
   }
   closedir(listing);
@@ -167,14 +282,15 @@ void SleepMilliseconds(std::uint32_t ms) {
 
 std::FILE* OpenExclusiveForWrite(const std::wstring& path) {
   // POSIX has no share modes; close-on-exec keeps the file out of child processes.
-  const std::string bytes = ToUtf8(path);
+  const t_ShortPath file(ToUtf8(path));
   struct stat status;
-  if (lstat(bytes.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && unlink(bytes.c_str()) != 0) {
+  if (fstatat(file.Dir(), file.Name(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(status.st_mode) && unlinkat(file.Dir(), file.Name(), 0) != 0) {
     return nullptr;
   }
   // O_NOFOLLOW: a link made after the check above fails the open instead of being followed.
   const int descriptor =
-      ::open(bytes.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+      ::openat(file.Dir(), file.Name(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (descriptor < 0) return nullptr;
   std::FILE* stream = fdopen(descriptor, "w+b");
   if (!stream) ::close(descriptor);

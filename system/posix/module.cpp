@@ -8,6 +8,7 @@
 
 #include "system/file.h"
 #include "system/posix/embedded_resources.h"
+#include "system/posix/short_path.h"
 #include "system/text.h"
 
 // Weak: an executable built without kivo_embed_resources links and finds no resources.
@@ -32,8 +33,9 @@ std::pair<std::uint32_t, t_ByteRange> LoadRcData(std::uint32_t id, const wchar_t
 
 bool FileExists(const std::wstring& path) {
   if (path.empty()) return false;
+  const t_ShortPath file(ToUtf8(path));
   struct stat status;
-  return stat(ToUtf8(path).c_str(), &status) == 0;
+  return fstatat(file.Dir(), file.Name(), &status, 0) == 0;
 }
 
 std::wstring ModulePath() {

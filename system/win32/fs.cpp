@@ -32,6 +32,48 @@ bool IsNoHardLinkError(std::uint32_t code) {
   }
 }
 
+std::wstring SystemErrorText(std::uint32_t code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring out =
+      length && text ? std::wstring(text, length) : L"error " + std::to_wstring(code);
+  if (text) LocalFree(text);
+  while (!out.empty() &&
+         (out.back() == L'\n' || out.back() == L'\r' || out.back() == L'.' || out.back() == L' ')) {
+    out.pop_back();
+  }
+  return out;
+}
+
+const std::uint32_t kNameTooLongError = ERROR_FILENAME_EXCED_RANGE;
+
+// Folders' read-only attribute means nothing to Windows; only a read-only volume is known
+// beforehand.
+std::uint32_t FolderWriteError(const std::wstring& folder) {
+  wchar_t root[MAX_PATH + 1];
+  DWORD flags = 0;
+  if (!GetVolumePathNameW(folder.c_str(), root, MAX_PATH + 1) ||
+      !GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+    return 0;
+  }
+  return (flags & FILE_READ_ONLY_VOLUME) ? ERROR_WRITE_PROTECT : 0;
+}
+
+std::size_t MaxNameLength(const std::wstring& folder) {
+  wchar_t root[MAX_PATH + 1];
+  DWORD length = 0;
+  if (!GetVolumePathNameW(folder.c_str(), root, MAX_PATH + 1) ||
+      !GetVolumeInformationW(root, nullptr, 0, nullptr, &length, nullptr, nullptr, 0) ||
+      length == 0) {
+    return 255;
+  }
+  return length;
+}
+
+std::size_t NativeNameLength(const std::wstring& name) { return name.size(); }
+
 bool CreateFolder(const std::wstring& path) { return CreateDirectoryW(path.c_str(), nullptr) != 0; }
 
 bool CreateHardLink(const std::wstring& link, const std::wstring& existing) {

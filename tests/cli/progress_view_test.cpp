@@ -2,8 +2,12 @@
 // plain lines written when the output is not a terminal.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "cli/progress_view.h"
 #include "engine/task_queue_test_access.h"
+#include "system/fs.h"
+#include "system/text.h"
 #include "tests/support/presets.h"
 
 namespace n_pov {
@@ -24,7 +28,8 @@ TEST(ProgressView, Pieces) {
   EXPECT_EQ(ProgressView::FitWidth("abc", 5), "abc  ");
   EXPECT_EQ(ProgressView::FitWidth("abcdef", 4), "abcd");
   EXPECT_EQ(ProgressView::FitWidth("\xC3\xA9t\xC3\xA9!", 3),
-            "\xC3\xA9t\xC3\xA9");  // cut between characters
+            "\xC3\xA9t\xC3\xA9");                                      // cut between characters
+  EXPECT_EQ(ProgressView::FitWidth("a\xFE\x80xyz", 4), "a\xFE\x80x");  // stray bytes: a column each
 }
 
 TEST(ProgressView, PlainLinesOnStageOrTenthChangesAndOneFinalLine) {
@@ -68,6 +73,30 @@ TEST(ProgressView, PlainLinesOnStageOrTenthChangesAndOneFinalLine) {
   EXPECT_EQ(terminal.out.rfind("\r[1/2] clip.avi (fast) Encoding audio", 0), 0u) << terminal.out;
   EXPECT_NE(terminal.out.find("[#-------------------] 5%"), std::string::npos) << terminal.out;
   u.state = kPending;
+}
+
+// A log that cannot be written is said once, on the error stream; a live line is ended
+// first so the warning stands on a line of its own.
+TEST(ProgressView, ALogFailureIsWarnedOnce) {
+  const Preset preset = n_test::TestPreset(L"fast");
+  TaskQueue queue(false);
+  queue.AddTask(&preset, L"/v/clip.avi");
+  Captured output;
+  ProgressView live(output, true, 40);
+  Task& t = TaskQueueTestAccess::MutableTaskAt(queue, 0);
+  t.state = kProcessing;
+  t.statusText = L"Preparing";
+  t.logPath = L"/v/clip_fast.log.txt";
+  live.Show(queue, 0);
+  EXPECT_EQ(output.err, "");
+  t.logFailed = 1;
+  t.logError = ENOSPC;
+  live.Show(queue, 0);
+  live.Show(queue, 0);
+  EXPECT_EQ(output.err, "kivo-encoder: warning: cannot write the log /v/clip_fast.log.txt: " +
+                            n_system::ToUtf8(n_system::SystemErrorText(ENOSPC)) + "\n");
+  EXPECT_NE(output.out.find("0%\n\r[1/1]"), std::string::npos) << output.out;
+  t.state = kPending;
 }
 
 }  // namespace

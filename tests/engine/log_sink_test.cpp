@@ -1,6 +1,7 @@
 // The task log: exact bytes on disk, the stamp, and what a closed sink does.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <ctime>
 #include <regex>
 #include <string>
@@ -139,6 +140,34 @@ TEST(LogSinkTest, FailedOpenLeavesTheSinkClosed) {
   EXPECT_EQ(ReadBytes(first), std::string("f\0i\0r\0s\0t\0", 10));
   EXPECT_FALSE(OpenLog(sink, L""));
   EXPECT_FALSE(sink.IsOpen());
+}
+
+// A log that cannot be opened or written is noted with the system's reason, for the task to
+// report; the next log starts clean.
+TEST(LogSinkTest, FailuresAreNotedUntilTheNextLog) {
+  ScratchFolder temp;
+  LogSink sink;
+  EXPECT_FALSE(OpenLog(sink, temp.File(L"missing") + n_system::kPathSeparator + L"x.log.txt"));
+  EXPECT_TRUE(sink.Failed());
+  EXPECT_NE(sink.FailureCode(), 0u);
+  ASSERT_TRUE(OpenLog(sink, temp.File(L"fine.log.txt")));
+  sink.Write(L"fine");
+  CloseLog(sink);
+  EXPECT_FALSE(sink.Failed());
+  EXPECT_FALSE(OpenLog(sink, L""));  // no log asked for: nothing to report
+  EXPECT_FALSE(sink.Failed());
+
+  if (std::wstring(n_system::kNullDevice) != L"/dev/null") return;
+  // A full disk: every write fails, and the first failure's reason is kept.
+  ASSERT_TRUE(OpenLog(sink, L"/dev/full"));
+  sink.Write(L"lost\r\n");
+  EXPECT_TRUE(sink.Failed());
+  EXPECT_EQ(sink.FailureCode(), static_cast<std::uint32_t>(ENOSPC));
+  sink.Write(L"lost too\r\n");
+  CloseLog(sink);
+  EXPECT_EQ(sink.FailureCode(), static_cast<std::uint32_t>(ENOSPC));
+  sink.ClearFailure();
+  EXPECT_FALSE(sink.Failed());
 }
 
 TEST(LogSinkTest, ReopeningSwitchesFiles) {

@@ -69,6 +69,38 @@ TEST(OutputNames, Mp4OrOneNamePerRawStream) {
   EXPECT_EQ(AudioFileName(L"/t/", 1), L"/t/a1.aac");
 }
 
+// Results that could never be placed are refused by the names the file system would get:
+// a folder the program may not write to first, then any name over the limit, counted in the
+// system's units (UTF-8 bytes here, so "é" counts twice).
+TEST(OutputNames, ResultFolderCheck) {
+  ResultFolderFacts facts;
+  facts.maxNameLength = 10;
+  facts.nameTooLongError = 36;
+  facts.nameLength = [](const std::wstring& name) {
+    std::size_t bytes = 0;
+    for (wchar_t c : name) bytes += c < 0x80 ? 1 : 2;
+    return bytes;
+  };
+  const struct {
+    std::uint32_t writeError;
+    std::vector<std::wstring> names;
+    ErrorCode code;
+    std::uint32_t detail;
+  } cases[] = {
+      {0, {L"c_p.mp4", L"0123456789"}, kErrorUnknown, 0},              // exactly at the limit
+      {0, {L"c_p.mp4", L"0123456789a"}, kErrorOutputNameTooLong, 36},  // the log, one over
+      {0, {L"\u00e9\u00e9\u00e9\u00e9\u00e9x"}, kErrorOutputNameTooLong, 36},
+      {30, {L"c_p.mp4"}, kErrorOutputFolder, 30},        // read-only file system
+      {13, {L"0123456789abc"}, kErrorOutputFolder, 13},  // the folder comes first
+  };
+  for (const auto& c : cases) {
+    facts.writeError = c.writeError;
+    const ResultFolderCheck check = CheckResultFolder(c.names, facts);
+    EXPECT_EQ(check.code, c.code) << testing::PrintToString(c.names.back());
+    EXPECT_EQ(check.detail, c.detail);
+  }
+}
+
 TEST(ErrorCodes, MessagesAndStatusText) {
   EXPECT_STREQ(ErrorMessage(0), L"unknown error");
   EXPECT_STREQ(ErrorMessage(5), L"source file contains no suitable video streams");

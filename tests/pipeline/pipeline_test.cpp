@@ -519,6 +519,8 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
       // Out of inodes rather than out of space: a full tmpfs answers writes through a mapping
       // with SIGBUS instead of an error, which the unpacker cannot catch.
       {"no room for the tools", "size=64m,nr_inodes=8", 1},
+      // The results could not be placed there either: found before the temporary folder.
+      {"read-only file system", "size=16m", 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -531,6 +533,9 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
     spec.audioStreams = 0;
     const fs::path source = folder.Path() / "clip.avi";
     MakeAvi(source, spec);
+    if (c.code == 30) {
+      ASSERT_TRUE(folder.MakeReadOnly());
+    }
     Preset preset = FastPreset(L"p");
     TaskQueue queue(false);
     queue.AddTask(&preset, Wide(source));

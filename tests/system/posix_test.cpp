@@ -3,6 +3,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -83,6 +84,57 @@ long RssAnonKiB() {
     status.ignore(1 << 12, '\n');
   }
   return value;
+}
+
+// Nested folders can make paths of PATH_MAX bytes and more, which no single system call
+// takes; every file call here works on them all the same.
+TEST(PosixLongPathTest, PathsLongerThanPathMaxWork) {
+  n_test::ScratchFolder temp;
+  const std::wstring base = ResolvedPath(temp.Wide());
+  ASSERT_FALSE(base.empty());
+  const std::wstring step(200, L'd');
+  std::vector<std::wstring> folders;
+  std::wstring deep = base;
+  while (ToUtf8(deep).size() < 4400) {
+    deep += L"/" + step;
+    ASSERT_TRUE(CreateFolder(deep));
+    folders.push_back(deep);
+  }
+  EXPECT_TRUE(IsFolder(deep));
+  EXPECT_EQ(FolderWriteError(deep), 0u);
+  EXPECT_EQ(MaxNameLength(deep), 255u);
+
+  const std::wstring file = deep + L"/clip.avi";
+  std::FILE* stream = OpenExclusiveForWrite(file);
+  ASSERT_NE(stream, nullptr);
+  std::fputs("RIFF", stream);
+  std::fclose(stream);
+  EXPECT_TRUE(FileExists(file));
+  const std::wstring link = deep + L"/second.avi";
+  EXPECT_TRUE(CreateHardLink(link, file));
+  const auto items = ListFolder(deep);
+  EXPECT_EQ(items.size(), 2u);
+  for (const t_FolderItem& item : items) EXPECT_FALSE(item.isFolder || item.isLink);
+  {
+    t_File mapped;
+    mapped.name = link;
+    mapped.Open();
+    EXPECT_EQ(mapped.Size(), 4u);
+  }
+
+  // Resolved through "..", and through a link near the top.
+  ASSERT_EQ(symlink(ToUtf8(base + L"/" + step).c_str(), ToUtf8(base + L"/up").c_str()), 0);
+  const std::wstring roundabout =
+      base + L"/up" + deep.substr(base.size() + 1 + step.size()) + L"/../" + step + L"/clip.avi";
+  EXPECT_EQ(ResolvedPath(roundabout), file);
+  EXPECT_EQ(ResolvedPath(deep), deep);
+  EXPECT_EQ(ResolvedPath(deep + L"/missing.avi"), L"");
+
+  EXPECT_TRUE(RemoveFile(link));
+  EXPECT_TRUE(RemoveFile(file));
+  EXPECT_FALSE(FileExists(file));
+  // Removed here: the scratch folder's own clean-up goes by whole paths.
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) EXPECT_TRUE(RemoveEmptyFolder(*it));
 }
 
 TEST(PosixPageBufferTest, DiscardedPagesLeaveTheProcessAndReadAsZero) {
