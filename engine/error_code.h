@@ -34,13 +34,13 @@ enum ErrorCode : std::uint32_t {
   kErrorProxyAudio = 24,
   kErrorProxyVideo = 25,
   // Refusals that keep the user's files safe: each ends the task before any tool starts.
-  kErrorSourceNotRegular = 26,    // a FIFO, socket, device or folder would hang or mislead the proxy
-  kErrorResultClash = 27,         // another source of the queue writes a result of the same name
-  kErrorLogInUse = 28,            // another running task holds the log open
-  kErrorScriptLinkTaken = 29,     // the script link's name is a user's own file
-  kErrorOutputFolder = 30,        // the result cannot be written beside the source
-  kErrorOutputNameTooLong = 31,   // the result's name is longer than the file system allows
-  kErrorPlaceResult = 32,         // the results could not all be placed; older ones are kept
+  kErrorSourceNotRegular = 26,   // a FIFO, socket, device or folder would hang or mislead the proxy
+  kErrorResultClash = 27,        // another source of the queue writes a result of the same name
+  kErrorLogInUse = 28,           // another running task holds the log open
+  kErrorScriptLinkTaken = 29,    // the script link's name is a user's own file
+  kErrorOutputFolder = 30,       // the result cannot be written beside the source
+  kErrorOutputNameTooLong = 31,  // the result's name is longer than the file system allows
+  kErrorPlaceResult = 32,        // the results could not all be placed; older ones are kept
 };
 
 constexpr std::uint32_t kErrorCodeCount = 33;
