@@ -184,7 +184,7 @@ TEST(ResultClash, TheSecondSourceOfOneResultFailsAndTheFirstKeepsItsResultAndLog
   // The same source named twice is encoded twice, as before.
   fs::remove(folder.Path() / "clip.avi");
   run = RunCli(folder.Path(), "--no-log " + Quote(folder.Path() / "clip.AVI") + " " +
-               Quote(folder.Path() / "clip.AVI"));
+                                  Quote(folder.Path() / "clip.AVI"));
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("2 done, 0 failed"), std::string::npos) << run.out;
 }
