@@ -14,6 +14,7 @@
 
 #include "engine/output_names.h"
 #include "pipeline_support.h"
+#include "system/fs.h"
 
 namespace n_pov::n_test {
 namespace {
@@ -187,6 +188,27 @@ TEST(ResultClash, TheSecondSourceOfOneResultFailsAndTheFirstKeepsItsResultAndLog
                                   Quote(folder.Path() / "clip.AVI"));
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("2 done, 0 failed"), std::string::npos) << run.out;
+}
+
+// Another process (this test) holds the log open: the command line's task fails before it
+// writes anything, and the log stays as the holder wrote it.
+TEST(LogInUse, ATaskOfAnotherProcessFailsInsteadOfWritingIntoIt) {
+  ScratchFolder folder;
+  SourceSpec spec;
+  spec.audioStreams = 0;
+  MakeAvi(folder.Path() / "clip.avi", spec);
+  const fs::path log = folder.Path() / "clip_fast.log.txt";
+  std::FILE* held = n_system::OpenExclusiveForWrite(Wide(log));
+  ASSERT_NE(held, nullptr);
+  std::fputs("the holder's log", held);
+  std::fflush(held);
+  const CliRun run = RunCli(folder.Path(), "--log " + Quote(folder.Path() / "clip.avi"));
+  std::fclose(held);
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("failed: log file is in use by another task\n"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(ReadText(log), "the holder's log");
+  EXPECT_FALSE(fs::exists(folder.Path() / "clip_fast.mp4"));
 }
 
 // A file under the script link's name is removed before a script's task only when it is a
