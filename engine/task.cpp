@@ -3,7 +3,6 @@
 #include <cwctype>
 
 #include "engine/error_code.h"
-
 #include "system/file.h"
 #include "system/fs.h"
 

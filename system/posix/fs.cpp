@@ -127,10 +127,12 @@ std::FILE* OpenExclusiveForWrite(const std::wstring& path) {
     return nullptr;
   }
   // O_NOFOLLOW: a link made after the check above fails the open instead of being followed.
-  // Emptied only once the lock is held: the file may be another process's open log.
+  // Emptied only once the lock is held: the file may be another process's open log. A file
+  // system without locks is written as before.
   const int descriptor = ::open(bytes.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (descriptor < 0) return nullptr;
-  if (flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ftruncate(descriptor, 0) != 0) {
+  const bool held = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && IsInUseError(errno);
+  if (held || ftruncate(descriptor, 0) != 0) {
     const int error = errno;
     ::close(descriptor);
     errno = error;
