@@ -190,6 +190,35 @@ TEST(ResultClash, TheSecondSourceOfOneResultFailsAndTheFirstKeepsItsResultAndLog
   EXPECT_NE(run.out.find("2 done, 0 failed"), std::string::npos) << run.out;
 }
 
+// No file system here folds case (the kernel has no casefold), so the folding folder is played
+// by a second name with every letter's case swapped: the very fact the check reads.
+TEST(ResultClash, ASourceInAFoldingFolderClashesWithANameOfOtherCase) {
+  ScratchFolder folder;
+  const fs::path source = folder.Path() / "Clip.avi";
+  std::ofstream(source) << "not read";
+  EXPECT_FALSE(n_system::NameIgnoresCase(Wide(source)));
+  Preset preset = FastPreset(L"p");
+  {
+    TaskQueue queue(false);
+    queue.AddTask(&preset, Wide(source));
+    queue.AddTask(&preset, Wide(folder.Path() / "clip.avs"));
+    EXPECT_EQ(queue.TaskAt(1).state, kPending);  // two names, two results
+  }
+  fs::create_hard_link(source, folder.Path() / "cLIP.AVI");
+  EXPECT_TRUE(n_system::NameIgnoresCase(Wide(source)));
+  std::ofstream(folder.Path() / "0123") << "no letter to swap";
+  EXPECT_FALSE(n_system::NameIgnoresCase(Wide(folder.Path() / "0123")));
+  TaskQueue queue(false);
+  queue.AddTask(&preset, Wide(source));
+  queue.AddTask(&preset, Wide(folder.Path() / "CLIP.avi"));  // the same source
+  queue.AddTask(&preset, Wide(folder.Path() / "clip.avs"));
+  EXPECT_EQ(queue.TaskAt(0).foldsCase, 1);
+  EXPECT_EQ(queue.TaskAt(1).state, kPending);
+  EXPECT_EQ(queue.TaskAt(2).errorCode, kErrorResultClash);
+  EXPECT_EQ(queue.TaskAt(2).statusText,
+            L"another source of the queue writes the same result: " + Wide(source));
+}
+
 // Another process (this test) holds the log open: the command line's task fails before it
 // writes anything, and the log stays as the holder wrote it.
 TEST(LogInUse, ATaskOfAnotherProcessFailsInsteadOfWritingIntoIt) {
