@@ -156,6 +156,10 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
     output.Err("kivo-encoder: skipped " + Utf8(skipped) +
                ": not a folder, nor an .avi or .avs file\n");
   }
+  for (const std::wstring& skipped : walk.notRegular) {
+    output.Err("kivo-encoder: skipped " + Utf8(skipped) +
+               ": not a regular file (a FIFO, socket or device)\n");
+  }
   if (walk.sources.empty()) {
     output.Err("kivo-encoder: nothing to encode: no .avi or .avs file found\n");
     return kExitUsage;
@@ -170,6 +174,20 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
 
   ProgressView view(output, environment.terminal && !options.dryRun, environment.width);
   std::vector<DryRunEntry> plans;
+  // Tasks refused as they were added are failed already; the cursor passes over them.
+  const auto showPassed = [&](int first, int end, const TaskPlan& plan) {
+    for (int k = first; k < end; ++k) {
+      if (options.dryRun) {
+        plans.push_back({queue.TaskAt(k), k == first ? plan : TaskPlan()});
+      } else {
+        view.Show(queue, k);
+      }
+    }
+  };
+  const auto cursorEnd = [&queue] {
+    return queue.CursorIndex() == -1 ? queue.TaskCount() : queue.CursorIndex();
+  };
+  showPassed(0, cursorEnd(), TaskPlan());
   bool interrupted = false;
   while (queue.CursorIndex() != -1) {
     if (InterruptRequested()) {
@@ -178,11 +196,11 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
     }
     const int index = queue.CursorIndex();
     queue.Tick();
-    if (!options.dryRun) view.Show(queue, index);
     if (queue.CursorIndex() != index) {
-      if (options.dryRun) plans.push_back({queue.TaskAt(index), queue.LastPlan()});
+      showPassed(index, cursorEnd(), queue.LastPlan());
       continue;
     }
+    if (!options.dryRun) view.Show(queue, index);
     queue.WaitForTools(environment.tickMs);
   }
   // An interrupt that cut short the last task's waits (and so failed it) still counts.

@@ -29,7 +29,10 @@ void TaskQueue::StartTask() {
   work_.taskLogging = logging_;
   // A probe-only run plans with the task's logging flag but leaves an earlier log alone.
   if (work_.taskLogging && !probeOnly_) {
-    OpenLog(log_, t.logPath);
+    // A log that another task (of any process) holds open stays that task's alone.
+    if (!OpenLog(log_, t.logPath) && n_system::IsInUseError(LastSystemError())) {
+      return FailTask(kErrorLogInUse, 0);
+    }
     t.logRequested = 1;
   }
   log_.Stamp();
@@ -56,6 +59,8 @@ void TaskQueue::StartTask() {
   if (t.sourceKind == kSourceKindUnset) return FailTask(kErrorSourceType, 0);
   if (t.pathInvalid) return FailTask(kErrorSourcePath, 0);
   if (!t.sourceExists) return FailTask(kErrorSourceMissing, 0);
+  // The proxy would wait forever on a FIFO's writer, or read a device without end.
+  if (t.sourceNotRegular) return FailTask(kErrorSourceNotRegular, 0);
 
   const std::wstring base = TempFolderFor(t.sourcePath);
   // The temporary folder is emptied and the script link replaced below: a source that is
@@ -73,11 +78,15 @@ void TaskQueue::StartTask() {
   if (t.sourceKind == kSourceAvi) {
     work_.sourceLink = work_.tempFolder + kSourceLinkName;
   } else {
-    work_.sourceLink = t.sourceFolder + kScriptLinkName;
-    if (FileExists(work_.sourceLink)) {
-      n_system::RemoveFile(work_.sourceLink);
-      if (FileExists(work_.sourceLink)) return FailTask(kErrorHardLink, LastSystemError());
+    const std::wstring link = t.sourceFolder + kScriptLinkName;
+    if (FileExists(link)) {
+      // Only a second name of some file can be a link left behind; a file with no other name
+      // (or a symbolic link, a folder) is the user's own and stays.
+      if (n_system::HardLinkCount(link) < 2) return FailTask(kErrorScriptLinkTaken, 0);
+      n_system::RemoveFile(link);
+      if (FileExists(link)) return FailTask(kErrorHardLink, LastSystemError());
     }
+    work_.sourceLink = link;
   }
   if (!LinkSource(t.sourcePath)) return;
 
@@ -518,6 +527,7 @@ void TaskQueue::CleanUp() {
   work_ = TaskWork();
   Task* ended = cursor_ < tasks_.size() ? &Current() : nullptr;
   if (ended) ++cursor_;
+  SkipRefused();
   stage_ = &TaskQueue::StartTask;
   log_.Write(L"done with cleanup\r\n");
   CloseLog(log_);

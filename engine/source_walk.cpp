@@ -34,7 +34,7 @@ void WalkFolder(const std::wstring& folder, const SourceWalkFacts& facts, Source
       if (entry.isLink || IsTempFolderName(entry.name, facts.ignoreCase)) continue;
       WalkFolder(path, facts, walk);
     } else if (IsSourceName(entry.name)) {
-      walk.sources.push_back(path);
+      (entry.isSpecial ? walk.notRegular : walk.sources).push_back(path);
     }
   }
 }
@@ -65,7 +65,7 @@ SourceWalk WalkSources(const std::vector<std::wstring>& paths) {
   facts.list = [](const std::wstring& folder) {
     std::vector<FolderEntry> entries;
     for (const n_system::t_FolderItem& item : n_system::ListFolder(folder)) {
-      entries.push_back({item.name, item.isFolder, item.isLink});
+      entries.push_back({item.name, item.isFolder, item.isLink, item.isSpecial});
     }
     return entries;
   };

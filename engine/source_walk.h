@@ -6,6 +6,9 @@
 // file system ignores it). Inside a walk, linked folders (symbolic links, junctions) are not
 // entered, since a link to a parent would never end, and neither are the program's own
 // temporary folders, which hold copies of sources (src.avi) that are not the user's.
+// An entry with a source's name that is neither a regular file nor a folder (a FIFO, socket
+// or device, links followed) is set aside: the media proxy would wait on it for ever. A path
+// named directly is not checked here; its task refuses it.
 #pragma once
 
 #include <functional>
@@ -17,7 +20,8 @@ namespace n_pov {
 struct FolderEntry {
   std::wstring name;
   bool isFolder = false;
-  bool isLink = false;  // a symbolic link or a junction
+  bool isLink = false;     // a symbolic link or a junction
+  bool isSpecial = false;  // neither a regular file nor a folder, links followed
 };
 
 struct SourceWalkFacts {
@@ -30,8 +34,9 @@ struct SourceWalkFacts {
 };
 
 struct SourceWalk {
-  std::vector<std::wstring> sources;  // in the order of the paths, each folder's in name order
-  std::vector<std::wstring> skipped;  // paths given that are neither a folder nor a source name
+  std::vector<std::wstring> sources;     // in the order of the paths, each folder's in name order
+  std::vector<std::wstring> skipped;     // paths given that are neither a folder nor a source name
+  std::vector<std::wstring> notRegular;  // entries of walked folders set aside (see above)
 };
 
 SourceWalk WalkSources(const std::vector<std::wstring>& paths, const SourceWalkFacts& facts);

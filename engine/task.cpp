@@ -1,5 +1,8 @@
 #include "engine/task.h"
 
+#include <cwctype>
+
+#include "engine/error_code.h"
 #include "system/file.h"
 #include "system/fs.h"
 
@@ -40,7 +43,13 @@ Task MakeTask(const Preset* preset, const std::wstring& sourcePath, bool sourceE
 }
 
 Task MakeTask(const Preset* preset, const std::wstring& sourcePath) {
-  return MakeTask(preset, sourcePath, n_system::FileExists(sourcePath), n_system::kPathSeparator);
+  const n_system::PathKind kind = n_system::KindOf(sourcePath);
+  const bool exists = kind != n_system::PathKind::kMissing;
+  Task task = MakeTask(preset, sourcePath, exists, n_system::kPathSeparator);
+  task.sourceNotRegular = exists && kind != n_system::PathKind::kRegular ? 1 : 0;
+  task.foldsCase =
+      n_system::kPathsIgnoreCase || (exists && n_system::NameIgnoresCase(sourcePath)) ? 1 : 0;
+  return task;
 }
 
 Task RequeuedCopy(const Task& task) {
@@ -53,7 +62,45 @@ Task RequeuedCopy(const Task& task) {
   copy.sourceKind = task.sourceKind;
   copy.pathInvalid = task.pathInvalid;
   copy.sourceExists = task.sourceExists;
+  copy.sourceNotRegular = task.sourceNotRegular;
+  copy.foldsCase = task.foldsCase;
   return copy;
+}
+
+namespace {
+
+wchar_t FoldedLetter(wchar_t c) {
+  if (c < 0x80) return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 0x20) : c;
+  // Latin-1's small letters sit 0x20 above their capitals, except the division sign.
+  if (c < 0x100) return c >= 0xE0 && c != 0xF7 && c != 0xFF ? static_cast<wchar_t>(c - 0x20) : c;
+  return static_cast<wchar_t>(std::towupper(static_cast<std::wint_t>(c)));
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b, bool ignoreCase) {
+  if (a.size() != b.size()) return false;
+  if (!ignoreCase) return a == b;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldedLetter(a[i]) != FoldedLetter(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const Task* ClashingTask(const std::vector<Task>& tasks, const Task& task) {
+  if (task.pathInvalid) return nullptr;
+  const std::wstring stem = task.sourceFolder + task.outputName;
+  for (const Task& other : tasks) {
+    if (other.state == kError || other.pathInvalid) continue;
+    const bool ignoreCase = task.foldsCase || other.foldsCase;
+    if (SamePath(other.sourcePath, task.sourcePath, ignoreCase)) continue;
+    if (SamePath(other.sourceFolder + other.outputName, stem, ignoreCase)) return &other;
+  }
+  return nullptr;
+}
+
+std::wstring ClashStatusText(const std::wstring& otherSource) {
+  return std::wstring(ErrorMessage(kErrorResultClash)) + L": " + otherSource;
 }
 
 }  // namespace n_pov

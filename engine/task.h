@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/configuration.h"
 
@@ -32,6 +33,8 @@ struct Task {
   std::uint8_t progress = 0;  // 0..100
   std::uint8_t pathInvalid = 0;
   std::uint8_t sourceExists = 0;
+  std::uint8_t sourceNotRegular = 0;  // exists, but is a folder, FIFO, socket or device
+  std::uint8_t foldsCase = 0;         // its folder finds names in any letter case
   std::uint8_t logRequested = 0;
   std::uint8_t logFailed = 0;   // the log asked for could not be opened or lost a write
   std::uint32_t logError = 0;   // the system's code of that failure
@@ -49,7 +52,7 @@ struct Task {
 std::size_t FolderPartEnd(const std::wstring& path, wchar_t separator);
 
 // A pending task for `sourcePath` under `preset`; reads the file system once (does the source
-// exist).
+// exist, is it a regular file, does its folder ignore letter case), never opening the source.
 Task MakeTask(const Preset* preset, const std::wstring& sourcePath);
 // The same, with the existence already known; no file-system access (for tests and callers that
 // know).
@@ -58,5 +61,16 @@ Task MakeTask(const Preset* preset, const std::wstring& sourcePath, bool sourceE
 
 // A fresh pending copy for running the same job again.
 Task RequeuedCopy(const Task& task);
+
+// The first of `tasks` that would write its results under `task`'s names from another source,
+// or nullptr. Results are compared by their common stem (source folder + output name): the log
+// always has it, and which stream files a raw-stream preset writes is known only after probing.
+// Failed tasks wrote nothing and count for nothing; done ones count, since the new task would
+// overwrite what they made. Names are compared without letter case when either folder
+// ignores it.
+const Task* ClashingTask(const std::vector<Task>& tasks, const Task& task);
+
+// The status text of a task refused for a clash with `otherSource`'s task.
+std::wstring ClashStatusText(const std::wstring& otherSource);
 
 }  // namespace n_pov

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "system/fs.h"
+
 namespace n_pov {
 
 TaskQueue::TaskQueue(bool logging, const DisplayTexts& texts) : logging_(logging), texts_(texts) {}
@@ -51,11 +53,28 @@ void TaskQueue::WaitForTools(std::uint32_t timeoutMs) {
 // The cursor is an index, and "past the end" is the count itself: appending to an idle
 // queue therefore leaves it on the new task, and a busy cursor keeps its index.
 void TaskQueue::AddTask(const Preset* preset, const std::wstring& sourcePath) {
-  tasks_.push_back(MakeTask(preset, sourcePath));
+  Append(MakeTask(preset, sourcePath));
 }
 
-void TaskQueue::Requeue(int i) {
-  tasks_.push_back(RequeuedCopy(tasks_[static_cast<std::size_t>(i)]));
+void TaskQueue::Requeue(int i) { Append(RequeuedCopy(tasks_[static_cast<std::size_t>(i)])); }
+
+// A task whose results another source's task would write fails as it comes in, before its
+// log could be opened over that task's log.
+void TaskQueue::Append(Task task) {
+  if (const Task* other = ClashingTask(tasks_, task)) {
+    task.state = kError;
+    task.errorCode = kErrorResultClash;
+    task.statusText = ClashStatusText(other->sourcePath);
+    task.startTime = n_system::CurrentTime();
+    task.finishTime = task.startTime;
+  }
+  tasks_.push_back(std::move(task));
+  SkipRefused();
+}
+
+// Keeps the cursor off tasks refused when they were added: they have nothing to run.
+void TaskQueue::SkipRefused() {
+  while (cursor_ < tasks_.size() && tasks_[cursor_].state == kError) ++cursor_;
 }
 
 void TaskQueue::Move(int from, int to) {
@@ -64,6 +83,7 @@ void TaskQueue::Move(int from, int to) {
   tasks_.erase(begin + from);
   tasks_.push_back(std::move(moved));
   std::rotate(tasks_.begin() + to, tasks_.end() - 1, tasks_.end());
+  SkipRefused();
 }
 
 void TaskQueue::RemoveRange(int first, int last) {
@@ -79,6 +99,7 @@ void TaskQueue::RemoveRange(int first, int last) {
   } else if (cursor > first) {
     cursor_ = static_cast<std::size_t>(cursor - (std::min(last, cursor) - first));
   }
+  SkipRefused();
 }
 
 void TaskQueue::Pause() {

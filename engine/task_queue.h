@@ -8,8 +8,11 @@
 //
 // Cursor rules: appending (AddTask, Requeue) to an idle queue puts the cursor on the new
 // task; otherwise the cursor keeps its index. The clean-up after every finished, failed or
-// aborted task moves it forward by one. Tasks before the cursor are finished, failed or
-// aborted; the cursor's task is pending or active; the tasks after it are pending.
+// aborted task moves it forward by one. A task refused as it is appended (its results would
+// overwrite another source's: see ClashingTask) is failed at once and never started; the
+// cursor passes over it wherever it lands on one. Tasks before the cursor are finished,
+// failed or aborted; the cursor's task is pending or active; the tasks after it are pending
+// or refused.
 //
 // Indices are plain ints, as list views use them; operations trust the caller to pass valid
 // indices (check with IsValidIndex).
@@ -68,7 +71,7 @@ class TaskQueue {
   // after timeoutMs. The window does not block its thread and keeps its plain timer.
   void WaitForTools(std::uint32_t timeoutMs);
   void AddTask(const Preset* preset, const std::wstring& sourcePath);
-  void Requeue(int i);          // appends a pending copy of task i
+  void Requeue(int i);          // appends a pending copy of task i (or a refused one)
   void Move(int from, int to);  // task `from` ends at index `to`; the cursor keeps its index
   void RemoveRange(int first, int last);  // [first, last); never stops a process: Abort first
   void Pause();
@@ -85,6 +88,8 @@ class TaskQueue {
  private:
   friend class TaskQueueTestAccess;  // engine/task_queue_test_access.h
 
+  void Append(Task task);
+  void SkipRefused();
   // Stages: what the next Tick runs.
   void StartTask();
   void AwaitMediaInfo();

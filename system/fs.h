@@ -62,13 +62,27 @@ std::wstring UserTempFolder();
 std::uint32_t CurrentProcessId();
 bool RemoveEmptyFolder(const std::wstring& path);  // fails when the folder holds anything
 bool IsFolder(const std::wstring& path);
+// What a path names, links followed (a dangling link is missing). Never opens the file:
+// opening a FIFO would wait for its writer.
+enum class PathKind : std::uint8_t { kMissing, kRegular, kFolder, kOther };
+PathKind KindOf(const std::wstring& path);
+// How many names the file at `path` has, the path itself not followed; 0 when it is no
+// regular file (a symbolic link, a folder, a device) or cannot be read.
+std::uint32_t HardLinkCount(const std::wstring& path);
+// Whether the folder holding the existing file `path` finds it under any letter case: always
+// on Windows; on POSIX when the name with its letters' case swapped reaches the same file
+// (FAT, exFAT, a case-folding ext4 folder).
+bool NameIgnoresCase(const std::wstring& path);
+// True for the code OpenExclusiveForWrite leaves when another open holds the file.
+bool IsInUseError(std::uint32_t code);
 void SleepMilliseconds(std::uint32_t ms);
 std::int64_t CurrentTime();  // seconds since the Unix epoch
 
 struct t_FolderItem {
   std::wstring name;
-  bool isFolder = false;  // a folder, or a link to one
-  bool isLink = false;    // a symbolic link or a junction
+  bool isFolder = false;   // a folder, or a link to one
+  bool isLink = false;     // a symbolic link or a junction
+  bool isSpecial = false;  // neither a regular file nor a folder (a FIFO, socket, device)
 };
 // The entries of a folder without "." and "..", in the system's order; empty when the folder
 // cannot be read.
@@ -76,8 +90,10 @@ std::vector<t_FolderItem> ListFolder(const std::wstring& folder);
 
 // Creates or empties `path` for reading and writing in binary mode. Other programs may
 // read it but not write it while it is open (Win32); the handle is not inherited by
-// child processes. A symbolic link of that name is replaced by the new file, never written
-// through. nullptr when it cannot be opened.
+// child processes. While one such open holds the file (in any process), another fails,
+// before emptying it, with a code IsInUseError knows (Win32: sharing; POSIX: a lock). A symbolic
+// link of that name is replaced by the new file, never written through. nullptr when it cannot be
+// opened.
 std::FILE* OpenExclusiveForWrite(const std::wstring& path);
 
 // The program's command line split into arguments, the program's name first.

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -248,6 +249,45 @@ bool IsFolder(const std::wstring& path) {
   return fstatat(folder.Dir(), folder.Name(), &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
+PathKind KindOf(const std::wstring& path) {
+  if (path.empty()) return PathKind::kMissing;
+  const t_ShortPath file(ToUtf8(path));
+  struct stat status;
+  if (fstatat(file.Dir(), file.Name(), &status, 0) != 0) return PathKind::kMissing;
+  if (S_ISREG(status.st_mode)) return PathKind::kRegular;
+  return S_ISDIR(status.st_mode) ? PathKind::kFolder : PathKind::kOther;
+}
+
+std::uint32_t HardLinkCount(const std::wstring& path) {
+  const t_ShortPath file(ToUtf8(path));
+  struct stat status;
+  if (fstatat(file.Dir(), file.Name(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+    return 0;
+  }
+  return static_cast<std::uint32_t>(status.st_nlink);
+}
+
+bool NameIgnoresCase(const std::wstring& path) {
+  std::wstring swapped = path;
+  const std::size_t name = swapped.rfind(L'/');
+  for (std::size_t i = name == std::wstring::npos ? 0 : name + 1; i < swapped.size(); ++i) {
+    wchar_t& c = swapped[i];
+    if (c >= L'a' && c <= L'z') {
+      c = static_cast<wchar_t>(c - L'a' + L'A');
+    } else if (c >= L'A' && c <= L'Z') {
+      c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
+  }
+  if (swapped == path) return false;  // no letter to tell by
+  const t_ShortPath first(ToUtf8(path)), second(ToUtf8(swapped));
+  struct stat original, other;
+  return fstatat(first.Dir(), first.Name(), &original, 0) == 0 &&
+         fstatat(second.Dir(), second.Name(), &other, 0) == 0 && original.st_dev == other.st_dev &&
+         original.st_ino == other.st_ino;
+}
+
+bool IsInUseError(std::uint32_t code) { return code == EWOULDBLOCK || code == EAGAIN; }
+
 std::vector<t_FolderItem> ListFolder(const std::wstring& folder) {
   std::vector<t_FolderItem> items;
   const t_ShortPath path(ToUtf8(folder));
@@ -267,7 +307,9 @@ std::vector<t_FolderItem> ListFolder(const std::wstring& folder) {
     struct stat status;
     item.isLink =
         fstatat(self, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
-    item.isFolder = fstatat(self, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
+    const bool present = fstatat(self, name.c_str(), &status, 0) == 0;
+    item.isFolder = present && S_ISDIR(status.st_mode);
+    item.isSpecial = present && !item.isFolder && !S_ISREG(status.st_mode);
     items.push_back(item);
   }
   closedir(listing);
@@ -289,9 +331,18 @@ std::FILE* OpenExclusiveForWrite(const std::wstring& path) {
     return nullptr;
   }
   // O_NOFOLLOW: a link made after the check above fails the open instead of being followed.
+  // Emptied only once the lock is held: the file may be another process's open log. A file
+  // system without locks is written as before.
   const int descriptor =
-      ::openat(file.Dir(), file.Name(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+      ::openat(file.Dir(), file.Name(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (descriptor < 0) return nullptr;
+  const bool held = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && IsInUseError(errno);
+  if (held || ftruncate(descriptor, 0) != 0) {
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+    return nullptr;
+  }
   std::FILE* stream = fdopen(descriptor, "w+b");
   if (!stream) ::close(descriptor);
   return stream;

@@ -161,6 +161,48 @@ bool IsFolder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+PathKind KindOf(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
+  // Devices and pipes are named in the device namespace; never opened here.
+  if (path.compare(0, 4, L"\\\\.\\") == 0 || (attributes & FILE_ATTRIBUTE_DEVICE)) {
+    return PathKind::kOther;
+  }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // A link on a volume: its target's attributes, found through a handle without access.
+    HANDLE file =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return PathKind::kMissing;
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool known = GetFileInformationByHandle(file, &information) != 0;
+    CloseHandle(file);
+    if (!known) return PathKind::kOther;
+    attributes = information.dwFileAttributes;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kRegular;
+}
+
+std::uint32_t HardLinkCount(const std::wstring& path) {
+  HANDLE file = CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(file, &information) != 0;
+  CloseHandle(file);
+  const DWORD notPlain =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  if (!known || (information.dwFileAttributes & notPlain)) return 0;
+  return information.nNumberOfLinks;
+}
+
+bool NameIgnoresCase(const std::wstring&) { return true; }
+
+bool IsInUseError(std::uint32_t code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
 void SleepMilliseconds(std::uint32_t ms) { Sleep(ms); }
 
 std::vector<t_FolderItem> ListFolder(const std::wstring& folder) {
@@ -177,6 +219,7 @@ std::vector<t_FolderItem> ListFolder(const std::wstring& folder) {
     item.name = name;
     item.isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     item.isLink = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    item.isSpecial = !item.isFolder && (entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0;
     items.push_back(item);
   } while (FindNextFileW(search, &entry));
   FindClose(search);

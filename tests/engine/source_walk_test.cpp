@@ -66,6 +66,23 @@ TEST(SourceWalk, LetterCaseFoldsWhereTheFileSystemIgnoresIt) {
   EXPECT_EQ(Narrow(WalkSources({L"D:\\v"}, tree.Facts(L'\\', true)).sources), expected);
 }
 
+// A FIFO, socket or device with a source's name would hold the proxy for ever: set aside,
+// apart from the paths that are skipped for their names.
+TEST(SourceWalk, EntriesThatAreNoRegularFilesAreSetAside) {
+  FakeTree tree;
+  tree.folders[L"/v"] = {{L"b.avi", false, false, false},
+                         {L"fifo.avi", false, false, true},
+                         {L"sock.AVS", false, true, true},  // a link to a socket
+                         {L"pipe", false, false, true},     // no source name: not mentioned
+                         {L"a.avs", false, false, false}};
+  const SourceWalk walk = WalkSources({L"/v", L"/x/named.avi"}, tree.Facts(L'/', false));
+  const std::vector<std::string> sources = {"/v/a.avs", "/v/b.avi", "/x/named.avi"};
+  const std::vector<std::string> notRegular = {"/v/fifo.avi", "/v/sock.AVS"};
+  EXPECT_EQ(Narrow(walk.sources), sources);
+  EXPECT_EQ(Narrow(walk.notRegular), notRegular);
+  EXPECT_TRUE(walk.skipped.empty());
+}
+
 TEST(SourceWalk, NamedPathsKeepTheirOrderAndNonSourcesAreSkipped) {
   FakeTree tree;
   tree.folders[L"/linked"] = {{L"in.avi", false, false}};  // a named folder is walked, link or not

@@ -357,7 +357,9 @@ TEST_F(Pipeline, SourceProblemsFoundOnTheWay) {
   // one is replaced first) is gone afterwards.
   const fs::path script = folder_.Path() / "clip.avs";
   std::ofstream(script) << "ColorBars()\n";
-  std::ofstream(folder_.Path() / "~kivo_encoder.tmp.avs") << "stale";
+  // (A stale link is a second name of some script: a file with no other name is the user's.)
+  std::ofstream(folder_.Path() / "old.avs") << "stale";
+  fs::create_hard_link(folder_.Path() / "old.avs", folder_.Path() / "~kivo_encoder.tmp.avs");
   // A source deleted after it was queued: the hard link to it fails.
   const fs::path gone = Source("gone.avi");
   // Audio only: no video stream to encode.

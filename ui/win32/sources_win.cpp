@@ -177,7 +177,10 @@ void MainDialog::AddCommandLineSources() {
 }
 
 void MainDialog::AddPath(const std::wstring& path) {
-  for (const std::wstring& source : WalkSources({path}).sources) AddFile(source);
+  const SourceWalk walk = WalkSources({path});
+  for (const std::wstring& source : walk.sources) AddFile(source);
+  // The window has no console to name them in: their tasks fail at once and say why.
+  for (const std::wstring& source : walk.notRegular) AddFile(source);
 }
 
 void MainDialog::AddFile(const std::wstring& path) {

@@ -1,0 +1,171 @@
+// Tasks refused before anything runs: a second source writing the same results, and a log
+// that another task holds open.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "engine/task_queue.h"
+#include "engine/task_queue_test_access.h"
+#include "system/fs.h"
+#include "system/text.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/presets.h"
+#include "tests/support/scratch_folder.h"
+
+namespace n_pov {
+namespace {
+
+struct ClashCase {
+  const char* name;
+  const wchar_t* otherPath;
+  const Preset* otherPreset;
+  TaskState otherState;
+  bool foldsCase;  // both folders
+  bool clashes;
+};
+
+TEST(ResultClash, SameStemFromAnotherSourceClashesUnlessThatTaskFailed) {
+  const Preset fast = n_test::TestPreset(L"fast");
+  const Preset other = n_test::TestPreset(L"other");
+  const Preset sameSuffix = n_test::TestPreset(L"mkv").Suffix(L"_fast").Muxer(kNoMuxer);
+  const ClashCase cases[] = {
+      {"upper-case extension", L"/v/clip.AVI", &fast, kPending, false, true},
+      {"script of the same stem", L"/v/clip.avs", &fast, kPending, false, true},
+      {"same source again", L"/v/clip.avi", &fast, kPending, false, false},
+      {"same source, other preset", L"/v/clip.avi", &other, kPending, false, false},
+      {"other suffix", L"/v/clip.avs", &other, kPending, false, false},
+      {"other container, same suffix", L"/v/clip.avs", &sameSuffix, kPending, false, true},
+      {"other folder", L"/w/clip.avs", &fast, kPending, false, false},
+      {"running", L"/v/clip.avs", &fast, kProcessing, false, true},
+      {"paused", L"/v/clip.avs", &fast, kPaused, false, true},
+      {"done: its result would be overwritten", L"/v/clip.avs", &fast, kDone, false, true},
+      {"failed: wrote nothing", L"/v/clip.avs", &fast, kError, false, false},
+      {"letter case, case-sensitive folder", L"/v/Clip.avs", &fast, kPending, false, false},
+      {"letter case, folding folder", L"/v/Clip.avs", &fast, kPending, true, true},
+      {"same source by another case, folding", L"/v/CLIP.AVI", &fast, kPending, true, false},
+      {"non-ASCII letter case, folding", L"/v/\u00c9t\u00e9.avs", &fast, kPending, true, true},
+  };
+  for (const ClashCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Task> tasks = {MakeTask(&other, L"/v/unrelated.avi", true, L'/'),
+                               MakeTask(c.otherPreset, c.otherPath, true, L'/')};
+    tasks[1].state = c.otherState;
+    const std::wstring path = std::wstring(c.otherPath).find(L"\u00c9") != std::wstring::npos
+                                  ? L"/v/\u00e9T\u00c9.avi"
+                                  : L"/v/clip.avi";
+    Task task = MakeTask(&fast, path, true, L'/');
+    task.foldsCase = c.foldsCase ? 1 : 0;
+    tasks[1].foldsCase = task.foldsCase;
+    EXPECT_EQ(ClashingTask(tasks, task), c.clashes ? &tasks[1] : nullptr);
+  }
+}
+
+class RefusedTaskTest : public ::testing::Test {
+ protected:
+  n_test::ScratchFolder folder_;
+  Preset fast_ = n_test::TestPreset(L"fast");
+  Preset other_ = n_test::TestPreset(L"other");
+};
+
+// The sources do not exist, so the tasks that do run fail at their first stage, without tools.
+TEST_F(RefusedTaskTest, AClashingTaskFailsAsItIsAddedAndTheCursorPassesOverIt) {
+  TaskQueue queue(false);
+  const std::wstring first = folder_.File(L"clip.avi");
+  queue.AddTask(&fast_, first);
+  queue.AddTask(&fast_, first);  // the same source twice runs twice, as before
+  queue.AddTask(&fast_, folder_.File(L"clip.avs"));
+  queue.AddTask(&other_, folder_.File(L"clip.avs"));  // another result name: runs
+  ASSERT_EQ(queue.TaskCount(), 4);
+  EXPECT_EQ(queue.TaskAt(1).state, kPending);
+  const Task& refused = queue.TaskAt(2);
+  EXPECT_EQ(refused.state, kError);
+  EXPECT_EQ(refused.errorCode, kErrorResultClash);
+  EXPECT_EQ(refused.statusText, L"another source of the queue writes the same result: " + first);
+  EXPECT_NE(refused.finishTime, 0);
+  EXPECT_EQ(refused.logRequested, 0);
+  EXPECT_EQ(queue.TaskAt(3).state, kPending);
+  EXPECT_EQ(queue.CursorIndex(), 0);
+
+  // Restarting the refused task refuses it again while the other source's task is listed;
+  // restarting that one is the same source and runs.
+  queue.Requeue(2);
+  EXPECT_EQ(queue.TaskAt(4).errorCode, kErrorResultClash);
+  queue.Requeue(0);
+  EXPECT_EQ(queue.TaskAt(5).state, kPending);
+
+  queue.Tick();
+  queue.Tick();
+  EXPECT_EQ(queue.CursorIndex(), 3);  // past the refused task, which never started
+  EXPECT_EQ(queue.TaskAt(2).startTime, queue.TaskAt(2).finishTime);
+  queue.Tick();
+  EXPECT_EQ(queue.CursorIndex(), 5);
+  EXPECT_EQ(queue.TaskAt(3).errorCode, kErrorSourceMissing);
+  queue.Tick();
+  EXPECT_EQ(queue.CursorIndex(), -1);
+  EXPECT_EQ(queue.TaskAt(2).errorCode, kErrorResultClash);
+}
+
+TEST_F(RefusedTaskTest, TheCursorNeverRestsOnARefusedTask) {
+  TaskQueue queue(false);
+  queue.AddTask(&fast_, folder_.File(L"a.avi"));
+  queue.AddTask(&fast_, folder_.File(L"a.avs"));  // refused
+  queue.AddTask(&fast_, folder_.File(L"b.avi"));
+  queue.AddTask(&fast_, folder_.File(L"c.avi"));
+  ASSERT_EQ(queue.TaskAt(1).state, kError);
+  queue.Move(0, 3);  // the refused task comes under the cursor
+  EXPECT_EQ(queue.CursorIndex(), 1);
+  EXPECT_EQ(queue.TaskAt(1).sourcePath, folder_.File(L"b.avi"));
+  queue.Move(3, 1);  // [refused, a, b, c]
+  queue.Move(2, 1);  // [refused, b, a, c]
+  queue.RemoveRange(1, 2);
+  EXPECT_EQ(queue.CursorIndex(), 1);
+  EXPECT_EQ(queue.TaskAt(1).sourcePath, folder_.File(L"a.avi"));
+  queue.AddTask(&fast_, folder_.File(L"c.avs"));  // [refused, a, c, refused]
+  ASSERT_EQ(queue.TaskAt(3).state, kError);
+  queue.RemoveRange(1, 3);  // the cursor's task goes, and a refused one comes under the cursor
+  EXPECT_EQ(queue.CursorIndex(), -1);
+  EXPECT_TRUE(queue.IsIdle());
+
+  // Into an idle queue a refused task comes in finished: the cursor stays past the end.
+  TaskQueue idle(false);
+  idle.AddTask(&fast_, folder_.File(L"d.avi"));
+  idle.Tick();
+  TaskQueueTestAccess::MutableTaskAt(idle, 0).state = kDone;  // as if it had encoded
+  ASSERT_EQ(idle.CursorIndex(), -1);
+  idle.AddTask(&fast_, folder_.File(L"d.avs"));
+  EXPECT_EQ(idle.TaskAt(1).errorCode, kErrorResultClash);
+  EXPECT_EQ(idle.CursorIndex(), -1);
+  EXPECT_TRUE(idle.IsIdle());
+}
+
+TEST_F(RefusedTaskTest, ALogAnotherTaskHoldsOpenIsNeitherEmptiedNorWritten) {
+  const std::wstring log = folder_.File(L"clip_fast.log.txt");
+  std::FILE* held = n_system::OpenExclusiveForWrite(log);
+  ASSERT_NE(held, nullptr);
+  const std::string written = "the first task's log";
+  std::fwrite(written.data(), 1, written.size(), held);
+  std::fflush(held);
+
+  TaskQueue queue(true);
+  queue.AddTask(&fast_, folder_.File(L"clip.avi"));
+  queue.Tick();
+  const Task& t = queue.TaskAt(0);
+  EXPECT_EQ(t.state, kError);
+  EXPECT_EQ(t.errorCode, kErrorLogInUse);
+  EXPECT_EQ(t.statusText, L"log file is in use by another task");
+  EXPECT_EQ(t.logRequested, 0);
+  EXPECT_EQ(queue.CursorIndex(), -1);
+  std::fclose(held);
+  EXPECT_EQ(n_test::ReadBytes(log), written);
+
+  // Once the holder has closed it, the next task takes the log over as before.
+  queue.Requeue(0);
+  queue.Tick();
+  EXPECT_EQ(queue.TaskAt(1).errorCode, kErrorSourceMissing);
+  EXPECT_EQ(queue.TaskAt(1).logRequested, 1);
+  EXPECT_EQ(n_test::ReadBytes(log).find(written), std::string::npos);
+}
+
+}  // namespace
+}  // namespace n_pov
