@@ -261,7 +261,8 @@ PathKind KindOf(const std::wstring& path) {
 std::uint32_t HardLinkCount(const std::wstring& path) {
   const t_ShortPath file(ToUtf8(path));
   struct stat status;
-  if (fstatat(file.Dir(), file.Name(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+  if (fstatat(file.Dir(), file.Name(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(status.st_mode)) {
     return 0;
   }
   return static_cast<std::uint32_t>(status.st_nlink);
@@ -337,7 +338,10 @@ std::FILE* OpenExclusiveForWrite(const std::wstring& path) {
       ::openat(file.Dir(), file.Name(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (descriptor < 0) return nullptr;
   const bool held = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && IsInUseError(errno);
-  if (held || ftruncate(descriptor, 0) != 0) {
+  // Only a regular file is emptied: a device (a log name bound to one) takes no truncation.
+  struct stat opened;
+  const bool regular = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode);
+  if (held || (regular && ftruncate(descriptor, 0) != 0)) {
     const int error = errno;
     ::close(descriptor);
     errno = error;

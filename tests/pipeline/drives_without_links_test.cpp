@@ -256,10 +256,10 @@ TEST(DrivesWithoutLinks, ADriveThatCanHoldNoTempFolderUsesTheUsersOne) {
   }
 }
 
-// A read-only medium (a DVD's files, say): the task works in the user's temporary folder and
-// reads the source in place, writes nothing on the medium, and fails only where a result
-// would have to be written there.
-TEST(DrivesWithoutLinks, AReadOnlyMediumIsReadFromTheUsersTempFolderAndLeftAsItWas) {
+// A read-only medium (a DVD's files, say): its results could never be placed beside the
+// source, so the task fails before any work, writes nothing on the medium and leaves no
+// folder in the user's temporary folder either.
+TEST(DrivesWithoutLinks, AReadOnlyMediumFailsBeforeAnyWorkAndIsLeftAsItWas) {
   MountedFolder folder("size=16m");
   if (!folder.Mounted()) GTEST_SKIP() << "needs a file system of its own (tmpfs mounts)";
   SourceSpec spec;
@@ -277,7 +277,7 @@ TEST(DrivesWithoutLinks, AReadOnlyMediumIsReadFromTheUsersTempFolderAndLeftAsItW
   RunQueue(queue, 90);
   const Task& t = queue.TaskAt(0);
   EXPECT_EQ(t.state, kError);
-  EXPECT_EQ(t.errorCode, 32u) << Narrow(t.statusText);
+  EXPECT_EQ(t.errorCode, 30u) << Narrow(t.statusText);
   EXPECT_EQ(t.errorDetail, static_cast<std::uint32_t>(EROFS));
   EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"clip.avi", "clip_p.mp4"}));
   EXPECT_EQ(Bytes(folder.Path() / "clip_p.mp4"), "older result");
