@@ -12,11 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Names in `folder` that placing uses for a moment and must never leave behind.
 std::vector<std::string> HiddenLeftovers(const fs::path& folder) {
   std::vector<std::string> names;
@@ -48,7 +43,7 @@ TEST(AllOrNothing, ARawStreamTaskThatCannotPlaceItsSecondResultKeepsTheFirstOlde
   ASSERT_EQ(failed.state, kError) << Narrow(failed.statusText);
   EXPECT_EQ(failed.errorCode, 11u) << Narrow(failed.statusText);
   EXPECT_NE(failed.errorDetail, 0u);
-  EXPECT_TRUE(Bytes(video) == "older video stream") << "the older video result was replaced";
+  EXPECT_TRUE(FileBytes(video) == "older video stream") << "the older video result was replaced";
   EXPECT_TRUE(fs::is_directory(audio / "inside"));
   EXPECT_EQ(HiddenLeftovers(folder.Path()), std::vector<std::string>());
   EXPECT_FALSE(fs::exists(TempFolderOf(source)));

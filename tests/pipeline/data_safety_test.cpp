@@ -17,11 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // An AVI whose every MP3 frame has its side information overwritten: FFmpeg's decoder
 // writes two warning lines per frame, about 4 KB for each second of sound.
 void MakeDamagedMp3Avi(const fs::path& path, int seconds) {
@@ -35,7 +30,7 @@ void MakeDamagedMp3Avi(const fs::path& path, int seconds) {
             &out),
       0)
       << out;
-  std::string bytes = ReadAll(path);
+  std::string bytes = FileBytes(path);
   // The chunks of the "movi" list: "01wb" holds one MP3 frame; its first four bytes are the
   // frame header, the next twenty the side information.
   auto u32 = [&bytes](std::size_t at) {
@@ -96,7 +91,7 @@ TEST(DataSafety, ASourceInsideATemporaryFolderIsRefusedByAnyPath) {
   MakeAvi(sibling / "also.avi", spec);
   fs::create_directory_symlink(temp, in / "linked folder");
   fs::create_symlink(temp / "precious.avi", in / "alias.avi");
-  const std::string precious = ReadAll(temp / "precious.avi");
+  const std::string precious = FileBytes(temp / "precious.avi");
 
   const fs::path paths[] = {
       in / "linked folder" / "precious.avi",                        // through a linked folder
@@ -113,7 +108,7 @@ TEST(DataSafety, ASourceInsideATemporaryFolderIsRefusedByAnyPath) {
     EXPECT_EQ(t.state, kError) << Narrow(t.sourcePath);
     EXPECT_EQ(t.errorCode, 2u) << Narrow(t.sourcePath);
   }
-  EXPECT_EQ(ReadAll(temp / "precious.avi"), precious);
+  EXPECT_EQ(FileBytes(temp / "precious.avi"), precious);
   EXPECT_TRUE(fs::exists(sibling / "also.avi"));
 }
 
@@ -152,7 +147,7 @@ TEST(DataSafety, ALogNameThatIsALinkIsReplacedNotWrittenThrough) {
   queue.AddTask(&preset, Wide(folder.Path() / "in" / "a.avi"));
   RunQueue(queue, 60);
   EXPECT_EQ(queue.TaskAt(0).state, kDone) << Narrow(queue.TaskAt(0).statusText);
-  EXPECT_EQ(ReadAll(folder.Path() / "elsewhere.txt"), "someone else's file");
+  EXPECT_EQ(FileBytes(folder.Path() / "elsewhere.txt"), "someone else's file");
   EXPECT_FALSE(fs::is_symlink(folder.Path() / "in" / "a_p.log.txt"));
   EXPECT_NE(ReadUtf16Log(folder.Path() / "in" / "a_p.log.txt").find(L"task finished"),
             std::wstring::npos);

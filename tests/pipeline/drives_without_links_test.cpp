@@ -20,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool MountedAt(const fs::path& point) {
   std::ifstream table("/proc/self/mountinfo");
   std::string line;
@@ -151,7 +146,7 @@ TEST(DrivesWithoutLinks, AnExfatCardEncodesInTheUsersTempFolderAndKeepsItsOlderR
   spec.seconds = 0.4;  // 10 frames
   const fs::path source = card.Path() / "clip.avi";
   MakeAvi(source, spec);
-  const std::string sourceBytes = Bytes(source);
+  const std::string sourceBytes = FileBytes(source);
   std::ofstream(card.Path() / "clip_mp4.mp4", std::ios::binary) << "older result";
   Preset mp4 = FastPreset(L"mp4");
   Preset raw = FastPreset(L"raw");
@@ -172,7 +167,7 @@ TEST(DrivesWithoutLinks, AnExfatCardEncodesInTheUsersTempFolderAndKeepsItsOlderR
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(queue.TaskAt(i).state, kDone) << Narrow(queue.TaskAt(i).statusText);
   }
-  EXPECT_EQ(Bytes(script), "ColorBars()\n");
+  EXPECT_EQ(FileBytes(script), "ColorBars()\n");
   const std::wstring scriptLog = ReadUtf16Log(card.Path() / "title_mp4.log.txt");
   EXPECT_NE(scriptLog.find(L"no hard link to the source can be made (error #"), std::wstring::npos)
       << Narrow(scriptLog);
@@ -198,7 +193,7 @@ TEST(DrivesWithoutLinks, AnExfatCardEncodesInTheUsersTempFolderAndKeepsItsOlderR
   EXPECT_EQ(Names(card.Path()),
             (std::vector<std::string>{"clip.avi", "clip_mp4.log.txt", "clip_mp4.mp4",
                                       "clip_raw.0.264", "clip_raw.0.aac", "clip_raw.log.txt"}));
-  EXPECT_EQ(Bytes(source), sourceBytes);
+  EXPECT_EQ(FileBytes(source), sourceBytes);
   EXPECT_EQ(Names(home.Path() / "tmp"), std::vector<std::string>());
 
   const std::wstring log = ReadUtf16Log(card.Path() / "clip_mp4.log.txt");
@@ -241,7 +236,7 @@ TEST(DrivesWithoutLinks, ADriveThatCanHoldNoTempFolderUsesTheUsersOne) {
     const auto streams = ProbeStreams(folder.Path() / "in" / "clip_p.mp4");
     ASSERT_EQ(CountType(streams, "video"), 1);
     EXPECT_EQ(CountType(streams, "audio"), 1);
-    EXPECT_EQ(Bytes(base), "mine");
+    EXPECT_EQ(FileBytes(base), "mine");
     EXPECT_EQ(Names(folder.Path() / "in"),
               (std::vector<std::string>{"clip.avi", "clip_p.log.txt", "clip_p.mp4"}));
 
@@ -280,7 +275,7 @@ TEST(DrivesWithoutLinks, AReadOnlyMediumFailsBeforeAnyWorkAndIsLeftAsItWas) {
   EXPECT_EQ(t.errorCode, 30u) << Narrow(t.statusText);
   EXPECT_EQ(t.errorDetail, static_cast<std::uint32_t>(EROFS));
   EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"clip.avi", "clip_p.mp4"}));
-  EXPECT_EQ(Bytes(folder.Path() / "clip_p.mp4"), "older result");
+  EXPECT_EQ(FileBytes(folder.Path() / "clip_p.mp4"), "older result");
   EXPECT_EQ(Names(elsewhere.Path() / "tmp"), std::vector<std::string>());
 }
 

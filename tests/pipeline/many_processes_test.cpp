@@ -39,55 +39,6 @@ const char kConfig[] =
     R"( max_width="0" max_height="0" cmd="--preset slower"/></preset>)"
     R"(</presets></kivo_encoder>)";
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A program started in the background with its output in a file.
-class Background {
- public:
-  Background(const std::vector<std::string>& arguments, const fs::path& output) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    started_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Background() {
-    if (started_ && !waited_) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-  }
-  bool Started() const { return started_; }
-  pid_t Pid() const { return pid_; }
-  int Wait() {  // the exit status, or 256 + the signal's number
-    int status = 0;
-    waited_ = waitpid(pid_, &status, 0) == pid_;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
-  }
-
- private:
-  pid_t pid_ = 0;
-  bool started_ = false;
-  bool waited_ = false;
-};
-
-bool WaitFor(const std::function<bool()>& condition, double seconds) {
-  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return condition();
-}
-
 // The program's temporary folders left in `folder`.
 std::vector<fs::path> TempFoldersIn(const fs::path& folder) {
   std::vector<fs::path> found;
@@ -137,7 +88,7 @@ TEST_F(ManyProcesses, BatchesOnOneFileSystemAllFinish) {
                    folder_.Path() / "first.txt");
   ASSERT_TRUE(first.Started());
   ASSERT_TRUE(WaitFor([&] { return fs::exists(base / "src.avi"); }, 60))
-      << ReadAll(folder_.Path() / "first.txt");
+      << FileBytes(folder_.Path() / "first.txt");
 
   Background second(Encoder({"--preset", "fast", "--log", (in / "b.avi").string()}),
                     folder_.Path() / "second.txt");
@@ -150,11 +101,11 @@ TEST_F(ManyProcesses, BatchesOnOneFileSystemAllFinish) {
   Background probe({KIVO_ENCODER, "probe", (in / "long.avi").string()},
                    folder_.Path() / "probe.txt");
 
-  EXPECT_EQ(probe.Wait(), 0) << ReadAll(folder_.Path() / "probe.txt");
-  EXPECT_EQ(dryRun.Wait(), 0) << ReadAll(folder_.Path() / "dry.txt");
-  EXPECT_EQ(second.Wait(), 0) << ReadAll(folder_.Path() / "second.txt");
-  EXPECT_EQ(third.Wait(), 0) << ReadAll(folder_.Path() / "third.txt");
-  EXPECT_EQ(first.Wait(), 0) << ReadAll(folder_.Path() / "first.txt");
+  EXPECT_EQ(probe.Wait(), 0) << FileBytes(folder_.Path() / "probe.txt");
+  EXPECT_EQ(dryRun.Wait(), 0) << FileBytes(folder_.Path() / "dry.txt");
+  EXPECT_EQ(second.Wait(), 0) << FileBytes(folder_.Path() / "second.txt");
+  EXPECT_EQ(third.Wait(), 0) << FileBytes(folder_.Path() / "third.txt");
+  EXPECT_EQ(first.Wait(), 0) << FileBytes(folder_.Path() / "first.txt");
 
   EXPECT_EQ(VideoFrames(in / "long_slow.mp4"), 200);
   EXPECT_EQ(VideoFrames(in / "b_fast.mp4"), 50);
@@ -188,7 +139,7 @@ TEST_F(ManyProcesses, GnuParallelRunsOneJobPerSource) {
                            &out);
   EXPECT_EQ(status, 0) << out;
 
-  std::istringstream rows(ReadAll(jobLog));
+  std::istringstream rows(FileBytes(jobLog));
   std::string row;
   std::getline(rows, row);  // Seq Host Starttime JobRuntime Send Receive Exitval Signal Command
   int jobs = 0;
@@ -228,7 +179,7 @@ TEST_F(ManyProcesses, AnInterruptedProbeLeavesNothingBehind) {
     Background probe({KIVO_ENCODER, "probe", source.string()}, folder_.Path() / "probe.txt");
     ASSERT_TRUE(WaitFor([&] { return fs::exists(temp / "src.avi"); }, 60));
     kill(probe.Pid(), signal);
-    EXPECT_EQ(probe.Wait(), 130) << ReadAll(folder_.Path() / "probe.txt");
+    EXPECT_EQ(probe.Wait(), 130) << FileBytes(folder_.Path() / "probe.txt");
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_TRUE(TempFoldersIn(temp.parent_path().parent_path()).empty());
   }

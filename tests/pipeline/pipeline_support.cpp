@@ -1,7 +1,10 @@
 #include "pipeline_support.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -158,6 +161,49 @@ bool ProcessAlive(std::uint32_t pid) {
 
 std::filesystem::path TempFolderOf(const std::filesystem::path& source) {
   return n_system::ToUtf8(TempFolderFor(Wide(source)));
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool WaitFor(const std::function<bool()>& condition, double seconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return condition();
+}
+
+Background::Background(const std::vector<std::string>& arguments,
+                       const std::filesystem::path& output) {
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  started_ = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  pid_ = static_cast<int>(pid);
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+Background::~Background() {
+  if (started_ && !waited_) {
+    kill(pid_, SIGKILL);
+    Wait();
+  }
+}
+
+int Background::Wait() {
+  int status = 0;
+  waited_ = waitpid(pid_, &status, 0) == pid_;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
 }
 
 }  // namespace n_pov::n_test

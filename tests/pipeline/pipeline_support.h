@@ -60,6 +60,30 @@ char ProcessStateOf(std::uint32_t pid);  // the state letter of /proc/PID/stat, 
 // Where the engine puts the temporary folder for a source.
 std::filesystem::path TempFolderOf(const std::filesystem::path& source);
 
+// The file's bytes; a missing file reads as nothing (cases look for what must not be there).
+std::string FileBytes(const std::filesystem::path& path);
+
+// True once `condition` holds, polled until `seconds` have passed.
+bool WaitFor(const std::function<bool()>& condition, double seconds);
+
+// A program started in the background with its standard output and error in a file; killed
+// when the object goes unless it was waited for.
+class Background {
+ public:
+  Background(const std::vector<std::string>& arguments, const std::filesystem::path& output);
+  ~Background();
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+  bool Started() const { return started_; }
+  int Pid() const { return pid_; }
+  int Wait();  // the exit status, or 256 + the signal's number
+
+ private:
+  int pid_ = 0;
+  bool started_ = false;
+  bool waited_ = false;
+};
+
 }  // namespace n_pov::n_test
 
 namespace n_pov::n_test {

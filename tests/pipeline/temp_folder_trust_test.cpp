@@ -34,17 +34,12 @@ using Clock = std::chrono::steady_clock;
 
 const char kOtherUser[] = "kivo-test-other";
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The folder's entries with their contents, to show that nothing in it changed.
 std::map<std::string, std::string> Contents(const fs::path& folder) {
   std::map<std::string, std::string> contents;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     contents[fs::relative(entry.path(), folder).string()] =
-        entry.is_regular_file() ? ReadAll(entry.path()) : std::string("<folder>");
+        entry.is_regular_file() ? FileBytes(entry.path()) : std::string("<folder>");
   }
   return contents;
 }
@@ -248,50 +243,6 @@ TEST(TempFolderTrust, AnotherUsersFolderIsPassedOverAndOurToolsCannotBeSwapped) 
       << run.log;
 }
 
-// A program started in the background with its output in a file.
-class Background {
- public:
-  Background(const std::vector<std::string>& arguments, const fs::path& output) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    started_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Background() {
-    if (started_ && !waited_) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-  }
-  bool Started() const { return started_; }
-  pid_t Pid() const { return pid_; }
-  int Wait() {  // the exit status, or 256 + the signal's number
-    int status = 0;
-    waited_ = waitpid(pid_, &status, 0) == pid_;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
-  }
-
- private:
-  pid_t pid_ = 0;
-  bool started_ = false;
-  bool waited_ = false;
-};
-
-bool WaitFor(const std::function<bool()>& condition, double seconds) {
-  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return condition();
-}
-
 const char kConfig[] =
     R"(<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="0"><presets>)"
     R"(<preset name="fast" suffix="_fast" on="1"><hint quality="1" compression="1" speed="16" streaming="0"/>)"
@@ -331,10 +282,10 @@ TEST(TempFolderTrust, ALeftoverThatWillNotGoIsPassedOverAndItsRetriesYieldToAnIn
   ASSERT_TRUE(encoder.Started());
   // The lock file appears when the program has claimed the leftover and starts emptying it.
   ASSERT_TRUE(WaitFor([&] { return fs::exists(name / n_system::ToUtf8(kTempFolderLockName)); }, 60))
-      << ReadAll(output);
+      << FileBytes(output);
   const auto signalled = Clock::now();
   kill(encoder.Pid(), SIGINT);
-  EXPECT_EQ(encoder.Wait(), 130) << ReadAll(output);
+  EXPECT_EQ(encoder.Wait(), 130) << FileBytes(output);
   const double seconds = std::chrono::duration<double>(Clock::now() - signalled).count();
   EXPECT_LT(seconds, 3.0) << "the retries would take 12 s";
   EXPECT_FALSE(fs::exists(source.parent_path() / "a_fast.mp4"));
