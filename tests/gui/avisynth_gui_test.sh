@@ -77,7 +77,7 @@ printf 'Import("parts.avsi")\nBars()\n' >"$work/media/bars.avs"
 program_pid=$!
 
 # The task has ended when its log says so; the queue has then run dry once the window says so.
-log_ends() { tr -d '\0' <"$work/media/bars_ll.log.txt" 2>/dev/null | grep -Eq 'task (finished|failed)'; }
+log_ends() { log_has "$work/media/bars_ll.log.txt" 'task (finished|failed)'; }
 
 id=$(main_window program "$title_re\$") || { fail "no main window"; exit 1; }
 wait_for 240 log_ends || fail "the task's log never ended it"

@@ -82,6 +82,15 @@ client() {
   WIDTH=$((WIDTH - 2 * NC_LEFT)); HEIGHT=$((HEIGHT - NC_TOP - NC_BOTTOM))
 }
 
+# log_has FILE REGEX: whether a task log (UTF-16LE) holds a line matching REGEX. The whole log
+# is read before grep looks: under pipefail, grep -q quitting at an early match left the converter
+# writing into a closed pipe, and its SIGPIPE failed the check now and then.
+log_has() {
+  local text
+  text=$(iconv -f UTF-16LE -t UTF-8 "$1" 2>/dev/null) || return 1
+  grep -Eq -- "$2" <<<"$text"
+}
+
 caption() { xdotool getwindowname "$1" 2>/dev/null; }
 
 caption_matches() { caption "$1" | grep -Eq -- "$2"; }

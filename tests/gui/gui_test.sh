@@ -305,7 +305,7 @@ case_encode() {
 both_failed() {
   local log
   for log in "${1}_fast.log.txt" "${1}_fast2.log.txt"; do
-    [ -f "$work/media/$log" ] && tr -d '\0' <"$work/media/$log" | grep -q 'task failed: ' || return 1
+    log_has "$work/media/$log" 'task failed: ' || return 1
   done
 }
 
@@ -314,7 +314,7 @@ expect_failures() {
   local stem=$1 message=$2 log
   wait_for 120 both_failed "$stem"
   for log in "${stem}_fast.log.txt" "${stem}_fast2.log.txt"; do
-    if [ -f "$work/media/$log" ] && tr -d '\0' <"$work/media/$log" | grep -q "task failed: $message, error #"; then
+    if log_has "$work/media/$log" "task failed: $message, error #"; then
       pass "$log: task failed: $message"
     else
       fail "$log does not record \"$message\": $(tr -d '\0' <"$work/media/$log" 2>/dev/null | grep -o 'task failed: .*' | head -1)"
@@ -454,9 +454,9 @@ case_beside_console() {
     got=$(frames "$work/media/${name%%:*}.mp4")
     [ "$got" = "$want" ] && pass "${name%%:*}.mp4 has its $want frames" || fail "${name%%:*}.mp4: '$got' frames, expected $want"
   done
-  iconv -f UTF-16LE -t UTF-8 "$work/media/console_fast.log.txt" | grep -Eq 'using "K:.TEMP Kivo Encoder [0-9]+.?" as temp folder' \
+  log_has "$work/media/console_fast.log.txt" 'using "K:.TEMP Kivo Encoder [0-9]+.?" as temp folder' \
     && pass "the console program used a folder of its own" || fail "the console program's log names no folder of its own"
-  iconv -f UTF-16LE -t UTF-8 "$work/media/window_fast.log.txt" | grep -q 'task finished' \
+  log_has "$work/media/window_fast.log.txt" 'task finished' \
     && pass "the window's first task finished" || fail "the window's first task did not finish"
   ls -d "$work"/TEMP* 2>/dev/null && fail "temporary folders were left behind"
   close_main "$id"
