@@ -109,6 +109,12 @@ int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& outpu
     queue.Tick();
     if (queue.CursorIndex() != -1) n_system::SleepMilliseconds(10);
   }
+  // An interrupt that cut the task short (its temporary folder's retries end at once) is an
+  // interrupt, not the task's own failure.
+  if (InterruptRequested()) {
+    output.Err("kivo-encoder probe: interrupted\n");
+    return kExitInterrupted;
+  }
   const Task& task = queue.TaskAt(0);
   const TaskPlan& plan = queue.LastPlan();
   const std::wstring error = task.state == kError ? task.statusText : std::wstring();

@@ -407,6 +407,30 @@ frames() {
   ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1" 2>/dev/null
 }
 
+# Two sources of one stem in one folder would write the same results: the second source's tasks
+# are refused as they are added (their rows show the error, their details say why), and the
+# first's results and logs are its own.
+case_result_clash() {
+  need_real_tools
+  write_fast_config "$work/app/Kivo Encoder.config.xml" 1
+  make_avi "$work/media/clip.avi" 3 || { fail "ffmpeg could not make the test source"; return; }
+  printf 'BlankClip(length=10, width=64, height=48)\n' >"$work/media/clip.avs"
+  run_program clash "$(winpath "$work/media/clip.avi")" "$(winpath "$work/media/clip.avs")"
+  local id
+  id=$(main_window clash "$title_re\$") || { fail "no main window"; return; }
+  wait_for 240 test -s "$work/media/clip_fast2.log.txt" || { fail "the first source's tasks never ran"; return; }
+  if wait_idle "$id" 240; then pass "the queue ran dry"; else fail "queue still running: $(caption "$id")"; fi
+  shot clash-en --showing "$id"
+  local stem
+  for stem in clip_fast clip_fast2; do
+    [ "$(frames "$work/media/$stem.mp4")" = 75 ] && pass "$stem.mp4 holds clip.avi's 75 frames" || fail "$stem.mp4: $(frames "$work/media/$stem.mp4") frames"
+    log_has "$work/media/$stem.log.txt" 'using "K:.media.clip\.avi" source file' && ! log_has "$work/media/$stem.log.txt" 'clip\.avs' \
+      && pass "$stem.log.txt is clip.avi's alone" || fail "$stem.log.txt mentions the refused source"
+  done
+  close_main "$id"
+  expect_code clash 0 30
+}
+
 # The window and the console program encode on one drive at once: the one that finds the
 # drive's temporary folder held takes a folder of its own, and every result comes out whole.
 # hold_task_in_folder ID FOLDER: pauses the window while one of its tasks holds FOLDER (its source
@@ -590,6 +614,7 @@ case "$case_name" in
   reorder) case_reorder ;;
   reorder_busy) case_reorder busy ;;
   beside_console) case_beside_console ;;
+  result_clash) case_result_clash ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 echo "$case_name: $failures failure(s)"
