@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kConfig[] =
-    R"(<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="0"><presets>)"
-    R"(<preset name="fast" suffix="_fast" on="1"><hint quality="1" compression="1" speed="16" streaming="0"/>)"
-    R"(<audio cmd="-q 0.3"/><video tool="x264" bit_depth="8" pass_count="1" base_bitrate="0" max_bitrate="0")"
-    R"( max_width="0" max_height="0" cmd="--preset ultrafast"/></preset>)"
-    R"(</presets></kivo_encoder>)";
-
 struct Result {
   int status;
   std::string out;
@@ -30,7 +23,7 @@ class OddPlaces : public ::testing::Test {
  protected:
   void SetUp() override {
     config_ = folder_.Path() / "test.config.xml";
-    std::ofstream(config_) << kConfig;
+    std::ofstream(config_) << kFastConsoleConfig;
   }
 
   // `prefix` runs the program under another command (setpriv, say).

@@ -60,6 +60,15 @@ char ProcessStateOf(std::uint32_t pid);  // the state letter of /proc/PID/stat, 
 // Where the engine puts the temporary folder for a source.
 std::filesystem::path TempFolderOf(const std::filesystem::path& source);
 
+// A console configuration with one preset, "fast" (suffix "_fast", x264 ultrafast, audio),
+// on, without logs.
+inline constexpr char kFastConsoleConfig[] =
+    R"(<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="0"><presets>)"
+    R"(<preset name="fast" suffix="_fast" on="1"><hint quality="1" compression="1" speed="16" streaming="0"/>)"
+    R"(<audio cmd="-q 0.3"/><video tool="x264" bit_depth="8" pass_count="1" base_bitrate="0" max_bitrate="0")"
+    R"( max_width="0" max_height="0" cmd="--preset ultrafast"/></preset>)"
+    R"(</presets></kivo_encoder>)";
+
 // The file's bytes; a missing file reads as nothing (cases look for what must not be there).
 std::string FileBytes(const std::filesystem::path& path);
 

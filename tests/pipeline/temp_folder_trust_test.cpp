@@ -243,13 +243,6 @@ TEST(TempFolderTrust, AnotherUsersFolderIsPassedOverAndOurToolsCannotBeSwapped) 
       << run.log;
 }
 
-const char kConfig[] =
-    R"(<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="0"><presets>)"
-    R"(<preset name="fast" suffix="_fast" on="1"><hint quality="1" compression="1" speed="16" streaming="0"/>)"
-    R"(<audio cmd="-q 0.3"/><video tool="x264" bit_depth="8" pass_count="1" base_bitrate="0" max_bitrate="0")"
-    R"( max_width="0" max_height="0" cmd="--preset ultrafast"/></preset>)"
-    R"(</presets></kivo_encoder>)";
-
 // A dead run's folder holds a mount point, which emptying never crosses: the leftover cannot
 // go. The task passes it over after its retries and says why; and an interrupt during those
 // retries ends the console program at once, with the interrupt's exit code.
@@ -276,7 +269,7 @@ TEST(TempFolderTrust, ALeftoverThatWillNotGoIsPassedOverAndItsRetriesYieldToAnIn
   ASSERT_FALSE(fs::exists(name / n_system::ToUtf8(kTempFolderLockName)));
 
   const fs::path config = folder.Path() / "test.config.xml";
-  std::ofstream(config) << kConfig;
+  std::ofstream(config) << kFastConsoleConfig;
   const fs::path output = folder.Path() / "interrupted.txt";
   Background encoder({KIVO_ENCODER, config.string(), source.string()}, output);
   ASSERT_TRUE(encoder.Started());
