@@ -92,10 +92,13 @@ TEST_F(ManyProcesses, BatchesOnOneFileSystemAllFinish) {
 
   Background second(Encoder({"--preset", "fast", "--log", (in / "b.avi").string()}),
                     folder_.Path() / "second.txt");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Each later one starts once the one before it has begun its task (its log exists).
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(in / "b_fast.log.txt"); }, 60))
+      << FileBytes(folder_.Path() / "second.txt");
   Background third(Encoder({"--preset", "fast", "--log", (in / "c.avi").string()}),
                    folder_.Path() / "third.txt");
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(in / "c_fast.log.txt"); }, 60))
+      << FileBytes(folder_.Path() / "third.txt");
   Background dryRun(Encoder({"--preset", "fast", "--dry-run", (in / "d.avi").string()}),
                     folder_.Path() / "dry.txt");
   Background probe({KIVO_ENCODER, "probe", (in / "long.avi").string()},

@@ -424,11 +424,13 @@ TEST_F(Pipeline, PauseFreezesTheToolsAndResumeFinishesTheTask) {
   queue.Pause();
   ASSERT_TRUE(queue.IsActive());
   EXPECT_EQ(queue.TaskAt(0).state, kPaused);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(ProcessStateOf(tool), 'T');
-  if (proxy) {
-    EXPECT_TRUE(ProcessStateOf(proxy) == 'T' || ProcessStateOf(proxy) == 'Z');
-  }
+  // The stop signals take effect when the system gets to them: on a loaded machine that can
+  // take longer than any fixed pause.
+  const auto stopped = [&] {
+    const char proxyState = proxy ? ProcessStateOf(proxy) : 'T';
+    return ProcessStateOf(tool) == 'T' && (proxyState == 'T' || proxyState == 'Z');
+  };
+  ASSERT_TRUE(WaitFor(stopped, 30)) << ProcessStateOf(tool);
   const std::uint8_t frozen = queue.TaskAt(0).progress;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(queue.TaskAt(0).progress, frozen);
