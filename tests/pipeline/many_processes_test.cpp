@@ -48,15 +48,6 @@ std::vector<fs::path> TempFoldersIn(const fs::path& folder) {
   return found;
 }
 
-int VideoFrames(const fs::path& result) {
-  for (const StreamFacts& s : ProbeStreams(result)) {
-    if (s.count("codec_type") && s.at("codec_type") == "video") {
-      return std::stoi(s.at("nb_read_frames"));
-    }
-  }
-  return -1;
-}
-
 class ManyProcesses : public ::testing::Test {
  protected:
   void SetUp() override {

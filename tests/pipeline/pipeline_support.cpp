@@ -163,6 +163,15 @@ std::filesystem::path TempFolderOf(const std::filesystem::path& source) {
   return n_system::ToUtf8(TempFolderFor(Wide(source)));
 }
 
+int VideoFrames(const std::filesystem::path& result) {
+  for (const StreamFacts& s : ProbeStreams(result)) {
+    if (s.count("codec_type") && s.at("codec_type") == "video") {
+      return std::stoi(s.at("nb_read_frames"));
+    }
+  }
+  return -1;
+}
+
 std::string FileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

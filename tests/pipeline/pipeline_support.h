@@ -35,6 +35,8 @@ void MakeAvi(const std::filesystem::path& path, const SourceSpec& spec);
 using StreamFacts = std::map<std::string, std::string>;
 std::vector<StreamFacts> ProbeStreams(const std::filesystem::path& path);
 int CountType(const std::vector<StreamFacts>& streams, const std::string& type);
+// The frames of the result's first video stream, decoded; -1 when it has none.
+int VideoFrames(const std::filesystem::path& result);
 
 struct RunRecord {
   std::vector<std::uint8_t> progress;     // after each tick

@@ -44,15 +44,6 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
   return contents;
 }
 
-int VideoFrames(const fs::path& result) {
-  for (const StreamFacts& s : ProbeStreams(result)) {
-    if (s.count("codec_type") && s.at("codec_type") == "video") {
-      return std::stoi(s.at("nb_read_frames"));
-    }
-  }
-  return -1;
-}
-
 // `base` without its trailing separator, `n` its sibling's number.
 fs::path Sibling(const fs::path& base, unsigned n) {
   return n_system::ToUtf8(TempFolderSibling(Wide(base), n));
