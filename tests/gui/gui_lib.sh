@@ -56,6 +56,34 @@ start_x() {
   # keep Wine from waiting two seconds for one to withdraw each window that closes.
   "$root/scripts/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
   "$root/scripts/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  hold_desktop
+}
+
+# hold_desktop: starts KIVO_DESKTOP_KEEPER (tests/gui/desktop_keeper.c), which keeps Wine's
+# desktop up until the case ends. Without it the desktop process leaves with each program and
+# comes back with the next, and a program that starts while it is on its way out, or while a
+# new one is slow to come up, ends before it shows a window ("no driver could be loaded").
+# A keeper that cannot bring the desktop up is tried again; the third failure ends the case.
+keeper_pid=
+keeper_settled() { grep -q '^ready' "$work/keeper.out" 2>/dev/null || ! kill -0 "$keeper_pid" 2>/dev/null; }
+hold_desktop() {
+  [ -n "${KIVO_DESKTOP_KEEPER:-}" ] || return 0
+  local fifo=$work/keeper.in try
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  # Held open for writing and never written: the keeper reads until the case ends.
+  exec 7<>"$fifo"
+  for try in 1 2 3; do
+    "$root/scripts/wine-run" "$KIVO_DESKTOP_KEEPER" <"$fifo" >"$work/keeper.out" 2>"$work/keeper.err" &
+    keeper_pid=$!
+    wait_for 90 keeper_settled
+    grep -q '^ready' "$work/keeper.out" 2>/dev/null && return 0
+    kill "$keeper_pid" 2>/dev/null
+    wait "$keeper_pid" 2>/dev/null
+    echo "the desktop did not come up (try $try): $(tail -c 400 "$work/keeper.err" 2>/dev/null)"
+  done
+  echo "Wine's desktop did not come up three times"
+  exit 1
 }
 
 # Wine's own frame around every top-level window.
