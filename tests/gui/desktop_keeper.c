@@ -7,8 +7,8 @@
 #include <stdio.h>
 
 int wmain(void) {
-  HWND window = CreateWindowExW(0, L"STATIC", L"desktop keeper", WS_POPUP, 0, 0, 1, 1,
-                                NULL, NULL, GetModuleHandleW(NULL), NULL);
+  HWND window = CreateWindowExW(0, L"STATIC", L"desktop keeper", WS_POPUP, 0, 0, 1, 1, NULL, NULL,
+                                GetModuleHandleW(NULL), NULL);
   if (window == NULL) {
     fprintf(stderr, "no window: error %lu\n", GetLastError());
     return 1;
