@@ -162,9 +162,12 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
     output.Err("kivo-encoder: skipped " + Utf8(skipped) +
                ": not a folder, nor a source file (see kivo-encoder encode --help)\n");
   }
-  for (const std::wstring& skipped : walk.results) {
-    output.Err("kivo-encoder: skipped " + Utf8(skipped) +
-               ": named like a preset's result (name it to encode it)\n");
+  // One line, not one per file: a folder encoded before holds a result per source and preset.
+  if (!walk.results.empty()) {
+    const std::size_t more = walk.results.size() - 1;
+    output.Err("kivo-encoder: left out " + Utf8(walk.results.front()) +
+               (more ? " and " + std::to_string(more) + " more" : std::string()) +
+               ": named like a preset's result (name one to encode it)\n");
   }
   for (const std::wstring& skipped : walk.notRegular) {
     output.Err("kivo-encoder: skipped " + Utf8(skipped) +

@@ -58,15 +58,18 @@ TEST(MediaSources, AnMp4FolderIsEncodedAndItsEarlierResultsAreLeftOut) {
   std::ofstream(config) << kFastConsoleConfig;
   MakeMediaFile(in / "clip.mp4");
   fs::copy_file(in / "clip.mp4", in / "old_fast.mp4");  // what "fast" made of "old" before
+  fs::create_directories(in / "sub");
+  fs::copy_file(in / "clip.mp4", in / "sub" / "older_fast.mp4");
 
   const CliRun run = RunCli(config, Quote(in));
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("skipped " + (in / "old_fast.mp4").string() +
-                         ": named like a preset's result (name it to encode it)\n"),
+  EXPECT_NE(run.out.find("left out " + (in / "old_fast.mp4").string() +
+                         " and 1 more: named like a preset's result (name one to encode it)\n"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("1 done, 0 failed"), std::string::npos) << run.out;
   EXPECT_FALSE(fs::exists(in / "old_fast_fast.mp4"));
+  EXPECT_FALSE(fs::exists(in / "sub" / "older_fast_fast.mp4"));
   const fs::path result = in / "clip_fast.mp4";
   EXPECT_EQ(VideoFrames(result), kFrames);
   EXPECT_NEAR(DecodedAudioSeconds(result), kSeconds, 0.06);
