@@ -1,6 +1,8 @@
 #include "cli/command_preamble.h"
 
+#include "cli/json_text.h"
 #include "cli/presets_command.h"
+#include "engine/source_kind.h"
 
 namespace n_pov {
 
@@ -12,6 +14,17 @@ bool AsksForHelp(const std::vector<std::wstring>& arguments) {
 }
 
 bool IsOption(const std::wstring& argument) { return argument.size() > 1 && argument[0] == L'-'; }
+
+std::string SourceKindsHelp() {
+  std::string extensions;
+  for (std::size_t i = 0; i < kMediaExtensionCount; ++i) {
+    extensions += (i == 0 ? "" : " ") + Utf8(kMediaExtensions[i]);
+  }
+  return "Sources are AVI files (.avi), AviSynth scripts (.avs) and media files (any letter "
+         "case):\n"
+         "  " +
+         extensions + "\n";
+}
 
 bool LoadConfigurationOrSay(const ConfigurationSources& sources, Configuration& configuration,
                             ConfigurationReport& report, CliOutput& output) {

@@ -18,6 +18,9 @@ bool AsksForHelp(const std::vector<std::wstring>& arguments);
 // command says what is wrong with it as a name.
 bool IsOption(const std::wstring& argument);
 
+// The help's lines on what the program reads (engine/source_kind.h holds the list).
+std::string SourceKindsHelp();
+
 // Loads the configuration as the window program does; when nothing usable is found, prints
 // every attempt and why it failed, and returns false.
 bool LoadConfigurationOrSay(const ConfigurationSources& sources, Configuration& configuration,

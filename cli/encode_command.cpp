@@ -18,24 +18,30 @@ namespace n_pov {
 
 namespace {
 
-const char kUsage[] =
-    "usage: kivo-encoder [encode] [CONFIG.xml ...] [OPTIONS] PATH ...\n"
-    "\n"
-    "Encodes every .avi and .avs file named or found below a named folder, once per chosen\n"
-    "preset, in preset order. Results go beside each source, named after it and the preset's\n"
-    "suffix. The configuration is loaded as the window program loads it.\n"
-    "\n"
-    "  --preset NAME  use this preset (repeatable); default: the presets that are on\n"
-    "  --log          write a log beside each source (NAME_SUFFIX.log.txt)\n"
-    "  --no-log       write no log, whatever the configuration says\n"
-    "  --dry-run      probe each source and print the video settings and every tool launch\n"
-    "                 a task would make, without encoding\n"
-    "  --json         with --dry-run: print a JSON array, one object per task\n"
-    "  --help         print this help\n"
-    "\n"
-    "Ctrl+C aborts the running task (its tools are stopped, nothing half-written is left).\n"
-    "exit status: 0 every task done, 1 a task failed, 2 usage error, 3 no usable configuration,\n"
-    "130 interrupted\n";
+std::string Usage() {
+  return "usage: kivo-encoder [encode] [CONFIG.xml ...] [OPTIONS] PATH ...\n"
+         "\n"
+         "Encodes every source named or found below a named folder, once per chosen preset, in\n"
+         "preset order.\n" +
+         SourceKindsHelp() +
+         "Results go beside each source, named after it and the preset's suffix. Below a folder,\n"
+         "a file named like a result of a loaded preset (NAME_SUFFIX.mp4) is taken for an earlier\n"
+         "result and left out; named directly, it is encoded. The configuration is loaded as the\n"
+         "window program loads it.\n"
+         "\n"
+         "  --preset NAME  use this preset (repeatable); default: the presets that are on\n"
+         "  --log          write a log beside each source (NAME_SUFFIX.log.txt)\n"
+         "  --no-log       write no log, whatever the configuration says\n"
+         "  --dry-run      probe each source and print the video settings and every tool launch\n"
+         "                 a task would make, without encoding\n"
+         "  --json         with --dry-run: print a JSON array, one object per task\n"
+         "  --help         print this help\n"
+         "\n"
+         "Ctrl+C aborts the running task (its tools are stopped, nothing half-written is left).\n"
+         "exit status: 0 every task done, 1 a task failed, 2 usage error, 3 no usable "
+         "configuration,\n"
+         "130 interrupted\n";
+}
 
 const char kUsageHint[] = "try: kivo-encoder encode --help\n";
 
@@ -133,7 +139,7 @@ std::string SummaryText(const TaskQueue& queue, bool interrupted) {
 int EncodeCommand(const std::vector<std::wstring>& arguments, const ConfigurationSources& sources,
                   const EncodeEnvironment& environment, CliOutput& output) {
   if (AsksForHelp(arguments)) {
-    output.Out(kUsage);
+    output.Out(Usage());
     return kExitSuccess;
   }
   EncodeOptions options;
@@ -151,17 +157,24 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
   }
   std::vector<std::wstring> paths;
   for (const std::wstring& path : options.paths) paths.push_back(AbsolutePath(path));
-  const SourceWalk walk = WalkSources(paths);
+  const SourceWalk walk = WalkSources(paths, ResultEndingsOf(configuration.presets));
   for (const std::wstring& skipped : walk.skipped) {
     output.Err("kivo-encoder: skipped " + Utf8(skipped) +
-               ": not a folder, nor an .avi or .avs file\n");
+               ": not a folder, nor a source file (see kivo-encoder encode --help)\n");
+  }
+  // One line, not one per file: a folder encoded before holds a result per source and preset.
+  if (!walk.results.empty()) {
+    const std::size_t more = walk.results.size() - 1;
+    output.Err("kivo-encoder: left out " + Utf8(walk.results.front()) +
+               (more ? " and " + std::to_string(more) + " more" : std::string()) +
+               ": named like a preset's result (name one to encode it)\n");
   }
   for (const std::wstring& skipped : walk.notRegular) {
     output.Err("kivo-encoder: skipped " + Utf8(skipped) +
                ": not a regular file (a FIFO, socket or device)\n");
   }
   if (walk.sources.empty()) {
-    output.Err("kivo-encoder: nothing to encode: no .avi or .avs file found\n");
+    output.Err("kivo-encoder: nothing to encode: no source file found\n");
     return kExitUsage;
   }
 

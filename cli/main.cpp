@@ -6,6 +6,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/json_text.h"
+#include "engine/source_kind.h"
 #include "system/file.h"
 
 namespace n_pov {
@@ -58,8 +59,7 @@ int RunCommandLine(const std::vector<std::wstring>& commandLine, CliOutput& outp
   }
   // No command named: an option, a configuration, a source or an existing path starts an
   // encode job (kivo-encoder [CONFIG.xml ...] PATH ...); any other word is a mistyped command.
-  if (name.rfind(L"-", 0) == 0 || n_system::HasExtension(name, L"XML") ||
-      n_system::HasExtension(name, L"AVI") || n_system::HasExtension(name, L"AVS") ||
+  if (name.rfind(L"-", 0) == 0 || n_system::HasExtension(name, L"XML") || IsSourceName(name) ||
       n_system::FileExists(name)) {
     return RunEncodeCommand(std::vector<std::wstring>(commandLine.begin() + 1, commandLine.end()),
                             output);

@@ -6,6 +6,7 @@
 #include "cli/console.h"
 #include "cli/json_text.h"
 #include "engine/error_code.h"
+#include "engine/source_kind.h"
 #include "engine/task_queue.h"
 #include "system/file.h"
 #include "system/fs.h"
@@ -15,17 +16,19 @@ namespace n_pov {
 
 namespace {
 
-const char kUsage[] =
-    "usage: kivo-encoder probe PATH [--json]\n"
-    "\n"
-    "Asks the media proxy what the .avi or .avs file PATH holds and prints its streams as the\n"
-    "task log describes them, and whether an encode would accept the source.\n"
-    "\n"
-    "  --json    print one JSON object\n"
-    "  --help    print this help\n"
-    "\n"
-    "exit status: 0 an encode would accept the source, 1 the proxy could not read it or an\n"
-    "encode would refuse it, 2 usage error, 130 interrupted\n";
+std::string Usage() {
+  return "usage: kivo-encoder probe PATH [--json]\n"
+         "\n"
+         "Asks the media proxy what the source file PATH holds and prints its streams as the\n"
+         "task log describes them, and whether an encode would accept the source.\n" +
+         SourceKindsHelp() +
+         "\n"
+         "  --json    print one JSON object\n"
+         "  --help    print this help\n"
+         "\n"
+         "exit status: 0 an encode would accept the source, 1 the proxy could not read it or an\n"
+         "encode would refuse it, 2 usage error, 130 interrupted\n";
+}
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
@@ -63,7 +66,7 @@ int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& outpu
   bool json = false;
   std::wstring path;
   if (AsksForHelp(arguments)) {
-    output.Out(kUsage);
+    output.Out(Usage());
     return kExitSuccess;
   }
   for (const std::wstring& a : arguments) {
@@ -80,9 +83,8 @@ int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& outpu
       return kExitUsage;
     }
   }
-  if (path.empty() ||
-      !(n_system::HasExtension(path, L"AVI") || n_system::HasExtension(path, L"AVS"))) {
-    output.Err("kivo-encoder probe: name one .avi or .avs file\ntry: kivo-encoder probe --help\n");
+  if (path.empty() || !IsSourceName(path)) {
+    output.Err("kivo-encoder probe: name one source file\ntry: kivo-encoder probe --help\n");
     return kExitUsage;
   }
 

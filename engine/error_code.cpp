@@ -37,6 +37,7 @@ const wchar_t* const kMessages[kErrorCodeCount] = {
     L"result folder is not writable",
     L"result file name is too long",
     L"failed to place the results, older results are kept",
+    L"the result would replace a source of the queue",
 };
 }  // namespace
 

@@ -41,9 +41,10 @@ enum ErrorCode : std::uint32_t {
   kErrorOutputFolder = 30,       // the result cannot be written beside the source
   kErrorOutputNameTooLong = 31,  // the result's name is longer than the file system allows
   kErrorPlaceResult = 32,        // the results could not all be placed; older ones are kept
+  kErrorResultReplacesSource = 33,  // the result's name is a source's of the queue (or its own)
 };
 
-constexpr std::uint32_t kErrorCodeCount = 33;
+constexpr std::uint32_t kErrorCodeCount = 34;
 
 // The table's message; "unknown" for a code above the last.
 const wchar_t* ErrorMessage(std::uint32_t code);

@@ -1,10 +1,10 @@
 #include "engine/output_names.h"
 
 #include "engine/command_lines.h"
+#include "engine/source_kind.h"
 
 namespace n_pov {
 
-const wchar_t* const kSourceLinkName = L"src.avi";
 const wchar_t* const kScriptLinkName = L"~kivo_encoder.tmp.avs";
 const wchar_t* const kStatsFileName = L"srs.stats";
 const wchar_t* const kMuxOutputName = L"out.mp4";
@@ -19,7 +19,7 @@ std::vector<std::wstring> MakeOutputNames(const std::wstring& base, const Preset
                                           std::size_t videoCount, std::size_t audioCount) {
   std::vector<std::wstring> names;
   if (preset.muxerTool != kNoMuxer) {
-    names.push_back(base + L".mp4");
+    names.push_back(base + ResultExtension(preset));
     return names;
   }
   for (std::size_t i = 0; i < videoCount; ++i) {
@@ -31,6 +31,14 @@ std::vector<std::wstring> MakeOutputNames(const std::wstring& base, const Preset
     }
   }
   return names;
+}
+
+std::wstring ResultExtension(const Preset& preset) {
+  return preset.muxerTool != kNoMuxer ? L".mp4" : L"";
+}
+
+std::wstring SourceLinkName(const std::wstring& sourcePath) {
+  return L"src" + SourceExtension(sourcePath);
 }
 
 ResultFolderCheck CheckResultFolder(const std::vector<std::wstring>& names,

@@ -19,6 +19,10 @@ namespace n_pov {
 std::vector<std::wstring> MakeOutputNames(const std::wstring& base, const Preset& preset,
                                           std::size_t videoCount, std::size_t audioCount);
 
+// The extension of a result whose name a source could have: ".mp4" for a muxed result; empty
+// for raw streams, whose names carry a stream number (".0.264") that no source name has.
+std::wstring ResultExtension(const Preset& preset);
+
 // What the file system says about the folder a task's results go to.
 struct ResultFolderFacts {
   std::uint32_t writeError = 0;   // 0 when files can be made there, else the system's code
@@ -41,7 +45,10 @@ std::wstring AudioFileName(const std::wstring& tempFolder, std::size_t position)
 std::wstring VideoFileName(const std::wstring& tempFolder, const VideoStreamInfo& stream,
                            EncoderTool encoderTool);
 
-extern const wchar_t* const kSourceLinkName;  // "src.avi"
+// The hard link to an AVI or media source in the temporary folder: "src" and the source's own
+// extension, lower-cased ("src.avi", "src.mkv"), so that the proxy's probing and the log show
+// what the file is.
+std::wstring SourceLinkName(const std::wstring& sourcePath);
 extern const wchar_t* const kScriptLinkName;  // "~kivo_encoder.tmp.avs", in the source's folder
 extern const wchar_t* const kStatsFileName;   // "srs.stats"
 extern const wchar_t* const kMuxOutputName;   // "out.mp4"

@@ -75,8 +75,8 @@ void TaskQueue::StartTask() {
   if (!probeOnly_ && !CheckResultFolderFor(t, 1, 1)) return;
   if (!PrepareTempFolder(base)) return;
 
-  if (t.sourceKind == kSourceAvi) {
-    work_.sourceLink = work_.tempFolder + kSourceLinkName;
+  if (!IsScriptKind(t.sourceKind)) {
+    work_.sourceLink = work_.tempFolder + SourceLinkName(t.sourcePath);
   } else {
     const std::wstring link = t.sourceFolder + kScriptLinkName;
     if (FileExists(link)) {
@@ -137,26 +137,26 @@ bool TaskQueue::MoveToUserTempFolder() {
   return PrepareTempFolder(n_system::UserTempFolder() + TempFolderFor(L""));
 }
 
-// Hard-links the source (the file its path names, links followed) to work_.sourceLink. An AVI
-// source whose folder is another mount than the temporary folder's (a bind mount, say) gets
+// Hard-links the source (the file its path names, links followed) to work_.sourceLink. An AVI or
+// media source whose folder is another mount than the temporary folder's (a bind mount, say) gets
 // a temporary folder beside itself instead, where the link cannot cross anything. Where the
 // drive can make no link at all (FAT, read-only media, some shares), the proxy reads the
 // source in place and the task works in the user's temporary folder.
 bool TaskQueue::LinkSource(const std::wstring& target) {
   const Task& t = Current();
   if (n_system::CreateHardLink(work_.sourceLink, target)) {
-    work_.proxySource = t.sourceKind == kSourceAvi ? work_.sourceLink : kScriptLinkName;
+    work_.proxySource = IsScriptKind(t.sourceKind) ? kScriptLinkName : work_.sourceLink;
     return true;
   }
   std::uint32_t error = LastSystemError();
-  if (t.sourceKind == kSourceAvi && n_system::IsCrossDeviceError(error) && !work_.userTemp) {
+  if (!IsScriptKind(t.sourceKind) && n_system::IsCrossDeviceError(error) && !work_.userTemp) {
     const std::wstring beside = t.sourceFolder + TempFolderFor(L"");
     if (beside != work_.tempFolder) {
       work_.tempClaim.Release();
       work_.tempFolder.clear();
       work_.tools.clear();
       if (!PrepareTempFolder(beside)) return false;
-      work_.sourceLink = work_.tempFolder + kSourceLinkName;
+      work_.sourceLink = work_.tempFolder + SourceLinkName(t.sourcePath);
       if (n_system::CreateHardLink(work_.sourceLink, target)) {
         work_.proxySource = work_.sourceLink;
         return true;
@@ -199,7 +199,7 @@ bool TaskQueue::IsWorkingFile(const Task& t, const std::wstring& resolvedSource)
       LiesInTempFolder(t.sourcePath, n_system::kPathSeparator, ignoreCase)) {
     return true;
   }
-  if (t.sourceKind == kSourceAvi) return false;
+  if (!IsScriptKind(t.sourceKind)) return false;
   // The script link beside a script, named directly or through a link.
   for (const std::wstring* path : {&t.sourcePath, &resolvedSource}) {
     const std::size_t name = path->rfind(n_system::kPathSeparator);

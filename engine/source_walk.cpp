@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/output_names.h"
 #include "engine/temp_folder.h"
 #include "system/file.h"
 #include "system/fs.h"
@@ -20,7 +21,22 @@ bool NameBefore(const std::wstring& a, const std::wstring& b, bool ignoreCase) {
       [ignoreCase](wchar_t x, wchar_t y) { return Folded(x, ignoreCase) < Folded(y, ignoreCase); });
 }
 
-void WalkFolder(const std::wstring& folder, const SourceWalkFacts& facts, SourceWalk& walk) {
+bool EndsIn(const std::wstring& name, const std::wstring& ending, bool ignoreCase) {
+  if (name.size() <= ending.size()) return false;
+  const std::size_t start = name.size() - ending.size();
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    if (Folded(name[start + i], ignoreCase) != Folded(ending[i], ignoreCase)) return false;
+  }
+  return true;
+}
+
+struct WalkRules {
+  const SourceWalkFacts& facts;
+  const std::vector<ResultEnding>& resultEndings;
+};
+
+void WalkFolder(const std::wstring& folder, const WalkRules& rules, SourceWalk& walk) {
+  const SourceWalkFacts& facts = rules.facts;
   std::vector<FolderEntry> entries = facts.list(folder);
   std::stable_sort(entries.begin(), entries.end(),
                    [&facts](const FolderEntry& a, const FolderEntry& b) {
@@ -32,8 +48,12 @@ void WalkFolder(const std::wstring& folder, const SourceWalkFacts& facts, Source
     const std::wstring path = prefix + entry.name;
     if (entry.isFolder) {
       if (entry.isLink || IsTempFolderName(entry.name, facts.ignoreCase)) continue;
-      WalkFolder(path, facts, walk);
-    } else if (IsSourceName(entry.name)) {
+      WalkFolder(path, rules, walk);
+    } else if (!IsSourceName(entry.name)) {
+      continue;
+    } else if (IsResultName(entry.name, rules.resultEndings, facts.ignoreCase)) {
+      walk.results.push_back(path);
+    } else {
       (entry.isSpecial ? walk.notRegular : walk.sources).push_back(path);
     }
   }
@@ -41,15 +61,31 @@ void WalkFolder(const std::wstring& folder, const SourceWalkFacts& facts, Source
 
 }  // namespace
 
-bool IsSourceName(const std::wstring& path) {
-  return n_system::HasExtension(path, L"AVI") || n_system::HasExtension(path, L"AVS");
+std::vector<ResultEnding> ResultEndingsOf(const std::vector<Preset>& presets) {
+  std::vector<ResultEnding> endings;
+  for (const Preset& preset : presets) {
+    const std::wstring extension = ResultExtension(preset);
+    if (!preset.suffix.empty() && !extension.empty()) endings.push_back({preset.suffix, extension});
+  }
+  return endings;
 }
 
-SourceWalk WalkSources(const std::vector<std::wstring>& paths, const SourceWalkFacts& facts) {
+bool IsResultName(const std::wstring& name, const std::vector<ResultEnding>& endings,
+                  bool ignoreCase) {
+  for (const ResultEnding& ending : endings) {
+    if (EndsIn(name, ending.suffix + ending.extension, ignoreCase)) return true;
+  }
+  return false;
+}
+
+SourceWalk WalkSources(const std::vector<std::wstring>& paths,
+                       const std::vector<ResultEnding>& resultEndings,
+                       const SourceWalkFacts& facts) {
   SourceWalk walk;
+  const WalkRules rules = {facts, resultEndings};
   for (const std::wstring& path : paths) {
     if (facts.isFolder(path)) {
-      WalkFolder(path, facts, walk);
+      WalkFolder(path, rules, walk);
     } else if (IsSourceName(path)) {
       walk.sources.push_back(path);
     } else {
@@ -59,7 +95,8 @@ SourceWalk WalkSources(const std::vector<std::wstring>& paths, const SourceWalkF
   return walk;
 }
 
-SourceWalk WalkSources(const std::vector<std::wstring>& paths) {
+SourceWalk WalkSources(const std::vector<std::wstring>& paths,
+                       const std::vector<ResultEnding>& resultEndings) {
   SourceWalkFacts facts;
   facts.isFolder = [](const std::wstring& path) { return n_system::IsFolder(path); };
   facts.list = [](const std::wstring& folder) {
@@ -71,7 +108,7 @@ SourceWalk WalkSources(const std::vector<std::wstring>& paths) {
   };
   facts.separator = n_system::kPathSeparator;
   facts.ignoreCase = n_system::kPathsIgnoreCase;
-  return WalkSources(paths, facts);
+  return WalkSources(paths, resultEndings, facts);
 }
 
 }  // namespace n_pov

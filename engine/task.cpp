@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "engine/error_code.h"
+#include "engine/output_names.h"
 #include "system/file.h"
 #include "system/fs.h"
 
@@ -25,7 +26,7 @@ Task MakeTask(const Preset* preset, const std::wstring& sourcePath, bool sourceE
   task.preset = preset;
   task.sourcePath = sourcePath;
   task.sourceExists = sourceExists ? 1 : 0;
-  task.sourceKind = n_system::HasExtension(sourcePath, L"AVI") ? kSourceAvi : kSourceAviSynth;
+  task.sourceKind = SourceKindOf(sourcePath);
   const std::size_t nameBegin = FolderPartEnd(sourcePath, separator);
   if (nameBegin == std::wstring::npos) {
     task.pathInvalid = 1;
@@ -101,6 +102,27 @@ const Task* ClashingTask(const std::vector<Task>& tasks, const Task& task) {
 
 std::wstring ClashStatusText(const std::wstring& otherSource) {
   return std::wstring(ErrorMessage(kErrorResultClash)) + L": " + otherSource;
+}
+
+bool ResultReplacesSource(const Task& task, const std::wstring& sourcePath, bool ignoreCase) {
+  if (task.pathInvalid || task.preset == nullptr) return false;
+  const std::wstring extension = ResultExtension(*task.preset);
+  if (extension.empty()) return false;
+  return SamePath(task.sourceFolder + task.outputName + extension, sourcePath, ignoreCase);
+}
+
+const Task* ReplacedSourceTask(const std::vector<Task>& tasks, const Task& task) {
+  if (ResultReplacesSource(task, task.sourcePath, task.foldsCase)) return &task;
+  for (const Task& other : tasks) {
+    if (ResultReplacesSource(task, other.sourcePath, task.foldsCase || other.foldsCase)) {
+      return &other;
+    }
+  }
+  return nullptr;
+}
+
+std::wstring ReplacedSourceStatusText(const std::wstring& source) {
+  return std::wstring(ErrorMessage(kErrorResultReplacesSource)) + L": " + source;
 }
 
 }  // namespace n_pov

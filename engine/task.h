@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/configuration.h"
+#include "engine/source_kind.h"
 
 namespace n_pov {
 
@@ -17,8 +18,6 @@ enum TaskState : std::uint8_t {
   kDone = 3,
   kError = 4,
 };
-
-enum SourceFileKind : std::uint8_t { kSourceKindUnset = 0, kSourceAvi = 1, kSourceAviSynth = 2 };
 
 struct Task {
   const Preset* preset = nullptr;  // not owned; the configuration outlives the queue
@@ -72,5 +71,16 @@ const Task* ClashingTask(const std::vector<Task>& tasks, const Task& task);
 
 // The status text of a task refused for a clash with `otherSource`'s task.
 std::wstring ClashStatusText(const std::wstring& otherSource);
+
+// The task of `tasks` whose source `task`'s result would replace, or nullptr; `task` itself
+// counts when it is among them, and so does its own source (a media file whose result has its
+// very name). Only an MP4 result can have a source's name: raw streams' names carry a stream
+// number and a stream extension. Every task counts, whatever its state: its source is a
+// user's file all the same.
+const Task* ReplacedSourceTask(const std::vector<Task>& tasks, const Task& task);
+bool ResultReplacesSource(const Task& task, const std::wstring& sourcePath, bool ignoreCase);
+
+// The status text of a task refused because its result would replace `source`.
+std::wstring ReplacedSourceStatusText(const std::wstring& source);
 
 }  // namespace n_pov

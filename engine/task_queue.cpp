@@ -59,17 +59,31 @@ void TaskQueue::AddTask(const Preset* preset, const std::wstring& sourcePath) {
 void TaskQueue::Requeue(int i) { Append(RequeuedCopy(tasks_[static_cast<std::size_t>(i)])); }
 
 // A task whose results another source's task would write fails as it comes in, before its
-// log could be opened over that task's log.
+// log could be opened over that task's log. So does one whose result would replace a source
+// of the queue; and a source that comes in under the result name of a task still waiting
+// refuses that task (one already started or done has made its choice: its result is there).
 void TaskQueue::Append(Task task) {
   if (const Task* other = ClashingTask(tasks_, task)) {
-    task.state = kError;
-    task.errorCode = kErrorResultClash;
-    task.statusText = ClashStatusText(other->sourcePath);
-    task.startTime = n_system::CurrentTime();
-    task.finishTime = task.startTime;
+    Refuse(task, kErrorResultClash, ClashStatusText(other->sourcePath));
+  } else if (const Task* replaced = ReplacedSourceTask(tasks_, task)) {
+    Refuse(task, kErrorResultReplacesSource, ReplacedSourceStatusText(replaced->sourcePath));
+  }
+  for (Task& earlier : tasks_) {
+    if (earlier.state == kPending &&
+        ResultReplacesSource(earlier, task.sourcePath, earlier.foldsCase || task.foldsCase)) {
+      Refuse(earlier, kErrorResultReplacesSource, ReplacedSourceStatusText(task.sourcePath));
+    }
   }
   tasks_.push_back(std::move(task));
   SkipRefused();
+}
+
+void TaskQueue::Refuse(Task& task, ErrorCode code, std::wstring statusText) {
+  task.state = kError;
+  task.errorCode = code;
+  task.statusText = std::move(statusText);
+  task.startTime = n_system::CurrentTime();
+  task.finishTime = task.startTime;
 }
 
 // Keeps the cursor off tasks refused when they were added: they have nothing to run.

@@ -9,10 +9,10 @@
 // Cursor rules: appending (AddTask, Requeue) to an idle queue puts the cursor on the new
 // task; otherwise the cursor keeps its index. The clean-up after every finished, failed or
 // aborted task moves it forward by one. A task refused as it is appended (its results would
-// overwrite another source's: see ClashingTask) is failed at once and never started; the
-// cursor passes over it wherever it lands on one. Tasks before the cursor are finished,
-// failed or aborted; the cursor's task is pending or active; the tasks after it are pending
-// or refused.
+// overwrite another source's, see ClashingTask, or replace a source of the queue, see
+// ReplacedSourceTask) is failed at once and never started; the cursor passes over it wherever
+// it lands on one. Tasks before the cursor are finished, failed or aborted; the cursor's task
+// is pending or active; the tasks after it are pending or refused.
 //
 // Indices are plain ints, as list views use them; operations trust the caller to pass valid
 // indices (check with IsValidIndex).
@@ -89,6 +89,7 @@ class TaskQueue {
   friend class TaskQueueTestAccess;  // engine/task_queue_test_access.h
 
   void Append(Task task);
+  static void Refuse(Task& task, ErrorCode code, std::wstring statusText);
   void SkipRefused();
   // Stages: what the next Tick runs.
   void StartTask();

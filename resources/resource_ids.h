@@ -63,6 +63,7 @@
 #define IDS_STATE_FIRST 104  // 104..108: pending, paused, processing, done, error
 #define IDS_STATE_PAUSED 105
 #define IDS_FILTER_SUPPORTED 109
+#define IDS_FILTER_VIDEO 110
 #define IDS_FILTER_AVI 111
 #define IDS_FILTER_AVS 112
 #define IDS_DROP_NONE 114

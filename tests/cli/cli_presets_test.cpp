@@ -177,7 +177,7 @@ TEST(CliDispatcher, RoutesToCommandsAndRejectsUnknownOnes) {
       {{L"kivo-encoder", L"probe", L"-"},
        kExitUsage,
        false,
-       "kivo-encoder probe: name one .avi or .avs file"},
+       "kivo-encoder probe: name one source file"},
       {{L"kivo-encoder", L"probe", L"-j"},
        kExitUsage,
        false,

@@ -108,7 +108,8 @@ TEST(ErrorCodes, MessagesAndStatusText) {
   EXPECT_STREQ(ErrorMessage(25), L"ZIZivav failed to transfer video stream");
   EXPECT_STREQ(ErrorMessage(26), L"source file is not a regular file");
   EXPECT_STREQ(ErrorMessage(32), L"failed to place the results, older results are kept");
-  EXPECT_STREQ(ErrorMessage(33), L"unknown");
+  EXPECT_STREQ(ErrorMessage(33), L"the result would replace a source of the queue");
+  EXPECT_STREQ(ErrorMessage(34), L"unknown");
   EXPECT_STREQ(ErrorMessage(0xFFFFFFFFu), L"unknown");
   EXPECT_EQ(FailureStatusText(3, 0), L"source file does not exist");
   EXPECT_EQ(FailureStatusText(10, 2), L"failed to create a hard link ( 2 )");

@@ -61,6 +61,42 @@ TEST(ResultClash, SameStemFromAnotherSourceClashesUnlessThatTaskFailed) {
   }
 }
 
+struct ReplacedCase {
+  const char* name;
+  const wchar_t* path;  // the new task's source
+  const Preset* preset;
+  const wchar_t* queued;  // a source already in the queue
+  bool foldsCase;
+  int replaced;  // -1: nothing, 0: its own source, 1: the queued task's
+};
+
+TEST(ReplacedSource, AResultNeverTakesTheNameOfASourceOfTheQueue) {
+  const Preset fast = n_test::TestPreset(L"fast");
+  const Preset bare = n_test::TestPreset(L"bare").Suffix(L"");
+  const Preset raw = n_test::TestPreset(L"raw").Suffix(L"").Muxer(kNoMuxer);
+  const ReplacedCase cases[] = {
+      {"its own source", L"/v/clip.mp4", &bare, L"/v/other.avi", false, 0},
+      {"its own source, other case, folding", L"/v/clip.MP4", &bare, L"/v/o.avi", true, 0},
+      {"its own source, other case, case-sensitive", L"/v/clip.MP4", &bare, L"/v/o.avi", false, -1},
+      {"an AVI source with no suffix", L"/v/clip.avi", &bare, L"/v/other.avi", false, -1},
+      {"a queued source named as its result", L"/v/clip.avi", &fast, L"/v/clip_fast.mp4", false, 1},
+      {"the same, folding", L"/v/clip.avi", &fast, L"/v/CLIP_FAST.mp4", true, 1},
+      {"the same, case-sensitive", L"/v/clip.avi", &fast, L"/v/CLIP_FAST.mp4", false, -1},
+      {"another folder", L"/v/clip.avi", &fast, L"/w/clip_fast.mp4", false, -1},
+      {"raw streams never have a source's name", L"/v/clip.mp4", &raw, L"/v/clip.mp4", false, -1},
+  };
+  for (const ReplacedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Task> tasks = {MakeTask(&fast, c.queued, true, L'/')};
+    tasks[0].state = kDone;  // whatever its state, its source is a user's file
+    Task task = MakeTask(c.preset, c.path, true, L'/');
+    task.foldsCase = c.foldsCase ? 1 : 0;
+    tasks[0].foldsCase = task.foldsCase;
+    const Task* expected = c.replaced < 0 ? nullptr : c.replaced == 0 ? &task : &tasks[0];
+    EXPECT_EQ(ReplacedSourceTask(tasks, task), expected);
+  }
+}
+
 class RefusedTaskTest : public ::testing::Test {
  protected:
   n_test::ScratchFolder folder_;
@@ -137,6 +173,46 @@ TEST_F(RefusedTaskTest, TheCursorNeverRestsOnARefusedTask) {
   EXPECT_EQ(idle.TaskAt(1).errorCode, kErrorResultClash);
   EXPECT_EQ(idle.CursorIndex(), -1);
   EXPECT_TRUE(idle.IsIdle());
+}
+
+// Whichever comes first, the task whose result has a queued source's name is the one refused,
+// as long as it has not started; the source itself is encoded.
+TEST_F(RefusedTaskTest, ATaskWhoseResultWouldReplaceASourceIsRefused) {
+  const std::wstring avi = folder_.File(L"clip.avi");
+  const std::wstring result = folder_.File(L"clip_fast.mp4");
+  const std::wstring replaced = L"the result would replace a source of the queue: ";
+  TaskQueue queue(false);
+  queue.AddTask(&fast_, avi);
+  queue.AddTask(&other_, avi);
+  queue.AddTask(&fast_, result);  // named directly: the first task's result, kept as a source
+  ASSERT_EQ(queue.TaskCount(), 3);
+  EXPECT_EQ(queue.TaskAt(0).state, kError);
+  EXPECT_EQ(queue.TaskAt(0).errorCode, kErrorResultReplacesSource);
+  EXPECT_EQ(queue.TaskAt(0).statusText, replaced + result);
+  EXPECT_NE(queue.TaskAt(0).finishTime, 0);
+  EXPECT_EQ(queue.TaskAt(1).state, kPending);  // "clip_other.mp4" replaces nothing
+  EXPECT_EQ(queue.TaskAt(2).state, kPending);
+  EXPECT_EQ(queue.CursorIndex(), 1);
+
+  // The other way round: the source first, then the task that would replace it.
+  queue.AddTask(&fast_, folder_.File(L"b_fast.mp4"));
+  queue.AddTask(&fast_, folder_.File(L"b.avs"));
+  EXPECT_EQ(queue.TaskAt(3).state, kPending);
+  EXPECT_EQ(queue.TaskAt(4).errorCode, kErrorResultReplacesSource);
+  EXPECT_EQ(queue.TaskAt(4).statusText, replaced + folder_.File(L"b_fast.mp4"));
+
+  // A media source whose result would have its own name.
+  const Preset bare = n_test::TestPreset(L"bare").Suffix(L"");
+  queue.AddTask(&bare, folder_.File(L"c.mp4"));
+  EXPECT_EQ(queue.TaskAt(5).statusText, replaced + folder_.File(L"c.mp4"));
+
+  // A task that has run made its choice: a source added later under its result's name is
+  // encoded, and the finished task keeps its own state.
+  while (queue.CursorIndex() != -1) queue.Tick();
+  EXPECT_EQ(queue.TaskAt(1).errorCode, kErrorSourceMissing);
+  queue.AddTask(&fast_, folder_.File(L"clip_other.mp4"));
+  EXPECT_EQ(queue.TaskAt(1).errorCode, kErrorSourceMissing);
+  EXPECT_EQ(queue.TaskAt(6).state, kPending);
 }
 
 TEST_F(RefusedTaskTest, ALogAnotherTaskHoldsOpenIsNeitherEmptiedNorWritten) {

@@ -5,6 +5,7 @@
 
 #include "engine/source_walk.h"
 #include "system/text.h"
+#include "tests/support/presets.h"
 
 namespace n_pov {
 namespace {
@@ -48,7 +49,7 @@ TEST(SourceWalk, FoldersInNameOrderWithoutLinksOrTemporaryFolders) {
   tree.folders[L"/v/TEMP Kivo Encoder 3"] = {{L"src.avi", false, false}};
   tree.folders[L"/v/up"] = {{L"v", true, false}};
 
-  const SourceWalk walk = WalkSources({L"/v"}, tree.Facts(L'/', false));
+  const SourceWalk walk = WalkSources({L"/v"}, {}, tree.Facts(L'/', false));
   const std::vector<std::string> expected = {
       "/v/A.avi", "/v/a.avs", "/v/b.AVI", "/v/clip.avi", "/v/sub/deeper/x.Avs", "/v/sub/z.avi"};
   EXPECT_EQ(Narrow(walk.sources), expected);
@@ -63,7 +64,7 @@ TEST(SourceWalk, LetterCaseFoldsWhereTheFileSystemIgnoresIt) {
                             {L"temp kivo encoder", true, false}};
   tree.folders[L"D:\\v\\temp kivo encoder"] = {{L"src.avi", false, false}};
   const std::vector<std::string> expected = {"D:\\v\\A.avi", "D:\\v\\b.avi", "D:\\v\\c.avi"};
-  EXPECT_EQ(Narrow(WalkSources({L"D:\\v"}, tree.Facts(L'\\', true)).sources), expected);
+  EXPECT_EQ(Narrow(WalkSources({L"D:\\v"}, {}, tree.Facts(L'\\', true)).sources), expected);
 }
 
 // A FIFO, socket or device with a source's name would hold the proxy for ever: set aside,
@@ -75,7 +76,7 @@ TEST(SourceWalk, EntriesThatAreNoRegularFilesAreSetAside) {
                          {L"sock.AVS", false, true, true},  // a link to a socket
                          {L"pipe", false, false, true},     // no source name: not mentioned
                          {L"a.avs", false, false, false}};
-  const SourceWalk walk = WalkSources({L"/v", L"/x/named.avi"}, tree.Facts(L'/', false));
+  const SourceWalk walk = WalkSources({L"/v", L"/x/named.avi"}, {}, tree.Facts(L'/', false));
   const std::vector<std::string> sources = {"/v/a.avs", "/v/b.avi", "/x/named.avi"};
   const std::vector<std::string> notRegular = {"/v/fifo.avi", "/v/sock.AVS"};
   EXPECT_EQ(Narrow(walk.sources), sources);
@@ -87,13 +88,53 @@ TEST(SourceWalk, NamedPathsKeepTheirOrderAndNonSourcesAreSkipped) {
   FakeTree tree;
   tree.folders[L"/linked"] = {{L"in.avi", false, false}};  // a named folder is walked, link or not
   const SourceWalk walk = WalkSources(
-      {L"/x/missing.AVS", L"/x/readme.txt", L"/linked", L"/x/a.avi"}, tree.Facts(L'/', false));
+      {L"/x/missing.AVS", L"/x/readme.txt", L"/linked", L"/x/a.avi"}, {}, tree.Facts(L'/', false));
   const std::vector<std::string> sources = {"/x/missing.AVS", "/linked/in.avi", "/x/a.avi"};
   EXPECT_EQ(Narrow(walk.sources), sources);
   EXPECT_EQ(Narrow(walk.skipped), std::vector<std::string>{"/x/readme.txt"});
-  EXPECT_TRUE(IsSourceName(L"x.AvI"));
-  EXPECT_FALSE(IsSourceName(L"x.avi.txt"));
-  EXPECT_FALSE(IsSourceName(L"avi"));
+}
+
+// Media files are sources like AVI files; a walk leaves out what the loaded presets made
+// before (their suffix, then their result's extension), but not a file named directly.
+TEST(SourceWalk, EarlierResultsAreLeftOutOfFoldersOnly) {
+  const std::vector<Preset> presets = {
+      n_test::TestPreset(L"fast"),                                 // "_fast" + ".mp4"
+      n_test::TestPreset(L"h265").Suffix(L"_normal.h265"),         // "_normal.h265" + ".mp4"
+      n_test::TestPreset(L"raw").Suffix(L"_raw").Muxer(kNoMuxer),  // streams: no source names
+      n_test::TestPreset(L"bare").Suffix(L""),                     // would take every .mp4
+  };
+  const std::vector<ResultEnding> endings = ResultEndingsOf(presets);
+  FakeTree tree;
+  tree.folders[L"/v"] = {{L"clip.avi", false, false},
+                         {L"clip_fast.mp4", false, false},
+                         {L"clip_normal.h265.mp4", false, false},
+                         {L"phone.MOV", false, false},
+                         {L"phone.mp4", false, false},
+                         {L"phone_fast.mkv", false, false},  // not the result's extension
+                         {L"phone_raw.mp4", false, false},   // a raw preset wrote no .mp4
+                         {L"_fast.mp4", false, false},       // nothing before the suffix
+                         {L"clip_fast.0.264", false, false},
+                         {L"clip_FAST.mp4", false, false},
+                         {L"sub", true, false}};
+  tree.folders[L"/v/sub"] = {{L"old_fast.mp4", false, false}, {L"old.webm", false, false}};
+  const SourceWalk walk =
+      WalkSources({L"/v", L"/x/named_fast.mp4"}, endings, tree.Facts(L'/', false));
+  const std::vector<std::string> sources = {
+      "/v/_fast.mp4",     "/v/clip.avi",     "/v/clip_FAST.mp4",
+      "/v/phone.MOV",     "/v/phone.mp4",    "/v/phone_fast.mkv",
+      "/v/phone_raw.mp4", "/v/sub/old.webm", "/x/named_fast.mp4"};
+  const std::vector<std::string> results = {"/v/clip_fast.mp4", "/v/clip_normal.h265.mp4",
+                                            "/v/sub/old_fast.mp4"};
+  EXPECT_EQ(Narrow(walk.sources), sources);
+  EXPECT_EQ(Narrow(walk.results), results);
+  EXPECT_TRUE(walk.skipped.empty());
+
+  // Where the file system ignores letter case, so does the result test.
+  FakeTree folding;
+  folding.folders[L"D:\\v"] = {{L"clip_FAST.MP4", false, false}, {L"clip.avi", false, false}};
+  const SourceWalk folded = WalkSources({L"D:\\v"}, endings, folding.Facts(L'\\', true));
+  EXPECT_EQ(Narrow(folded.sources), std::vector<std::string>{"D:\\v\\clip.avi"});
+  EXPECT_EQ(Narrow(folded.results), std::vector<std::string>{"D:\\v\\clip_FAST.MP4"});
 }
 
 }  // namespace

@@ -32,13 +32,15 @@ TEST(TaskCreation, FolderStemKindAndLogPathByPlatformRule) {
       {L"D:\\Holiday.AvI", L'\\', false, L"D:\\", L"Holiday_normal", 1},
       {L"D:\\s\\x.avs", L'\\', false, L"D:\\s\\", L"x_normal", 2},
       {L"x.avi", L'\\', true, L"", L"", 1},    // no folder part
-      {L"D:\\v\\", L'\\', true, L"", L"", 2},  // ends in the separator
+      {L"D:\\v\\", L'\\', true, L"", L"", 0},  // ends in the separator: no source name
       {L"\\a.avi", L'\\', true, L"", L"", 1},  // separator before index 2
       {L"/home/u/clip.avi", L'/', false, L"/home/u/", L"clip_normal", 1},
       {L"/clip.avs", L'/', false, L"/", L"clip_normal", 2},
       {L"rel/clip.avi", L'/', true, L"", L"", 1},  // not absolute
-      {L"/home/u/", L'/', true, L"", L"", 2},
+      {L"/home/u/", L'/', true, L"", L"", 0},
       {L"/a.b/clip.avi", L'/', false, L"/a.b/", L"clip_normal", 1},
+      {L"/v/phone.MOV", L'/', false, L"/v/", L"phone_normal", 3},
+      {L"/v/a.b.webm", L'/', false, L"/v/", L"a.b_normal", 3},
   };
   for (const CreationCase& c : cases) {
     SCOPED_TRACE(n_system::ToUtf8(c.path));

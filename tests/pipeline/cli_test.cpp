@@ -220,8 +220,12 @@ TEST_F(Cli, UsageErrors) {
       {Config() + " --json " + Quote(folder_.Path() / "clip.avi"), "--json goes with --dry-run"},
       {Config() + " --frobnicate " + Quote(folder_.Path() / "clip.avi"),
        "unknown option --frobnicate"},
-      {Config() + " " + Quote(folder_.Path() / "notes.txt"), "nothing to encode"},
-      {"probe", "name one .avi or .avs file"},
+      {Config() + " " + Quote(folder_.Path() / "notes.txt"),
+       "notes.txt: not a folder, nor a source file (see kivo-encoder encode --help)\n"},
+      {Config() + " " + Quote(folder_.Path() / "notes.txt"),
+       "nothing to encode: no source file found"},
+      {"probe", "name one source file"},
+      {"probe " + Quote(folder_.Path() / "notes.txt"), "name one source file"},
       {"encdoe", "unknown command"},
   };
   for (const auto& c : cases) {

@@ -142,13 +142,17 @@ void MainDialog::BrowseForSources() {
     ready = SUCCEEDED(dialog->SetOptions(FOS_STRICTFILETYPES | FOS_PICKFOLDERS |
                                          FOS_FORCEFILESYSTEM | FOS_ALLOWMULTISELECT));
   } else {
-    const COMDLG_FILTERSPEC types[] = {{UiText(IDS_FILTER_SUPPORTED), L"*.avi;*.avs"},
+    // The patterns come from the kind rule, so the dialog offers exactly what AddFile takes.
+    const std::wstring supported = SupportedPattern();
+    const std::wstring video = VideoFilePattern();
+    const COMDLG_FILTERSPEC types[] = {{UiText(IDS_FILTER_SUPPORTED), supported.c_str()},
+                                       {UiText(IDS_FILTER_VIDEO), video.c_str()},
                                        {UiText(IDS_FILTER_AVI), L"*.avi"},
                                        {UiText(IDS_FILTER_AVS), L"*.avs"}};
     ready = SUCCEEDED(dialog->SetOptions(FOS_STRICTFILETYPES | FOS_FORCEFILESYSTEM |
                                          FOS_ALLOWMULTISELECT)) &&
             SUCCEEDED(dialog->SetDefaultExtension(L".avi")) &&
-            SUCCEEDED(dialog->SetFileTypes(3, types));
+            SUCCEEDED(dialog->SetFileTypes(ARRAYSIZE(types), types));
   }
   IShellItemArray* items = nullptr;
   DWORD n = 0;
@@ -177,14 +181,15 @@ void MainDialog::AddCommandLineSources() {
 }
 
 void MainDialog::AddPath(const std::wstring& path) {
-  const SourceWalk walk = WalkSources({path});
+  // Earlier results of any loaded preset are left out of a dropped folder, not of a file.
+  const SourceWalk walk = WalkSources({path}, ResultEndingsOf(configuration_.presets));
   for (const std::wstring& source : walk.sources) AddFile(source);
   // The window has no console to name them in: their tasks fail at once and say why.
   for (const std::wstring& source : walk.notRegular) AddFile(source);
 }
 
 void MainDialog::AddFile(const std::wstring& path) {
-  if (!n_system::HasExtension(path, L"AVI") && !n_system::HasExtension(path, L"AVS")) return;
+  if (!IsSourceName(path)) return;
   for (const Preset& preset : configuration_.presets) {
     if (!preset.on) continue;
     queue_.AddTask(&preset, path);

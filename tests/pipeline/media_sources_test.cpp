@@ -1,0 +1,114 @@
+// Media files (MP4, Matroska...) made with ffmpeg go through the whole pipeline as AVI files do:
+// encoded end to end, read through a link that keeps their extension, and a folder's earlier
+// results left out of a walk.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "pipeline_support.h"
+
+namespace n_pov::n_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFrames = 50;  // 2 s at 25 frames per second
+constexpr double kSeconds = 2.0;
+
+// H.264 and AAC in the container the name asks for.
+void MakeMediaFile(const fs::path& path) {
+  std::string out;
+  const int status = Shell(
+      "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=2 -f lavfi -i "
+      "sine=frequency=440:sample_rate=48000:duration=2 -c:v libx264 -preset ultrafast "
+      "-pix_fmt yuv420p -c:a aac -b:a 64k " +
+          Quote(path) + " 2>&1",
+      &out);
+  ASSERT_EQ(status, 0) << out;
+}
+
+// The first audio stream decoded (edit lists honoured, as a player does), in seconds.
+double DecodedAudioSeconds(const fs::path& path) {
+  std::string out;
+  const int status = Shell(
+      "ffmpeg -v error -i " + Quote(path) + " -map 0:a:0 -ac 1 -ar 48000 -f s16le - | wc -c", &out);
+  EXPECT_EQ(status, 0) << out;
+  return std::stod(out) / 2 / 48000;
+}
+
+struct CliRun {
+  int status;
+  std::string out;
+};
+
+CliRun RunCli(const fs::path& config, const std::string& arguments) {
+  CliRun run;
+  run.status = Shell(
+      "timeout -k 5 120 " + Quote(KIVO_ENCODER) + " " + Quote(config) + " " + arguments + " 2>&1",
+      &run.out);
+  return run;
+}
+
+TEST(MediaSources, AnMp4FolderIsEncodedAndItsEarlierResultsAreLeftOut) {
+  MountedFolder folder;
+  const fs::path in = folder.Path() / "in";
+  fs::create_directories(in);
+  const fs::path config = folder.Path() / "test.config.xml";
+  std::ofstream(config) << kFastConsoleConfig;
+  MakeMediaFile(in / "clip.mp4");
+  fs::copy_file(in / "clip.mp4", in / "old_fast.mp4");  // what "fast" made of "old" before
+  fs::create_directories(in / "sub");
+  fs::copy_file(in / "clip.mp4", in / "sub" / "older_fast.mp4");
+
+  const CliRun run = RunCli(config, Quote(in));
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("left out " + (in / "old_fast.mp4").string() +
+                         " and 1 more: named like a preset's result (name one to encode it)\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("1 done, 0 failed"), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(in / "old_fast_fast.mp4"));
+  EXPECT_FALSE(fs::exists(in / "sub" / "older_fast_fast.mp4"));
+  const fs::path result = in / "clip_fast.mp4";
+  EXPECT_EQ(VideoFrames(result), kFrames);
+  EXPECT_NEAR(DecodedAudioSeconds(result), kSeconds, 0.06);
+  EXPECT_EQ(CountType(ProbeStreams(result), "audio"), 1);
+
+  // Named directly, an earlier result is a source like any other.
+  const CliRun named = RunCli(config, Quote(in / "old_fast.mp4"));
+  ASSERT_EQ(named.status, 0) << named.out;
+  EXPECT_EQ(VideoFrames(in / "old_fast_fast.mp4"), kFrames);
+}
+
+// The proxy reads a Matroska source through "src.mkv", never a link that calls it an AVI.
+TEST(MediaSources, TheSourceLinkKeepsTheSourcesExtension) {
+  MountedFolder folder;
+  if (!folder.Mounted()) {
+    GTEST_SKIP() << "needs a file system of its own for its temporary folder";
+  }
+  const fs::path source = folder.Path() / "Phone.MKV";
+  MakeMediaFile(folder.Path() / "made.mkv");
+  fs::rename(folder.Path() / "made.mkv", source);
+  const fs::path temp = TempFolderOf(source);
+  Preset preset = FastPreset(L"p");
+  TaskQueue queue(false);
+  queue.AddTask(&preset, Wide(source));
+  ASSERT_EQ(queue.TaskAt(0).sourceKind, kSourceMedia);
+  bool sawMkv = false, sawAvi = false;
+  RunQueue(queue, 120, [&](const TaskQueue&) {
+    sawMkv = sawMkv || fs::exists(temp / "src.mkv");
+    sawAvi = sawAvi || fs::exists(temp / "src.avi");
+    return false;
+  });
+  ASSERT_EQ(queue.TaskAt(0).state, kDone) << Narrow(queue.TaskAt(0).statusText);
+  EXPECT_TRUE(sawMkv);
+  EXPECT_FALSE(sawAvi);
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_TRUE(fs::exists(source));
+  const fs::path result = folder.Path() / "Phone_p.mp4";
+  EXPECT_EQ(VideoFrames(result), kFrames);
+}
+
+}  // namespace
+}  // namespace n_pov::n_test
