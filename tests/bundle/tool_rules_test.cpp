@@ -1,10 +1,12 @@
 // The decisions inside the bundled tools, without processes: the proxy's request record
 // and raw layouts, the WAV stream between proxy and AAC encoder, the command lines of the
-// AAC encoder, the muxer and the encoder entries, and the muxer's picture times.
+// AAC encoder, the muxer and the encoder entries, the muxer's picture times, and the gapless
+// tag between the AAC encoder and the muxer.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "bundle/common/gapless_tag.h"
 #include "bundle/neroaac/aac_options.h"
 #include "bundle/encoders/encoder_launch.h"
 #include "bundle/zizivav/media_formats.h"
@@ -382,6 +384,29 @@ TEST(AacCommandLine, ParsesThePresetOptionsAndRefusesTheRest) {
   EXPECT_EQ(n_aac::QualityBitrate(1.0, 1), 160000u);
   EXPECT_EQ(n_aac::QualityBitrate(0.0, 2), 32000u);
   EXPECT_EQ(n_aac::QualityBitrate(0.25, 6), 240000u);
+}
+
+TEST(GaplessTag, ReadsWhatTheEncoderWritesAndTheCommonSpellings) {
+  n_tools::t_GaplessInfo written{1024, 512, 192000};
+  n_tools::t_GaplessInfo read;
+  ASSERT_TRUE(n_tools::ParseGaplessTag(n_tools::FormatGaplessTag(written), read));
+  EXPECT_EQ(read.priming, 1024u);
+  EXPECT_EQ(read.padding, 512u);
+  EXPECT_EQ(read.samples, 192000u);
+  // The hex is upper case, as other encoders write it; lower case is read too.
+  EXPECT_EQ(n_tools::FormatGaplessTag({0x840, 0x1CA, 0x3F31F6}).substr(0, 44),
+            " 00000000 00000840 000001CA 00000000003F31F6");
+  ASSERT_TRUE(n_tools::ParseGaplessTag(" 00000000 00000840 000001ca 00000000003f31f6", read));
+  EXPECT_EQ(read.priming, 0x840u);
+  EXPECT_EQ(read.padding, 0x1CAu);
+  EXPECT_EQ(read.samples, 0x3F31F6u);
+  for (const char* bad : {"", " 00000000 00000840 000001CA", " 00000000 0000084G 000001CA 0000000000000001",
+                          " 00000000 100000840 000001CA 0000000000000001",
+                          " 00000000 00000840 000001CA 0000000000000000"}) {
+    n_tools::t_GaplessInfo untouched{1, 2, 3};
+    EXPECT_FALSE(n_tools::ParseGaplessTag(bad, untouched)) << '"' << bad << '"';
+    EXPECT_EQ(untouched.samples, 3u) << "a refused tag leaves the info as it was";
+  }
 }
 
 TEST(MuxCommandLine, SplitsTheRateFromThePath) {

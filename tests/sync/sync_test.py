@@ -13,8 +13,11 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import sync_check  # noqa: E402
+from lossless_config import LOSSLESS_CONFIG  # noqa: E402
 
 ARGS = None
 WORK = tempfile.TemporaryDirectory(prefix="kivo-sync-test-")
@@ -43,6 +46,48 @@ class CheckerTest(unittest.TestCase):
                 self.assertEqual(len(offsets), 2, beeps)
                 for offset in offsets:
                     self.assertAlmostEqual(offset, expected, delta=2.0)
+
+
+def stream_durations(path):
+    """The duration of each stream as a player shows it (edit lists applied), in seconds."""
+    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=duration", "-of", "csv=p=0", path],
+                         check=True, capture_output=True, text=True).stdout
+    return [float(line) for line in out.split()]
+
+
+def encode(source):
+    """A whole task of the console program; returns the result's path."""
+    config = work_path("sync.xml")
+    with open(config, "w") as f:
+        f.write(LOSSLESS_CONFIG)
+    done = subprocess.run([ARGS.program, "encode", config, "--preset", "lossless", source],
+                          capture_output=True, timeout=600)
+    result = os.path.splitext(source)[0] + "_ll.mp4"
+    if done.returncode != 0 or not os.path.exists(result):
+        raise AssertionError("the task failed: " + done.stdout.decode(errors="replace")
+                             + done.stderr.decode(errors="replace"))
+    return result
+
+
+class ProgramTest(unittest.TestCase):
+    """Whole tasks: each beep within TOLERANCE_MS of its flash in the MP4."""
+
+    def assert_in_sync(self, result, flashes_expected):
+        flashes, beeps, offsets = sync_check.measure(result)
+        self.assertEqual(len(flashes), flashes_expected, flashes)
+        self.assertEqual(len(offsets), flashes_expected, beeps)
+        for offset in offsets:
+            self.assertLessEqual(abs(offset), TOLERANCE_MS, offsets)
+
+    def test_aac_priming_and_padding_are_cut(self):
+        # 4 s at 48 kHz is 187.5 AAC frames: the last one is half padding.
+        source = sync_check.make_source(work_path("primed.avi"), ["-c:v", "ffv1", "-c:a", "pcm_s16le"],
+                                        times=(1.0, 3.0), duration=4.0)
+        result = encode(source)
+        self.assert_in_sync(result, 2)
+        video, audio = stream_durations(result)
+        self.assertAlmostEqual(video, 4.0, delta=0.001)
+        self.assertAlmostEqual(audio, 4.0, delta=0.001, msg="the audio is as long as the source's")
 
 
 def main():
