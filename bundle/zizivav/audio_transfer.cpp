@@ -1,6 +1,8 @@
 // Request 1: one audio stream, decoded, as a WAV stream of unknown length on standard
 // output. Samples keep the depth and kind the probe announced (media_formats.h); the
-// conversion is done here because the proxy ships without a resampling library.
+// conversion is done here because the proxy ships without a resampling library. Samples
+// are placed by their time stamps against the source's origin (timeline.h): silence where
+// the stream starts late or has a hole, a cut where it starts early or overlaps itself.
 #include <vector>
 
 #include "bundle/zizivav/jobs.h"
@@ -8,6 +10,7 @@
 #include "bundle/zizivav/media_source.h"
 #include "bundle/zizivav/proxy_log.h"
 #include "bundle/zizivav/stdio_channel.h"
+#include "bundle/zizivav/timeline.h"
 
 namespace n_pov::n_proxy {
 
@@ -15,7 +18,9 @@ namespace {
 
 class t_AudioWriter {
  public:
-  explicit t_AudioWriter(std::uint64_t expected) : expected_(expected) {}
+  // `origin` in the stream's time base; AV_NOPTS_VALUE: samples go out as they come.
+  t_AudioWriter(std::uint64_t expected, const AVStream* stream, std::int64_t origin)
+      : expected_(expected), timeBase_(stream->time_base), origin_(origin) {}
 
   // False ends the transfer; `exit_` then says why.
   bool Write(const AVFrame* frame) {
@@ -40,8 +45,20 @@ class t_AudioWriter {
       exit_ = kExitBadStream;
       return false;
     }
-    InterleaveSamples(frame->extended_data, format, channels, frame->nb_samples, layout_, buffer_);
-    written_ += static_cast<std::uint64_t>(frame->nb_samples);
+    const t_SampleFit fit = Fit(frame);
+    if (fit.cut >= frame->nb_samples) return true;
+    const int cut = static_cast<int>(fit.cut);
+    const int count = frame->nb_samples - cut;
+    AppendSilence(fit.silence);
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const std::size_t sampleBytes = static_cast<std::size_t>(av_get_bytes_per_sample(format));
+    planes_.clear();
+    for (int c = 0; c < (planar ? channels : 1); ++c) {
+      planes_.push_back(frame->extended_data[c] +
+                        static_cast<std::size_t>(cut) * sampleBytes * (planar ? 1 : channels));
+    }
+    InterleaveSamples(planes_.data(), format, channels, count, layout_, buffer_);
+    written_ += static_cast<std::uint64_t>(count);
     if (!WriteOutput(buffer_.data(), buffer_.size())) {
       LogLine("the reader of the audio stream has gone away");
       exit_ = kExitOutputClosed;
@@ -53,12 +70,38 @@ class t_AudioWriter {
   }
 
   void SetRawBits(int bits) { rawBits_ = bits; }
+
+ private:
+  t_SampleFit Fit(const AVFrame* frame) const {
+    const std::int64_t stamp = frame->best_effort_timestamp;
+    if (origin_ == AV_NOPTS_VALUE || stamp == AV_NOPTS_VALUE) return {};
+    const std::int64_t position = av_rescale_q(stamp - origin_, timeBase_, AVRational{1, rate_});
+    // The first run is placed to the sample; later ones only when they stray by over 2 ms.
+    const std::int64_t slack = written_ == 0 ? 0 : rate_ / 500;
+    return FitSamples(position, static_cast<std::int64_t>(written_), slack);
+  }
+
+  void AppendSilence(std::int64_t samples) {
+    if (samples <= 0) return;
+    // Unsigned 8-bit samples are silent at their middle value.
+    const std::uint8_t zero = layout_.bitsPerSample == 8 ? 0x80 : 0x00;
+    buffer_.insert(buffer_.end(),
+                   static_cast<std::size_t>(samples) * static_cast<std::size_t>(channels_) *
+                       (layout_.bitsPerSample / 8u),
+                   zero);
+    written_ += static_cast<std::uint64_t>(samples);
+  }
+
+ public:
   bool Started() const { return started_; }
   std::uint64_t Written() const { return written_; }
   int ExitCode() const { return exit_; }
 
  private:
   std::uint64_t expected_;
+  AVRational timeBase_;
+  std::int64_t origin_;
+  std::vector<const std::uint8_t*> planes_;
   std::uint64_t written_ = 0;
   bool started_ = false;
   int rawBits_ = 0;
@@ -87,7 +130,7 @@ int RunAudioTransfer(const std::string& path, const AudioStreamInfo& info) {
   }
   DiscardAllBut(input.get(), stream);
   LogLine("transferring audio stream #" + std::to_string(info.streamNumber));
-  t_AudioWriter writer(info.sampleCount);
+  t_AudioWriter writer(info.sampleCount, stream, OriginIn(SourceOrigin(input.get()), stream));
   writer.SetRawBits(stream->codecpar->bits_per_raw_sample);
   ReportProgress(0, info.sampleCount);
   auto write = [&writer](const AVFrame* frame) { return writer.Write(frame); };

@@ -1,9 +1,10 @@
 // The decisions inside the bundled tools, without processes: the proxy's request record
 // and raw layouts, the WAV stream between proxy and AAC encoder, the command lines of the
 // AAC encoder, the muxer and the encoder entries, the muxer's picture times, and the gapless
-// tag between the AAC encoder and the muxer.
+// tag between the AAC encoder and the muxer, and the proxy's timeline.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "bundle/common/gapless_tag.h"
@@ -13,6 +14,7 @@
 #include "bundle/lsmash/mux_options.h"
 #include "bundle/lsmash/picture_order.h"
 #include "bundle/zizivav/request.h"
+#include "bundle/zizivav/timeline.h"
 #include "bundle/neroaac/wav_reader.h"
 #include "tests/support/streams.h"
 
@@ -406,6 +408,49 @@ TEST(GaplessTag, ReadsWhatTheEncoderWritesAndTheCommonSpellings) {
     n_tools::t_GaplessInfo untouched{1, 2, 3};
     EXPECT_FALSE(n_tools::ParseGaplessTag(bad, untouched)) << '"' << bad << '"';
     EXPECT_EQ(untouched.samples, 3u) << "a refused tag leaves the info as it was";
+  }
+}
+
+TEST(ProxyTimeline, OriginFollowsTheVideoGridAndReachesBackForEarlyAudio) {
+  constexpr std::int64_t kNone = INT64_MIN;
+  constexpr std::int64_t kFrame = 40000;  // 25 fps, in microseconds
+  struct {
+    std::int64_t video, audio, origin;
+    const char* why;
+  } cases[] = {
+      {1'000'000, 1'000'000, 1'000'000, "same start"},
+      {1'000'000, 1'300'000, 1'000'000, "audio late: silence goes before it"},
+      {1'320'000, 1'000'000, 1'000'000, "audio 8 frames early: the first picture shows 8 slots"},
+      {1'019'000, 1'000'000, 1'019'000, "under half a frame early: that audio is cut"},
+      {1'021'000, 1'000'000, 981'000, "over half a frame early: one slot more"},
+      {10'001'400'000, 10'001'378'667, 10'001'360'000, "MPEG-TS clock, 21 ms of AAC priming ahead"},
+      {-7000, 0, -7000, "negative starts"},
+      {kNone, 500'000, 500'000, "no video: the audio's own start"},
+      {500'000, kNone, 500'000, "no audio"},
+      {kNone, kNone, kNone, "nothing known"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(n_proxy::TimelineOrigin(c.video, c.audio, kFrame), c.origin) << c.why;
+  }
+}
+
+TEST(ProxyTimeline, SamplesAreMovedOnlyWhenTheyStrayBeyondTheSlack) {
+  struct {
+    std::int64_t position, written, slack, silence, cut;
+    const char* why;
+  } cases[] = {
+      {14400, 0, 0, 14400, 0, "a stream starting 0.3 s late"},
+      {-336, 0, 0, 0, 336, "a stream starting 7 ms early"},
+      {0, 0, 0, 0, 0, "on time"},
+      {48048, 48000, 96, 0, 0, "a time stamp rounded to the millisecond"},
+      {47952, 48000, 96, 0, 0, "rounded the other way"},
+      {62400, 48000, 96, 14400, 0, "a hole of 0.3 s"},
+      {47000, 48000, 96, 0, 1000, "an overlap"},
+  };
+  for (const auto& c : cases) {
+    const n_proxy::t_SampleFit fit = n_proxy::FitSamples(c.position, c.written, c.slack);
+    EXPECT_EQ(fit.silence, c.silence) << c.why;
+    EXPECT_EQ(fit.cut, c.cut) << c.why;
   }
 }
 

@@ -37,28 +37,41 @@ def beep_expression(times):
     return f"0.5*sin(2*PI*1000*t)*gt({parts},0)"
 
 
-def source_inputs(times, duration=4.0, rate="25", size="160x120"):
+def source_inputs(times, duration=4.0, rate="25", size="160x120", video_chain="", audio_chain="",
+                  audio_duration=None):
     """ffmpeg input arguments for the flash-and-beep clip; the flash frame is the one
-    whose time slot starts at each time (times should fall on frame boundaries)."""
+    whose time slot starts at each time (times should fall on frame boundaries).
+    video_chain and audio_chain are filters appended to each stream's generator (",trim=..."):
+    trims that keep time stamps make a stream start late, aselect leaves holes."""
     frames = "+".join(f"eq(n,round({t}*{rate}))" for t in times)
     video = (f"color=black:size={size}:rate={rate}:duration={duration},"
-             f"drawbox=color=white:t=fill:enable='{frames}',format=yuv420p")
-    audio = f"aevalsrc='{beep_expression(times)}':s={SAMPLE_RATE}:d={duration}"
+             f"drawbox=color=white:t=fill:enable='{frames}',format=yuv420p{video_chain}")
+    audio = (f"aevalsrc='{beep_expression(times)}':s={SAMPLE_RATE}:d={audio_duration or duration}"
+             f"{audio_chain}")
     return ["-f", "lavfi", "-i", video, "-f", "lavfi", "-i", audio]
 
 
-def make_source(path, output_args, times=(1.0, 3.0), duration=4.0, rate="25"):
-    ffmpeg("-v", "error", *source_inputs(times, duration, rate), *output_args, path)
+def make_source(path, output_args, times=(1.0, 3.0), duration=4.0, rate="25", **chains):
+    # -copyts: streams keep the times their generators give them (a trimmed one starts late).
+    ffmpeg("-v", "error", "-copyts", *source_inputs(times, duration, rate, **chains), *output_args, path)
     return path
 
 
+def _shown_times(stderr, name):
+    """The pts (microseconds, after settb=AVTB) of every frame a showinfo filter logged."""
+    return [int(m.group(1)) / 1e6 for m in
+            re.finditer(r"Parsed_" + name + r"_\d+ @ [^]]*\] n:\s*\d+ pts:\s*(-?\d+)", stderr)]
+
+
+# -copyts: the streams' own time stamps, on the clock they share in the file (ffmpeg would
+# otherwise shift each stream on its own for some containers, MPEG-TS among them). Edit
+# lists and encoder priming are still applied, by the demuxer and the decoder.
 def _video_flashes(path, work):
     raw = os.path.join(work, "v.gray")
-    done = ffmpeg("-v", "info", "-i", path, "-map", "0:v:0", "-an",
-                  "-vf", f"scale={THUMB}:{THUMB},format=gray,showinfo", "-fps_mode", "passthrough",
-                  "-f", "rawvideo", raw, capture=True)
-    times = [float(m.group(1)) for m in
-             re.finditer(r"Parsed_showinfo.*? pts_time:\s*(-?[0-9.]+)", done.stderr.decode(errors="replace"))]
+    done = ffmpeg("-v", "info", "-copyts", "-i", path, "-map", "0:v:0", "-an",
+                  "-vf", f"settb=AVTB,scale={THUMB}:{THUMB},format=gray,showinfo",
+                  "-fps_mode", "passthrough", "-f", "rawvideo", raw, capture=True)
+    times = _shown_times(done.stderr.decode(errors="replace"), "showinfo")
     with open(raw, "rb") as f:
         data = f.read()
     size = THUMB * THUMB
@@ -75,11 +88,14 @@ def _video_flashes(path, work):
 
 def _audio_onsets(path, work):
     raw = os.path.join(work, "a.s16")
-    # aresample's async mode places samples by their time stamps on a timeline starting at
-    # 0, as a player does: silence where audio starts late or has a gap, a cut where it
-    # starts early. ffmpeg puts both streams on the same clock before this.
-    ffmpeg("-v", "error", "-i", path, "-map", "0:a:0", "-vn",
-           "-af", f"aresample={SAMPLE_RATE}:async=1:first_pts=0", "-ac", "1", "-f", "s16le", raw)
+    # aresample's async mode places samples by their time stamps, as a player does: silence
+    # where the audio has a hole, a cut where it overlaps itself.
+    done = ffmpeg("-v", "info", "-copyts", "-i", path, "-map", "0:a:0", "-vn",
+                  "-af", f"asettb=AVTB,ashowinfo,aresample={SAMPLE_RATE}:async=1:min_hard_comp=0.005",
+                  "-ac", "1", "-f", "s16le", raw, capture=True)
+    shown = _shown_times(done.stderr.decode(errors="replace"), "ashowinfo")
+    if not shown:
+        raise RuntimeError("no audio decoded")
     with open(raw, "rb") as f:
         data = f.read()
     samples = struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2])
@@ -88,7 +104,7 @@ def _audio_onsets(path, work):
     for i, s in enumerate(samples):
         if abs(s) >= LOUD:
             if quiet >= need_quiet:
-                onsets.append(i / SAMPLE_RATE)
+                onsets.append(shown[0] + i / SAMPLE_RATE)
             quiet = 0
         else:
             quiet += 1

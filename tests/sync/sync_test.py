@@ -55,18 +55,39 @@ def stream_durations(path):
     return [float(line) for line in out.split()]
 
 
-def encode(source):
-    """A whole task of the console program; returns the result's path."""
+def encode(*sources):
+    """Whole tasks of the console program, one per source; returns the results' paths."""
     config = work_path("sync.xml")
     with open(config, "w") as f:
         f.write(LOSSLESS_CONFIG)
-    done = subprocess.run([ARGS.program, "encode", config, "--preset", "lossless", source],
-                          capture_output=True, timeout=600)
-    result = os.path.splitext(source)[0] + "_ll.mp4"
-    if done.returncode != 0 or not os.path.exists(result):
-        raise AssertionError("the task failed: " + done.stdout.decode(errors="replace")
+    done = subprocess.run([ARGS.program, "encode", config, "--preset", "lossless", *sources],
+                          capture_output=True, timeout=900)
+    results = [os.path.splitext(source)[0] + "_ll.mp4" for source in sources]
+    if done.returncode != 0 or not all(os.path.exists(r) for r in results):
+        raise AssertionError("a task failed: " + done.stdout.decode(errors="replace")
                              + done.stderr.decode(errors="replace"))
-    return result
+    return results
+
+
+X264 = ["-c:v", "libx264", "-preset", "ultrafast"]
+LOSSLESS = ["-c:v", "ffv1", "-c:a", "pcm_s16le"]
+
+# name -> (container, ffmpeg output arguments, source chains, the result's audio length in s).
+# The clip is 4 s of video at 25 frames per second, flashes and beeps at 1 s and 3 s; a
+# stream that "starts late" has its first 0.3 s cut with its time stamps kept.
+TIMING_CASES = {
+    "avi_video_late": ("avi", LOSSLESS, dict(video_chain=",trim=start=0.32"), 4.0),
+    "avi_audio_runs_on": ("avi", LOSSLESS, dict(audio_duration=6), 6.0),
+    "mp4_audio_late": ("mp4", X264 + ["-c:a", "aac"], dict(audio_chain=",atrim=start=0.3"), 4.0),
+    "mp4_video_late": ("mp4", X264 + ["-c:a", "aac"], dict(video_chain=",trim=start=0.32"), 4.0),
+    "mkv_audio_late": ("mkv", X264 + ["-c:a", "aac"], dict(audio_chain=",atrim=start=0.3"), 4.0),
+    # Opus carries a codec delay that Matroska stores apart from the time stamps
+    "mkv_video_late_opus": ("mkv", X264 + ["-c:a", "libopus"], dict(video_chain=",trim=start=0.32"), 4.0),
+    # 0.3 s of audio packets missing between the two beeps
+    "mkv_audio_hole": ("mkv", LOSSLESS, dict(audio_chain=",aselect='not(between(t,2,2.3))'"), 4.0),
+    "ts_clock_offset": ("ts", X264 + ["-c:a", "aac", "-output_ts_offset", "10000"],
+                        dict(audio_chain=",atrim=start=0.3"), 4.0),
+}
 
 
 class ProgramTest(unittest.TestCase):
@@ -81,13 +102,29 @@ class ProgramTest(unittest.TestCase):
 
     def test_aac_priming_and_padding_are_cut(self):
         # 4 s at 48 kHz is 187.5 AAC frames: the last one is half padding.
-        source = sync_check.make_source(work_path("primed.avi"), ["-c:v", "ffv1", "-c:a", "pcm_s16le"],
-                                        times=(1.0, 3.0), duration=4.0)
-        result = encode(source)
+        source = sync_check.make_source(work_path("primed.avi"), LOSSLESS, times=(1.0, 3.0), duration=4.0)
+        (result,) = encode(source)
         self.assert_in_sync(result, 2)
         video, audio = stream_durations(result)
         self.assertAlmostEqual(video, 4.0, delta=0.001)
         self.assertAlmostEqual(audio, 4.0, delta=0.001, msg="the audio is as long as the source's")
+
+    def test_streams_that_start_apart_or_have_holes(self):
+        # The console program takes .avi names only: the other containers travel under one,
+        # and FFmpeg tells them by their content.
+        sources = {}
+        for name, (container, output, chains, _) in TIMING_CASES.items():
+            made = sync_check.make_source(work_path(f"{name}.{container}"), output, **chains)
+            sources[name] = work_path(f"{name}.{container}.avi")
+            os.replace(made, sources[name])
+        results = dict(zip(sources, encode(*sources.values())))
+        for name, result in results.items():
+            with self.subTest(name):
+                self.assert_in_sync(result, 2)
+                video, audio = stream_durations(result)
+                self.assertAlmostEqual(video, 4.0, delta=0.001, msg="every frame, none invented")
+                # Decoded AAC sources bring their own end padding (up to one frame).
+                self.assertAlmostEqual(audio, TIMING_CASES[name][3], delta=0.025)
 
 
 def main():
