@@ -132,7 +132,7 @@ int RunProbe(const std::string& path) {
         LogLine("stream #" + std::to_string(i) + ": unknown picture format");
         continue;
       }
-      AVRational rate = GridFrameRate(stream);
+      AVRational rate = GridFrameRate(context, stream);
       VideoStreamInfo info{};
       info.fpsNumerator = static_cast<std::uint32_t>(rate.num);
       info.fpsDenominator = static_cast<std::uint32_t>(rate.den);

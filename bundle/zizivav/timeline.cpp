@@ -1,6 +1,8 @@
 #include "bundle/zizivav/timeline.h"
 
 #include <climits>
+#include <cmath>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,8 +22,30 @@ bool IsTimelineStream(const AVStream* stream) {
 
 }  // namespace
 
-AVRational GridFrameRate(const AVStream* stream) {
-  if (stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0) return stream->r_frame_rate;
+AVRational ChooseGridRate(AVRational guessed, AVRational average) {
+  const bool haveGuess = guessed.num > 0 && guessed.den > 0;
+  const bool haveAverage = average.num > 0 && average.den > 0;
+  if (!haveAverage) return haveGuess ? guessed : AVRational{0, 0};
+  // guessed <= 1.5 * average, in integers: 2 * g.num * a.den <= 3 * a.num * g.den
+  if (haveGuess && 2 * static_cast<std::int64_t>(guessed.num) * average.den <=
+                       3 * static_cast<std::int64_t>(average.num) * guessed.den) {
+    return guessed;
+  }
+  static const AVRational kCommonRates[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001},
+                                            {30, 1},       {50, 1}, {60000, 1001}, {60, 1}};
+  const double wanted = av_q2d(average);
+  AVRational nearest = kCommonRates[0];
+  for (const AVRational& rate : kCommonRates) {
+    if (std::fabs(av_q2d(rate) - wanted) < std::fabs(av_q2d(nearest) - wanted)) nearest = rate;
+  }
+  return nearest;
+}
+
+AVRational GridFrameRate(const AVFormatContext* input, const AVStream* stream) {
+  const bool avi = std::strcmp(input->iformat->name, "avi") == 0;
+  AVRational rate = avi ? stream->r_frame_rate
+                        : ChooseGridRate(stream->r_frame_rate, stream->avg_frame_rate);
+  if (rate.num > 0 && rate.den > 0) return rate;
   if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) {
     return stream->avg_frame_rate;
   }
@@ -44,7 +68,7 @@ std::int64_t SourceOrigin(const AVFormatContext* input) {
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
       if (videoStart != INT64_MIN) continue;  // the first video stream sets the grid
       videoStart = start;
-      const AVRational rate = GridFrameRate(stream);
+      const AVRational rate = GridFrameRate(input, stream);
       frame = av_rescale_q(1, AVRational{rate.den, rate.num}, AV_TIME_BASE_Q);
     } else if (audioStart == INT64_MIN || start < audioStart) {
       audioStart = start;

@@ -15,8 +15,14 @@ extern "C" {
 
 namespace n_pov::n_proxy {
 
-// The rate of a video stream's frame grid.
-AVRational GridFrameRate(const AVStream* stream);
+// The rate of a video stream's frame grid. An AVI's is the rate its header stores. Elsewhere
+// time stamps may come at any pace (phones and screen recorders write variable rates), so
+// the grid is FFmpeg's guess (the stream's r_frame_rate, from the shortest common frame
+// spacing) unless that is over 1.5 times the average rate, where a grid that fine would
+// mostly repeat pictures: then the average, rounded to the nearest common rate.
+AVRational GridFrameRate(const AVFormatContext* input, const AVStream* stream);
+// The choice above on the two rates; a rate with a zero term is unknown.
+AVRational ChooseGridRate(AVRational guessed, AVRational average);
 
 // The origin, in microseconds, from the streams' starts (INT64_MIN where a stream kind is
 // absent or its start unknown) and the video's frame duration; INT64_MIN when neither start

@@ -434,6 +434,30 @@ TEST(ProxyTimeline, OriginFollowsTheVideoGridAndReachesBackForEarlyAudio) {
   }
 }
 
+TEST(ProxyTimeline, GridRateIsTheGuessUnlessItIsFarAboveTheAverage) {
+  struct {
+    AVRational guessed, average, grid;
+    const char* why;
+  } cases[] = {
+      {{25, 1}, {25, 1}, {25, 1}, "constant rate"},
+      {{30000, 1001}, {2997, 100}, {30000, 1001}, "constant rate, average rounded"},
+      {{50, 1}, {75, 2}, {50, 1}, "a quarter of the frames left out: 1.33 times"},
+      {{30, 1}, {20, 1}, {30, 1}, "exactly 1.5 times"},
+      {{60, 1}, {41, 1}, {60, 1}, "under 1.5 times"},
+      {{60, 1}, {39, 1}, {30, 1}, "over 1.5 times: the common rate nearest the average"},
+      {{50, 1}, {475, 88}, {24000, 1001}, "a screen recorder's 5.4 fps: the lowest common rate"},
+      {{120, 1}, {57, 1}, {60000, 1001}, "a phone's 120 fps bursts over 57 on average"},
+      {{90000, 1}, {26, 1}, {25, 1}, "a guess from time stamp jitter"},
+      {{0, 0}, {25, 1}, {25, 1}, "no guess"},
+      {{25, 1}, {0, 0}, {25, 1}, "no average"},
+  };
+  for (const auto& c : cases) {
+    const AVRational grid = n_proxy::ChooseGridRate(c.guessed, c.average);
+    EXPECT_EQ(grid.num, c.grid.num) << c.why;
+    EXPECT_EQ(grid.den, c.grid.den) << c.why;
+  }
+}
+
 TEST(ProxyTimeline, SamplesAreMovedOnlyWhenTheyStrayBeyondTheSlack) {
   struct {
     std::int64_t position, written, slack, silence, cut;

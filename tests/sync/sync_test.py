@@ -126,6 +126,30 @@ class ProgramTest(unittest.TestCase):
                 # Decoded AAC sources bring their own end padding (up to one frame).
                 self.assertAlmostEqual(audio, TIMING_CASES[name][3], delta=0.025)
 
+    def test_variable_frame_rates(self):
+        # (name, frames kept of a 50 fps clip, the result's grid, its frame count)
+        cases = [
+            # a quarter left out: FFmpeg's guess (50) is within 1.5 times the average (37.5)
+            ("vfr_gap", "lt(t,1.5)+gte(t,2.5)", "50/1", 200),
+            # 2 fps with a burst: the average (5.4) is far below the guess, so the lowest
+            # common rate; the last picture at 3.5 s is the last slot (3.5 * 23.976 -> 84)
+            ("vfr_sparse", "eq(mod(n,25),0)+eq(n,50)+eq(n,150)+between(n,160,170)", "24000/1001", 85),
+        ]
+        sources = []
+        for name, kept, _, _ in cases:
+            made = sync_check.make_source(work_path(name + ".mp4"), X264 + ["-c:a", "aac", "-fps_mode", "vfr"],
+                                          rate="50", video_chain=f",select='{kept}'")
+            sources.append(made + ".avi")
+            os.replace(made, sources[-1])
+        for (name, _, grid, frames), result in zip(cases, encode(*sources)):
+            with self.subTest(name):
+                self.assert_in_sync(result, 2)
+                out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-count_frames",
+                                      "-show_entries", "stream=avg_frame_rate,nb_read_frames", "-of", "csv=p=0",
+                                      result], check=True, capture_output=True, text=True).stdout.split(",")
+                self.assertEqual(out[0], grid)
+                self.assertEqual(int(out[1]), frames)
+
 
 def main():
     global ARGS
