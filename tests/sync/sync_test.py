@@ -87,6 +87,9 @@ TIMING_CASES = {
     "mkv_audio_hole": ("mkv", LOSSLESS, dict(audio_chain=",aselect='not(between(t,2,2.3))'"), 4.0),
     "ts_clock_offset": ("ts", X264 + ["-c:a", "aac", "-output_ts_offset", "10000"],
                         dict(audio_chain=",atrim=start=0.3"), 4.0),
+    # the 33-bit clock wraps 1.7 s into the clip
+    "ts_clock_wraps": ("ts", X264 + ["-c:a", "aac", "-output_ts_offset", "95441"],
+                       dict(audio_chain=",atrim=start=0.3"), 4.0),
 }
 
 
