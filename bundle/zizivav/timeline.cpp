@@ -1,6 +1,6 @@
 #include "bundle/zizivav/timeline.h"
 
-#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 

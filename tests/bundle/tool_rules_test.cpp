@@ -4,7 +4,7 @@
 // tag between the AAC encoder and the muxer, and the proxy's timeline.
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "bundle/common/gapless_tag.h"
