@@ -27,6 +27,8 @@ struct t_VideoEntry {
   std::int64_t firstStamp = 0, lastStamp = 0;
 
   void Count(const AVPacket* packet) {
+    // Pictures an edit list cuts off (decoded only as references) are not shown.
+    if (packet->flags & AV_PKT_FLAG_DISCARD) return;
     ++packets;
     std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (stamp == AV_NOPTS_VALUE) return;

@@ -55,6 +55,13 @@ def stream_durations(path):
     return [float(line) for line in out.split()]
 
 
+def frame_count(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-count_frames",
+                          "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path],
+                         check=True, capture_output=True, text=True).stdout
+    return int(out)
+
+
 def encode(*sources):
     """Whole tasks of the console program, one per source; returns the results' paths."""
     config = work_path("sync.xml")
@@ -128,6 +135,16 @@ class ProgramTest(unittest.TestCase):
                 self.assertAlmostEqual(video, 4.0, delta=0.001, msg="every frame, none invented")
                 # Decoded AAC sources bring their own end padding (up to one frame).
                 self.assertAlmostEqual(audio, TIMING_CASES[name][3], delta=0.025)
+
+    def test_an_edit_list_that_cuts_the_start(self):
+        # A cut by stream copy inside a group of pictures: the MP4 keeps the pictures before
+        # the cut for decoding, and its edit list hides them.
+        full = sync_check.make_source(work_path("uncut.mp4"), ["-c:v", "libx264", "-preset", "fast", "-c:a", "aac"])
+        source = work_path("cut.mp4.avi")
+        sync_check.ffmpeg("-v", "error", "-ss", "0.52", "-i", full, "-c", "copy", "-f", "mp4", source)
+        (result,) = encode(source)
+        self.assert_in_sync(result, 2)
+        self.assertEqual(frame_count(result), frame_count(source), "the hidden pictures stay hidden")
 
     def test_variable_frame_rates(self):
         # (name, frames kept of a 50 fps clip, the result's grid, its frame count)
