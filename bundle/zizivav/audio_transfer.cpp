@@ -19,8 +19,11 @@ namespace {
 class t_AudioWriter {
  public:
   // `origin` in the stream's time base; AV_NOPTS_VALUE: samples go out as they come.
-  t_AudioWriter(std::uint64_t expected, const AVStream* stream, std::int64_t origin)
-      : expected_(expected), timeBase_(stream->time_base), origin_(origin) {}
+  t_AudioWriter(std::uint64_t expected, const AVFormatContext* input, const AVStream* stream)
+      : expected_(expected),
+        input_(input),
+        timeBase_(stream->time_base),
+        origin_(OriginIn(SourceOrigin(input), stream)) {}
 
   // False ends the transfer; `exit_` then says why.
   bool Write(const AVFrame* frame) {
@@ -76,8 +79,8 @@ class t_AudioWriter {
     const std::int64_t stamp = frame->best_effort_timestamp;
     if (origin_ == AV_NOPTS_VALUE || stamp == AV_NOPTS_VALUE) return {};
     const std::int64_t position = av_rescale_q(stamp - origin_, timeBase_, AVRational{1, rate_});
-    // The first run is placed to the sample; later ones only when they stray by over 2 ms.
-    const std::int64_t slack = written_ == 0 ? 0 : rate_ / 500;
+    // The first run is placed to the sample, later ones only when they stray too far.
+    const std::int64_t slack = written_ == 0 ? 0 : SampleSlack(input_, rate_);
     return FitSamples(position, static_cast<std::int64_t>(written_), slack);
   }
 
@@ -99,6 +102,7 @@ class t_AudioWriter {
 
  private:
   std::uint64_t expected_;
+  const AVFormatContext* input_;
   AVRational timeBase_;
   std::int64_t origin_;
   std::vector<const std::uint8_t*> planes_;
@@ -130,7 +134,7 @@ int RunAudioTransfer(const std::string& path, const AudioStreamInfo& info) {
   }
   DiscardAllBut(input.get(), stream);
   LogLine("transferring audio stream #" + std::to_string(info.streamNumber));
-  t_AudioWriter writer(info.sampleCount, stream, OriginIn(SourceOrigin(input.get()), stream));
+  t_AudioWriter writer(info.sampleCount, input.get(), stream);
   writer.SetRawBits(stream->codecpar->bits_per_raw_sample);
   ReportProgress(0, info.sampleCount);
   auto write = [&writer](const AVFrame* frame) { return writer.Write(frame); };

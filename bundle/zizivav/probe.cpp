@@ -56,12 +56,10 @@ struct t_AudioEntry {
   t_Decoder decoder;
 };
 
-bool IsAvi(const AVFormatContext* input) { return std::strcmp(input->iformat->name, "avi") == 0; }
-
 // AVI index entries are stamped in frames; when the span they cover agrees with the
 // header's length, both are right (and the count holds when the timeline starts with them).
 bool CountFromAviIndex(AVFormatContext* input, AVStream* stream, std::uint64_t& count) {
-  if (!IsAvi(input)) return false;
+  if (!IsAviSource(input)) return false;
   const std::int64_t origin = OriginIn(SourceOrigin(input), stream);
   if (origin != AV_NOPTS_VALUE && origin != 0) return false;
   int entries = avformat_index_get_entries_count(stream);
@@ -76,7 +74,7 @@ bool CountFromAviIndex(AVFormatContext* input, AVStream* stream, std::uint64_t& 
 
 bool CountPcmFromAviIndex(AVFormatContext* input, AVStream* stream, int bytesPerFrame,
                           std::uint64_t& count) {
-  if (!IsAvi(input) || bytesPerFrame <= 0) return false;
+  if (!IsAviSource(input) || bytesPerFrame <= 0) return false;
   int entries = avformat_index_get_entries_count(stream);
   if (entries <= 0) return false;
   std::uint64_t bytes = 0;

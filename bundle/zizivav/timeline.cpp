@@ -22,6 +22,10 @@ bool IsTimelineStream(const AVStream* stream) {
 
 }  // namespace
 
+bool IsAviSource(const AVFormatContext* input) {
+  return std::strcmp(input->iformat->name, "avi") == 0;
+}
+
 AVRational ChooseGridRate(AVRational guessed, AVRational average) {
   const bool haveGuess = guessed.num > 0 && guessed.den > 0;
   const bool haveAverage = average.num > 0 && average.den > 0;
@@ -42,8 +46,7 @@ AVRational ChooseGridRate(AVRational guessed, AVRational average) {
 }
 
 AVRational GridFrameRate(const AVFormatContext* input, const AVStream* stream) {
-  const bool avi = std::strcmp(input->iformat->name, "avi") == 0;
-  AVRational rate = avi ? stream->r_frame_rate
+  AVRational rate = IsAviSource(input) ? stream->r_frame_rate
                         : ChooseGridRate(stream->r_frame_rate, stream->avg_frame_rate);
   if (rate.num > 0 && rate.den > 0) return rate;
   if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) {
@@ -81,6 +84,10 @@ std::int64_t SourceOrigin(const AVFormatContext* input) {
 std::int64_t OriginIn(std::int64_t origin, const AVStream* stream) {
   if (origin == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
   return av_rescale_q(origin, AV_TIME_BASE_Q, stream->time_base);
+}
+
+std::int64_t SampleSlack(const AVFormatContext* input, int sampleRate) {
+  return IsAviSource(input) ? INT64_MAX : sampleRate / 500;  // 2 ms
 }
 
 t_SampleFit FitSamples(std::int64_t position, std::int64_t written, std::int64_t slack) {

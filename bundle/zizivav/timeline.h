@@ -15,6 +15,8 @@ extern "C" {
 
 namespace n_pov::n_proxy {
 
+bool IsAviSource(const AVFormatContext* input);
+
 // The rate of a video stream's frame grid. An AVI's is the rate its header stores. Elsewhere
 // time stamps may come at any pace (phones and screen recorders write variable rates), so
 // the grid is FFmpeg's guess (the stream's r_frame_rate, from the shortest common frame
@@ -35,6 +37,12 @@ std::int64_t SourceOrigin(const AVFormatContext* input);
 
 // The origin in a stream's time base, or AV_NOPTS_VALUE.
 std::int64_t OriginIn(std::int64_t origin, const AVStream* stream);
+
+// The samples, in each channel, by which later runs of audio may stray from their time
+// stamps before they are moved (FitSamples). AVI audio is a byte stream whose time stamps
+// FFmpeg works out from byte counts, which stray for variable-rate audio declared constant:
+// only its start is placed.
+std::int64_t SampleSlack(const AVFormatContext* input, int sampleRate);
 
 // What to do with a decoded run of audio so that its first sample lands at `position`
 // (samples from the origin) when `written` samples have gone out: silence to put before it,
