@@ -18,7 +18,8 @@ namespace {
 
 class t_AudioWriter {
  public:
-  // `origin` in the stream's time base; AV_NOPTS_VALUE: samples go out as they come.
+  // Samples are placed against the source's origin; where none is known, they go out as
+  // they come.
   t_AudioWriter(std::uint64_t expected, const AVFormatContext* input, const AVStream* stream)
       : expected_(expected),
         input_(input),
@@ -50,29 +51,28 @@ class t_AudioWriter {
     }
     const t_SampleFit fit = Fit(frame);
     if (fit.cut >= frame->nb_samples) return true;
+    if (!WriteSilence(fit.silence)) return false;
     const int cut = static_cast<int>(fit.cut);
     const int count = frame->nb_samples - cut;
-    AppendSilence(fit.silence);
     const bool planar = av_sample_fmt_is_planar(format) != 0;
-    const std::size_t sampleBytes = static_cast<std::size_t>(av_get_bytes_per_sample(format));
+    const std::size_t skip = static_cast<std::size_t>(cut) *
+                             static_cast<std::size_t>(av_get_bytes_per_sample(format)) *
+                             static_cast<std::size_t>(planar ? 1 : channels);
     planes_.clear();
     for (int c = 0; c < (planar ? channels : 1); ++c) {
-      planes_.push_back(frame->extended_data[c] +
-                        static_cast<std::size_t>(cut) * sampleBytes * (planar ? 1 : channels));
+      planes_.push_back(frame->extended_data[c] + skip);
     }
     InterleaveSamples(planes_.data(), format, channels, count, layout_, buffer_);
-    written_ += static_cast<std::uint64_t>(count);
-    if (!WriteOutput(buffer_.data(), buffer_.size())) {
-      LogLine("the reader of the audio stream has gone away");
-      exit_ = kExitOutputClosed;
-      return false;
-    }
-    buffer_.clear();
-    ReportProgress(written_, expected_);
-    return true;
+    return Flush(count);
   }
 
+  // Writes what is still held: the header, when every sample fell before the origin.
+  bool Finish() { return buffer_.empty() || Flush(0); }
+
   void SetRawBits(int bits) { rawBits_ = bits; }
+  bool Started() const { return started_; }
+  std::uint64_t Written() const { return written_; }
+  int ExitCode() const { return exit_; }
 
  private:
   t_SampleFit Fit(const AVFrame* frame) const {
@@ -84,23 +84,33 @@ class t_AudioWriter {
     return FitSamples(position, static_cast<std::int64_t>(written_), slack);
   }
 
-  void AppendSilence(std::int64_t samples) {
-    if (samples <= 0) return;
-    // Unsigned 8-bit samples are silent at their middle value.
-    const std::uint8_t zero = layout_.bitsPerSample == 8 ? 0x80 : 0x00;
-    buffer_.insert(buffer_.end(),
-                   static_cast<std::size_t>(samples) * static_cast<std::size_t>(channels_) *
-                       (layout_.bitsPerSample / 8u),
-                   zero);
-    written_ += static_cast<std::uint64_t>(samples);
+  // In pieces of a second at most, so a long hole costs no more memory than a short one.
+  bool WriteSilence(std::int64_t samples) {
+    const std::uint8_t zero = layout_.bitsPerSample == 8 ? 0x80 : 0x00;  // unsigned 8-bit: middle
+    const std::size_t sampleBytes =
+        static_cast<std::size_t>(channels_) * static_cast<std::size_t>(layout_.bitsPerSample / 8);
+    while (samples > 0) {
+      const std::int64_t piece = samples < rate_ ? samples : rate_;
+      buffer_.insert(buffer_.end(), static_cast<std::size_t>(piece) * sampleBytes, zero);
+      if (!Flush(piece)) return false;
+      samples -= piece;
+    }
+    return true;
   }
 
- public:
-  bool Started() const { return started_; }
-  std::uint64_t Written() const { return written_; }
-  int ExitCode() const { return exit_; }
+  // Writes the buffer, which holds `samples` more samples per channel.
+  bool Flush(std::int64_t samples) {
+    written_ += static_cast<std::uint64_t>(samples);
+    if (!WriteOutput(buffer_.data(), buffer_.size())) {
+      LogLine("the reader of the audio stream has gone away");
+      exit_ = kExitOutputClosed;
+      return false;
+    }
+    buffer_.clear();
+    ReportProgress(written_, expected_);
+    return true;
+  }
 
- private:
   std::uint64_t expected_;
   const AVFormatContext* input_;
   AVRational timeBase_;
@@ -143,6 +153,7 @@ int RunAudioTransfer(const std::string& path, const AudioStreamInfo& info) {
     LogLine("no audio could be decoded from stream #" + std::to_string(info.streamNumber));
     return kExitNoData;
   }
+  if (!writer.Finish()) return writer.ExitCode();
   ReportProgress(1, 1);
   LogLine("audio transfer done: " + std::to_string(writer.Written()) + " samples");
   return kExitOk;
