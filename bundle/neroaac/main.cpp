@@ -1,8 +1,8 @@
 // The AAC encoder of the tool archive: a WAV stream in, AAC LC in ADTS out, on FFmpeg's
 // own AAC encoder. The encoder's priming and end padding are recorded in a gapless tag at
-// the end of the file (gapless_tag.h), so that the muxer can cut them off again.
-// The output is written under a temporary name beside the target and
-// renamed at the end, so a failed run leaves no partial file under the requested name.
+// the end of the file (gapless_tag.h), so that the muxer can cut them off again. The
+// output is written under a temporary name beside the target and renamed at the end, so
+// a failed run leaves no partial file under the requested name.
 #include <cstdio>
 #include <cstring>
 #include <memory>
