@@ -8,7 +8,7 @@ honoured, one clock for both streams), finds each flash (a frame whose mean luma
 half scale) and each beep (the first loud sample after a stretch of silence), and returns
 every beep's offset from its flash in milliseconds: positive when the sound comes late.
 
-    sync_check.py make OUT [--times 1,3] [--duration 4] [--rate 25] [ffmpeg output args...]
+    sync_check.py make [--times 1,3] [--duration 4] [--rate 25] OUT [-- ffmpeg output args...]
     sync_check.py measure FILE
 """
 import argparse
@@ -132,13 +132,14 @@ def main():
     make.add_argument("--times", default="1,3")
     make.add_argument("--duration", type=float, default=4.0)
     make.add_argument("--rate", default="25")
-    make.add_argument("output_args", nargs=argparse.REMAINDER)
     check = sub.add_parser("measure")
     check.add_argument("file")
-    args = parser.parse_args()
+    argv = sys.argv[1:]
+    output_args = argv[argv.index("--") + 1:] if "--" in argv else []
+    args = parser.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
     if args.command == "make":
         times = [float(t) for t in args.times.split(",")]
-        make_source(args.out, args.output_args, times, args.duration, args.rate)
+        make_source(args.out, output_args, times, args.duration, args.rate)
         return 0
     flashes, beeps, offsets = measure(args.file)
     print("flashes (s):", " ".join(f"{t:.3f}" for t in flashes))
