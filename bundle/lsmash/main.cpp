@@ -1,6 +1,8 @@
 // The MP4 muxer of the tool archive, on avformat. Raw H.264/HEVC streams are read once
 // to learn the display order of their pictures (they carry no time stamps), then copied
-// with time stamps on the given frame-rate grid; AAC in ADTS is copied as it is.
+// with time stamps on the given frame-rate grid; AAC in ADTS is copied as it is, its
+// encoder's priming and end padding (from the stream's gapless tag) left out by the edit
+// list: the first real sample is at time 0 and the track ends with the last real one.
 // The file is written under a temporary name beside the target and renamed at the end.
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@ extern "C" {
 }
 
 #include "bundle/common/av_handles.h"
+#include "bundle/common/gapless_tag.h"
 #include "bundle/lsmash/display_order.h"
 #include "bundle/lsmash/mux_input.h"
 #include "bundle/lsmash/mux_options.h"
@@ -37,6 +40,7 @@ struct t_Track {
   t_PictureTimes times;
   std::int64_t index = 0;       // packets read so far
   std::int64_t audioClock = 0;  // samples so far
+  n_tools::t_GaplessInfo gapless;  // all zero: every sample is real
   t_Packet pending;
   bool ended = false;
 };
@@ -114,6 +118,11 @@ class t_Muxer {
     } else {
       track->grid =
           AVRational{1, in->codecpar->sample_rate > 0 ? in->codecpar->sample_rate : 48000};
+      const AVDictionaryEntry* tag =
+          av_dict_get(track->input->metadata, n_tools::kGaplessTagKey, nullptr, 0);
+      if (tag != nullptr && !n_tools::ParseGaplessTag(tag->value, track->gapless)) {
+        track->gapless = n_tools::t_GaplessInfo{};
+      }
     }
     AVStream* out = avformat_new_stream(output_.get(), nullptr);
     if (out == nullptr || avcodec_parameters_copy(out->codecpar, in->codecpar) < 0) {
@@ -161,9 +170,18 @@ class t_Muxer {
           packet->duration > 0
               ? av_rescale_q(packet->duration, track.input->streams[0]->time_base, track.grid)
               : 1024;
-      packet->pts = packet->dts = av_rescale_q(track.audioClock, track.grid, outBase);
-      packet->duration = av_rescale_q(samples, track.grid, outBase);
+      // Priming gets negative times, which the MP4 writer's edit list skips; the frame
+      // that holds the last real samples is shortened to them, which ends the edit there.
+      const n_tools::t_GaplessInfo& gapless = track.gapless;
+      std::int64_t start = track.audioClock - gapless.priming;
       track.audioClock += samples;
+      if (gapless.samples != 0) {
+        std::int64_t left = static_cast<std::int64_t>(gapless.samples) - start;
+        if (left <= 0) return Advance(track, error);  // padding only
+        if (samples > left) samples = left;
+      }
+      packet->pts = packet->dts = av_rescale_q(start, track.grid, outBase);
+      packet->duration = av_rescale_q(samples, track.grid, outBase);
     }
     packet->stream_index = track.output->index;
     packet->pos = -1;

@@ -1,6 +1,8 @@
 // The AAC encoder of the tool archive: a WAV stream in, AAC LC in ADTS out, on FFmpeg's
-// own AAC encoder. The output is written under a temporary name beside the target and
-// renamed at the end, so a failed run leaves no partial file under the requested name.
+// own AAC encoder. The encoder's priming and end padding are recorded in a gapless tag at
+// the end of the file (gapless_tag.h), so that the muxer can cut them off again. The
+// output is written under a temporary name beside the target and renamed at the end, so
+// a failed run leaves no partial file under the requested name.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,6 +14,7 @@ extern "C" {
 
 #include "bundle/neroaac/aac_options.h"
 #include "bundle/common/av_handles.h"
+#include "bundle/common/gapless_tag.h"
 #include "bundle/common/tool_platform.h"
 #include "bundle/common/tool_run.h"
 #include "bundle/neroaac/wav_reader.h"
@@ -50,6 +53,7 @@ class t_AacJob {
       }
     }
     if (!Drain(nullptr, error)) return false;
+    if (!TagGapless(error)) return false;
     int result = av_write_trailer(muxer_.get());
     if (result < 0) {
       error = "cannot finish the output: " + LibraryError(result);
@@ -108,10 +112,30 @@ class t_AacJob {
     }
     avcodec_parameters_from_context(stream->codecpar, encoder_.get());
     stream->time_base = encoder_->time_base;
+    AVDictionary* muxOptions = nullptr;
+    av_dict_set(&muxOptions, "write_apetag", "1", 0);  // written by the trailer: see TagGapless
     result = avio_open(&muxer->pb, path_.c_str(), AVIO_FLAG_WRITE);
-    if (result >= 0) result = avformat_write_header(muxer, nullptr);
+    if (result >= 0) result = avformat_write_header(muxer, &muxOptions);
+    av_dict_free(&muxOptions);
     if (result < 0) {
       error = "cannot write \"" + path_ + "\": " + LibraryError(result);
+      return false;
+    }
+    return true;
+  }
+
+  // The tag goes at the end because the input's length is known only there (a WAV read
+  // from a pipe may not say it).
+  bool TagGapless(std::string& error) {
+    n_tools::t_GaplessInfo info;
+    info.priming = static_cast<std::uint32_t>(encoder_->initial_padding);
+    info.samples = static_cast<std::uint64_t>(samples_);
+    const std::int64_t coded = codedSamples_ - info.priming - samples_;
+    if (samples_ == 0 || coded < 0) return true;  // nothing a tag could describe
+    info.padding = static_cast<std::uint32_t>(coded);
+    if (av_dict_set(&muxer_->metadata, n_tools::kGaplessTagKey,
+                    n_tools::FormatGaplessTag(info).c_str(), 0) < 0) {
+      error = "out of memory";
       return false;
     }
     return true;
@@ -145,6 +169,7 @@ class t_AacJob {
     }
     while ((result = avcodec_receive_packet(encoder_.get(), packet_.get())) >= 0) {
       packet_->stream_index = 0;
+      codedSamples_ += encoder_->frame_size;  // every AAC frame codes the same number
       av_packet_rescale_ts(packet_.get(), encoder_->time_base, muxer_->streams[0]->time_base);
       result = av_interleaved_write_frame(muxer_.get(), packet_.get());
       if (result < 0) {
@@ -166,6 +191,7 @@ class t_AacJob {
   n_av::t_Frame frame_;
   n_av::t_Packet packet_;
   std::int64_t samples_ = 0;
+  std::int64_t codedSamples_ = 0;
 };
 
 // Encodes into `partial`; the job and the input are closed before the file is renamed.

@@ -1,6 +1,8 @@
 // Request 1: one audio stream, decoded, as a WAV stream of unknown length on standard
 // output. Samples keep the depth and kind the probe announced (media_formats.h); the
-// conversion is done here because the proxy ships without a resampling library.
+// conversion is done here because the proxy ships without a resampling library. Samples
+// are placed by their time stamps against the source's origin (timeline.h): silence where
+// the stream starts late or has a hole, a cut where it starts early or overlaps itself.
 #include <vector>
 
 #include "bundle/zizivav/jobs.h"
@@ -8,6 +10,7 @@
 #include "bundle/zizivav/media_source.h"
 #include "bundle/zizivav/proxy_log.h"
 #include "bundle/zizivav/stdio_channel.h"
+#include "bundle/zizivav/timeline.h"
 
 namespace n_pov::n_proxy {
 
@@ -15,7 +18,13 @@ namespace {
 
 class t_AudioWriter {
  public:
-  explicit t_AudioWriter(std::uint64_t expected) : expected_(expected) {}
+  // Samples are placed against the source's origin; where none is known, they go out as
+  // they come.
+  t_AudioWriter(std::uint64_t expected, const AVFormatContext* input, const AVStream* stream)
+      : expected_(expected),
+        input_(input),
+        timeBase_(stream->time_base),
+        origin_(OriginIn(SourceOrigin(input), stream)) {}
 
   // False ends the transfer; `exit_` then says why.
   bool Write(const AVFrame* frame) {
@@ -40,8 +49,58 @@ class t_AudioWriter {
       exit_ = kExitBadStream;
       return false;
     }
-    InterleaveSamples(frame->extended_data, format, channels, frame->nb_samples, layout_, buffer_);
-    written_ += static_cast<std::uint64_t>(frame->nb_samples);
+    const t_SampleFit fit = Fit(frame);
+    if (fit.cut >= frame->nb_samples) return true;
+    if (!WriteSilence(fit.silence)) return false;
+    const int cut = static_cast<int>(fit.cut);
+    const int count = frame->nb_samples - cut;
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const std::size_t skip = static_cast<std::size_t>(cut) *
+                             static_cast<std::size_t>(av_get_bytes_per_sample(format)) *
+                             static_cast<std::size_t>(planar ? 1 : channels);
+    planes_.clear();
+    for (int c = 0; c < (planar ? channels : 1); ++c) {
+      planes_.push_back(frame->extended_data[c] + skip);
+    }
+    InterleaveSamples(planes_.data(), format, channels, count, layout_, buffer_);
+    return Flush(count);
+  }
+
+  // Writes what is still held: the header, when every sample fell before the origin.
+  bool Finish() { return buffer_.empty() || Flush(0); }
+
+  void SetRawBits(int bits) { rawBits_ = bits; }
+  bool Started() const { return started_; }
+  std::uint64_t Written() const { return written_; }
+  int ExitCode() const { return exit_; }
+
+ private:
+  t_SampleFit Fit(const AVFrame* frame) const {
+    const std::int64_t stamp = frame->best_effort_timestamp;
+    if (origin_ == AV_NOPTS_VALUE || stamp == AV_NOPTS_VALUE) return {};
+    const std::int64_t position = av_rescale_q(stamp - origin_, timeBase_, AVRational{1, rate_});
+    // The first run is placed to the sample, later ones only when they stray too far.
+    const std::int64_t slack = written_ == 0 ? 0 : SampleSlack(input_, rate_);
+    return FitSamples(position, static_cast<std::int64_t>(written_), slack);
+  }
+
+  // In pieces of a second at most, so a long hole costs no more memory than a short one.
+  bool WriteSilence(std::int64_t samples) {
+    const std::uint8_t zero = layout_.bitsPerSample == 8 ? 0x80 : 0x00;  // unsigned 8-bit: middle
+    const std::size_t sampleBytes =
+        static_cast<std::size_t>(channels_) * static_cast<std::size_t>(layout_.bitsPerSample / 8);
+    while (samples > 0) {
+      const std::int64_t piece = samples < rate_ ? samples : rate_;
+      buffer_.insert(buffer_.end(), static_cast<std::size_t>(piece) * sampleBytes, zero);
+      if (!Flush(piece)) return false;
+      samples -= piece;
+    }
+    return true;
+  }
+
+  // Writes the buffer, which holds `samples` more samples per channel.
+  bool Flush(std::int64_t samples) {
+    written_ += static_cast<std::uint64_t>(samples);
     if (!WriteOutput(buffer_.data(), buffer_.size())) {
       LogLine("the reader of the audio stream has gone away");
       exit_ = kExitOutputClosed;
@@ -52,13 +111,11 @@ class t_AudioWriter {
     return true;
   }
 
-  void SetRawBits(int bits) { rawBits_ = bits; }
-  bool Started() const { return started_; }
-  std::uint64_t Written() const { return written_; }
-  int ExitCode() const { return exit_; }
-
- private:
   std::uint64_t expected_;
+  const AVFormatContext* input_;
+  AVRational timeBase_;
+  std::int64_t origin_;
+  std::vector<const std::uint8_t*> planes_;
   std::uint64_t written_ = 0;
   bool started_ = false;
   int rawBits_ = 0;
@@ -87,7 +144,7 @@ int RunAudioTransfer(const std::string& path, const AudioStreamInfo& info) {
   }
   DiscardAllBut(input.get(), stream);
   LogLine("transferring audio stream #" + std::to_string(info.streamNumber));
-  t_AudioWriter writer(info.sampleCount);
+  t_AudioWriter writer(info.sampleCount, input.get(), stream);
   writer.SetRawBits(stream->codecpar->bits_per_raw_sample);
   ReportProgress(0, info.sampleCount);
   auto write = [&writer](const AVFrame* frame) { return writer.Write(frame); };
@@ -96,6 +153,7 @@ int RunAudioTransfer(const std::string& path, const AudioStreamInfo& info) {
     LogLine("no audio could be decoded from stream #" + std::to_string(info.streamNumber));
     return kExitNoData;
   }
+  if (!writer.Finish()) return writer.ExitCode();
   ReportProgress(1, 1);
   LogLine("audio transfer done: " + std::to_string(writer.Written()) + " samples");
   return kExitOk;

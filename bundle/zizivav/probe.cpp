@@ -12,6 +12,7 @@
 #include "bundle/zizivav/media_source.h"
 #include "bundle/zizivav/proxy_log.h"
 #include "bundle/zizivav/stdio_channel.h"
+#include "bundle/zizivav/timeline.h"
 
 namespace n_pov::n_proxy {
 
@@ -26,6 +27,8 @@ struct t_VideoEntry {
   std::int64_t firstStamp = 0, lastStamp = 0;
 
   void Count(const AVPacket* packet) {
+    // Pictures an edit list cuts off (decoded only as references) are not shown.
+    if (packet->flags & AV_PKT_FLAG_DISCARD) return;
     ++packets;
     std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (stamp == AV_NOPTS_VALUE) return;
@@ -34,10 +37,13 @@ struct t_VideoEntry {
     stamped = true;
   }
 
-  std::uint64_t Slots() const {
+  // From the source's origin (timeline.h) when it is known, so that leading slots a
+  // video transfer fills are counted too.
+  std::uint64_t Slots(std::int64_t origin) const {
     if (!stamped) return packets;
     AVRational frame{static_cast<int>(info.fpsDenominator), static_cast<int>(info.fpsNumerator)};
-    std::int64_t span = av_rescale_q(lastStamp - firstStamp, stream->time_base, frame);
+    std::int64_t first = origin != AV_NOPTS_VALUE && origin < firstStamp ? origin : firstStamp;
+    std::int64_t span = av_rescale_q(lastStamp - first, stream->time_base, frame);
     return static_cast<std::uint64_t>(span) + 1;
   }
 };
@@ -50,20 +56,12 @@ struct t_AudioEntry {
   t_Decoder decoder;
 };
 
-AVRational StoredFrameRate(const AVStream* stream) {
-  if (stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0) return stream->r_frame_rate;
-  if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) {
-    return stream->avg_frame_rate;
-  }
-  return AVRational{stream->time_base.den, stream->time_base.num};
-}
-
-bool IsAvi(const AVFormatContext* input) { return std::strcmp(input->iformat->name, "avi") == 0; }
-
 // AVI index entries are stamped in frames; when the span they cover agrees with the
-// header's length, both are right.
+// header's length, both are right (and the count holds when the timeline starts with them).
 bool CountFromAviIndex(AVFormatContext* input, AVStream* stream, std::uint64_t& count) {
-  if (!IsAvi(input)) return false;
+  if (!IsAviSource(input)) return false;
+  const std::int64_t origin = OriginIn(SourceOrigin(input), stream);
+  if (origin != AV_NOPTS_VALUE && origin != 0) return false;
   int entries = avformat_index_get_entries_count(stream);
   if (entries <= 0 || stream->nb_frames <= 0) return false;
   const AVIndexEntry* first = avformat_index_get_entry(stream, 0);
@@ -76,7 +74,7 @@ bool CountFromAviIndex(AVFormatContext* input, AVStream* stream, std::uint64_t& 
 
 bool CountPcmFromAviIndex(AVFormatContext* input, AVStream* stream, int bytesPerFrame,
                           std::uint64_t& count) {
-  if (!IsAvi(input) || bytesPerFrame <= 0) return false;
+  if (!IsAviSource(input) || bytesPerFrame <= 0) return false;
   int entries = avformat_index_get_entries_count(stream);
   if (entries <= 0) return false;
   std::uint64_t bytes = 0;
@@ -134,7 +132,7 @@ int RunProbe(const std::string& path) {
         LogLine("stream #" + std::to_string(i) + ": unknown picture format");
         continue;
       }
-      AVRational rate = StoredFrameRate(stream);
+      AVRational rate = GridFrameRate(context, stream);
       VideoStreamInfo info{};
       info.fpsNumerator = static_cast<std::uint32_t>(rate.num);
       info.fpsDenominator = static_cast<std::uint32_t>(rate.den);
@@ -208,7 +206,7 @@ int RunProbe(const std::string& path) {
       }
     }
     for (auto& v : videos) {
-      if (v.needsCount) v.info.frameCount = v.Slots();
+      if (v.needsCount) v.info.frameCount = v.Slots(OriginIn(SourceOrigin(context), v.stream));
     }
   }
 

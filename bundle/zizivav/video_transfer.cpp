@@ -1,6 +1,7 @@
 // Request 2: one video stream, decoded, converted to the task's size and colour format
 // and written as exactly frameCount raw frames. Frames are placed on the stream's
-// constant-rate grid by their time stamps: a gap repeats the previous picture, a
+// constant-rate grid by their time stamps, counted from the source's origin (timeline.h):
+// slots before the first picture show that picture, a gap repeats the previous picture, a
 // picture that lands on an already written slot is dropped, and the end is padded with
 // the last picture, so the encoder always gets the number of frames it was promised.
 // Pictures are converted into the blocks of an output queue, whose thread writes them.
@@ -17,6 +18,7 @@ extern "C" {
 #include "bundle/zizivav/media_source.h"
 #include "bundle/zizivav/output_queue.h"
 #include "bundle/zizivav/proxy_log.h"
+#include "bundle/zizivav/timeline.h"
 
 namespace n_pov::n_proxy {
 
@@ -24,13 +26,16 @@ namespace {
 
 class t_FramePlacer {
  public:
+  // `origin` in the stream's time base; AV_NOPTS_VALUE: the first picture's time.
   t_FramePlacer(t_FrameConverter& converter, t_OutputQueue& output, const AVStream* stream,
-                const VideoStreamInfo& info)
+                const VideoStreamInfo& info, std::int64_t origin)
       : converter_(converter),
         output_(output),
         timeBase_(stream->time_base),
         slot_{static_cast<int>(info.fpsDenominator), static_cast<int>(info.fpsNumerator)},
-        total_(info.frameCount) {}
+        total_(info.frameCount),
+        haveOrigin_(origin != AV_NOPTS_VALUE),
+        origin_(haveOrigin_ ? origin : 0) {}
 
   bool Done() const { return written_ >= total_; }
   std::uint64_t Written() const { return written_; }
@@ -44,7 +49,10 @@ class t_FramePlacer {
     if (stamp != AV_NOPTS_VALUE) {
       if (!haveOrigin_) origin_ = stamp, haveOrigin_ = true;
       std::int64_t at = av_rescale_q(stamp - origin_, timeBase_, slot_);
-      if (at < static_cast<std::int64_t>(written_)) return true;  // its slot is already filled
+      if (at < static_cast<std::int64_t>(written_)) {
+        if (written_ > 0) return true;  // its slot is already filled
+        at = 0;
+      }
       slot = static_cast<std::uint64_t>(at);
     }
     if (written_ > 0) {
@@ -62,6 +70,10 @@ class t_FramePlacer {
       return false;
     }
     last_ = block;
+    while (written_ < slot && !Done()) {  // the first picture also fills the slots before it
+      if (!Emit()) return false;
+    }
+    if (Done()) return false;
     return Emit();
   }
 
@@ -101,8 +113,8 @@ class t_FramePlacer {
   AVRational slot_;
   std::uint64_t total_;
   std::uint64_t written_ = 0;
-  bool haveOrigin_ = false;
-  std::int64_t origin_ = 0;
+  bool haveOrigin_;
+  std::int64_t origin_;
   int exit_ = kExitOk;
 };
 
@@ -138,7 +150,8 @@ int RunVideoTransfer(const std::string& path, const VideoStreamInfo& info,
     LogLine("out of memory");
     return kExitBadStream;
   }
-  t_FramePlacer placer(converter, output, stream, info);
+  t_FramePlacer placer(converter, output, stream, info,
+                       OriginIn(SourceOrigin(input.get()), stream));
   DecodeStream(input.get(), stream, decoder.get(),
                [&placer](const AVFrame* frame) { return placer.Place(frame); });
   if (placer.ExitCode() != kExitOk) return placer.ExitCode();

@@ -1,16 +1,20 @@
 // The decisions inside the bundled tools, without processes: the proxy's request record
 // and raw layouts, the WAV stream between proxy and AAC encoder, the command lines of the
-// AAC encoder, the muxer and the encoder entries, and the muxer's picture times.
+// AAC encoder, the muxer and the encoder entries, the muxer's picture times, and the gapless
+// tag between the AAC encoder and the muxer, and the proxy's timeline.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
+#include "bundle/common/gapless_tag.h"
 #include "bundle/neroaac/aac_options.h"
 #include "bundle/encoders/encoder_launch.h"
 #include "bundle/zizivav/media_formats.h"
 #include "bundle/lsmash/mux_options.h"
 #include "bundle/lsmash/picture_order.h"
 #include "bundle/zizivav/request.h"
+#include "bundle/zizivav/timeline.h"
 #include "bundle/neroaac/wav_reader.h"
 #include "tests/support/streams.h"
 
@@ -382,6 +386,96 @@ TEST(AacCommandLine, ParsesThePresetOptionsAndRefusesTheRest) {
   EXPECT_EQ(n_aac::QualityBitrate(1.0, 1), 160000u);
   EXPECT_EQ(n_aac::QualityBitrate(0.0, 2), 32000u);
   EXPECT_EQ(n_aac::QualityBitrate(0.25, 6), 240000u);
+}
+
+TEST(GaplessTag, ReadsWhatTheEncoderWritesAndTheCommonSpellings) {
+  n_tools::t_GaplessInfo written{1024, 512, 192000};
+  n_tools::t_GaplessInfo read;
+  ASSERT_TRUE(n_tools::ParseGaplessTag(n_tools::FormatGaplessTag(written), read));
+  EXPECT_EQ(read.priming, 1024u);
+  EXPECT_EQ(read.padding, 512u);
+  EXPECT_EQ(read.samples, 192000u);
+  // The hex is upper case, as other encoders write it; lower case is read too.
+  EXPECT_EQ(n_tools::FormatGaplessTag({0x840, 0x1CA, 0x3F31F6}).substr(0, 44),
+            " 00000000 00000840 000001CA 00000000003F31F6");
+  ASSERT_TRUE(n_tools::ParseGaplessTag(" 00000000 00000840 000001ca 00000000003f31f6", read));
+  EXPECT_EQ(read.priming, 0x840u);
+  EXPECT_EQ(read.padding, 0x1CAu);
+  EXPECT_EQ(read.samples, 0x3F31F6u);
+  for (const char* bad : {"", " 00000000 00000840 000001CA", " 00000000 0000084G 000001CA 0000000000000001",
+                          " 00000000 100000840 000001CA 0000000000000001",
+                          " 00000000 00000840 000001CA 0000000000000000"}) {
+    n_tools::t_GaplessInfo untouched{1, 2, 3};
+    EXPECT_FALSE(n_tools::ParseGaplessTag(bad, untouched)) << '"' << bad << '"';
+    EXPECT_EQ(untouched.samples, 3u) << "a refused tag leaves the info as it was";
+  }
+}
+
+TEST(ProxyTimeline, OriginFollowsTheVideoGridAndReachesBackForEarlyAudio) {
+  constexpr std::int64_t kNone = INT64_MIN;
+  constexpr std::int64_t kFrame = 40000;  // 25 fps, in microseconds
+  struct {
+    std::int64_t video, audio, origin;
+    const char* why;
+  } cases[] = {
+      {1'000'000, 1'000'000, 1'000'000, "same start"},
+      {1'000'000, 1'300'000, 1'000'000, "audio late: silence goes before it"},
+      {1'320'000, 1'000'000, 1'000'000, "audio 8 frames early: the first picture shows 8 slots"},
+      {1'019'000, 1'000'000, 1'019'000, "under half a frame early: that audio is cut"},
+      {1'021'000, 1'000'000, 981'000, "over half a frame early: one slot more"},
+      {10'001'400'000, 10'001'378'667, 10'001'360'000, "MPEG-TS clock, 21 ms of AAC priming ahead"},
+      {-7000, 0, -7000, "negative starts"},
+      {kNone, 500'000, 500'000, "no video: the audio's own start"},
+      {500'000, kNone, 500'000, "no audio"},
+      {kNone, kNone, kNone, "nothing known"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(n_proxy::TimelineOrigin(c.video, c.audio, kFrame), c.origin) << c.why;
+  }
+}
+
+TEST(ProxyTimeline, GridRateIsTheGuessUnlessItIsFarAboveTheAverage) {
+  struct {
+    AVRational guessed, average, grid;
+    const char* why;
+  } cases[] = {
+      {{25, 1}, {25, 1}, {25, 1}, "constant rate"},
+      {{30000, 1001}, {2997, 100}, {30000, 1001}, "constant rate, average rounded"},
+      {{50, 1}, {75, 2}, {50, 1}, "a quarter of the frames left out: 1.33 times"},
+      {{30, 1}, {20, 1}, {30, 1}, "exactly 1.5 times"},
+      {{60, 1}, {41, 1}, {60, 1}, "under 1.5 times"},
+      {{60, 1}, {39, 1}, {30, 1}, "over 1.5 times: the common rate nearest the average"},
+      {{50, 1}, {475, 88}, {24000, 1001}, "a screen recorder's 5.4 fps: the lowest common rate"},
+      {{120, 1}, {57, 1}, {60000, 1001}, "a phone's 120 fps bursts over 57 on average"},
+      {{90000, 1}, {26, 1}, {25, 1}, "a guess from time stamp jitter"},
+      {{0, 0}, {25, 1}, {25, 1}, "no guess"},
+      {{25, 1}, {0, 0}, {25, 1}, "no average"},
+  };
+  for (const auto& c : cases) {
+    const AVRational grid = n_proxy::ChooseGridRate(c.guessed, c.average);
+    EXPECT_EQ(grid.num, c.grid.num) << c.why;
+    EXPECT_EQ(grid.den, c.grid.den) << c.why;
+  }
+}
+
+TEST(ProxyTimeline, SamplesAreMovedOnlyWhenTheyStrayBeyondTheSlack) {
+  struct {
+    std::int64_t position, written, slack, silence, cut;
+    const char* why;
+  } cases[] = {
+      {14400, 0, 0, 14400, 0, "a stream starting 0.3 s late"},
+      {-336, 0, 0, 0, 336, "a stream starting 7 ms early"},
+      {0, 0, 0, 0, 0, "on time"},
+      {48048, 48000, 96, 0, 0, "a time stamp rounded to the millisecond"},
+      {47952, 48000, 96, 0, 0, "rounded the other way"},
+      {62400, 48000, 96, 14400, 0, "a hole of 0.3 s"},
+      {47000, 48000, 96, 0, 1000, "an overlap"},
+  };
+  for (const auto& c : cases) {
+    const n_proxy::t_SampleFit fit = n_proxy::FitSamples(c.position, c.written, c.slack);
+    EXPECT_EQ(fit.silence, c.silence) << c.why;
+    EXPECT_EQ(fit.cut, c.cut) << c.why;
+  }
 }
 
 TEST(MuxCommandLine, SplitsTheRateFromThePath) {
