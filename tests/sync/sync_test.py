@@ -120,13 +120,9 @@ class ProgramTest(unittest.TestCase):
         self.assertAlmostEqual(audio, 4.0, delta=0.001, msg="the audio is as long as the source's")
 
     def test_streams_that_start_apart_or_have_holes(self):
-        # The console program takes .avi names only: the other containers travel under one,
-        # and FFmpeg tells them by their content.
         sources = {}
         for name, (container, output, chains, _) in TIMING_CASES.items():
-            made = sync_check.make_source(work_path(f"{name}.{container}"), output, **chains)
-            sources[name] = work_path(f"{name}.{container}.avi")
-            os.replace(made, sources[name])
+            sources[name] = sync_check.make_source(work_path(f"{name}.{container}"), output, **chains)
         results = dict(zip(sources, encode(*sources.values())))
         for name, result in results.items():
             with self.subTest(name):
@@ -140,7 +136,7 @@ class ProgramTest(unittest.TestCase):
         # A cut by stream copy inside a group of pictures: the MP4 keeps the pictures before
         # the cut for decoding, and its edit list hides them.
         full = sync_check.make_source(work_path("uncut.mp4"), ["-c:v", "libx264", "-preset", "fast", "-c:a", "aac"])
-        source = work_path("cut.mp4.avi")
+        source = work_path("cut.mp4")
         sync_check.ffmpeg("-v", "error", "-ss", "0.52", "-i", full, "-c", "copy", "-f", "mp4", source)
         (result,) = encode(source)
         self.assert_in_sync(result, 2)
@@ -157,10 +153,8 @@ class ProgramTest(unittest.TestCase):
         ]
         sources = []
         for name, kept, _, _ in cases:
-            made = sync_check.make_source(work_path(name + ".mp4"), X264 + ["-c:a", "aac", "-fps_mode", "vfr"],
-                                          rate="50", video_chain=f",select='{kept}'")
-            sources.append(made + ".avi")
-            os.replace(made, sources[-1])
+            sources.append(sync_check.make_source(work_path(name + ".mp4"), X264 + ["-c:a", "aac", "-fps_mode", "vfr"],
+                                                  rate="50", video_chain=f",select='{kept}'"))
         for (name, _, grid, frames), result in zip(cases, encode(*sources)):
             with self.subTest(name):
                 self.assert_in_sync(result, 2)
