@@ -3,7 +3,23 @@
 namespace n_pov {
 
 namespace {
+
 std::wstring Number(std::uint64_t value) { return std::to_wstring(value); }
+
+// "?lang=deu&default=1", or what of it the stream has. The language comes from another
+// program and lands on a command line: only three plain letters pass.
+std::wstring AudioTrackOptions(const AudioStreamInfo& stream) {
+  const char* code = stream.language;
+  bool plain = code[3] == '\0';
+  for (int i = 0; i < 3; ++i) plain = plain && code[i] >= 'a' && code[i] <= 'z';
+  std::vector<std::wstring> options;
+  if (plain) options.push_back(L"lang=" + std::wstring(code, code + 3));
+  if (stream.flags & kAudioDefaultTrack) options.push_back(L"default=1");
+  std::wstring text;
+  for (const std::wstring& option : options) text += (text.empty() ? L"?" : L"&") + option;
+  return text;
+}
+
 }  // namespace
 
 std::wstring QuotedPath(const std::wstring& path) {
@@ -91,6 +107,7 @@ std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& setting
 std::wstring MuxCommandLine(const Preset& preset, const std::vector<std::wstring>& videoFiles,
                             const std::vector<VideoStreamInfo>& videoStreams,
                             const std::vector<std::wstring>& audioFiles,
+                            const std::vector<AudioStreamInfo>& audioStreams,
                             const std::wstring& muxOutput) {
   std::wstring line = preset.muxCmd;
   for (std::size_t i = 0; i < videoFiles.size(); ++i) {
@@ -100,7 +117,10 @@ std::wstring MuxCommandLine(const Preset& preset, const std::vector<std::wstring
               Number(videoStreams[i].fpsDenominator);
     }
   }
-  for (const std::wstring& file : audioFiles) line += L" -i " + QuotedPath(file);
+  for (std::size_t i = 0; i < audioFiles.size(); ++i) {
+    line += L" -i " + QuotedPath(audioFiles[i]);
+    if (i < audioStreams.size()) line += AudioTrackOptions(audioStreams[i]);
+  }
   line += L" -o " + QuotedPath(muxOutput);
   return line;
 }

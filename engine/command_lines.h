@@ -39,10 +39,13 @@ struct VideoPass {
 std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& settings,
                               const VideoStreamInfo& stream, const VideoPass& pass);
 
-// Video files pair with the kept video streams at the same position (their frame rates).
+// Video files pair with the kept video streams at the same position (their frame rates),
+// audio files with the kept audio streams (their language and default flag, when the source
+// gives them).
 std::wstring MuxCommandLine(const Preset& preset, const std::vector<std::wstring>& videoFiles,
                             const std::vector<VideoStreamInfo>& videoStreams,
                             const std::vector<std::wstring>& audioFiles,
+                            const std::vector<AudioStreamInfo>& audioStreams,
                             const std::wstring& muxOutput);
 
 }  // namespace n_pov

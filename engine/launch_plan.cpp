@@ -37,7 +37,7 @@ std::vector<PlannedLaunch> PlanLaunches(const Preset& preset, const std::wstring
   }
   if (preset.muxerTool != kNoMuxer) {
     launches.push_back({kToolMuxer, MuxCommandLine(preset, videoFiles, kept.video, audioFiles,
-                                                   tempFolder + kMuxOutputName)});
+                                                   kept.audio, tempFolder + kMuxOutputName)});
   }
   return launches;
 }

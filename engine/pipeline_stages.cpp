@@ -396,7 +396,7 @@ void TaskQueue::StartMux() {
   t.statusText = texts_.muxing;
   stage_ = &TaskQueue::AwaitMux;
   work_.toolArguments = MuxCommandLine(*t.preset, work_.videoFiles, work_.media.video,
-                                       work_.audioFiles, work_.muxOutput);
+                                       work_.audioFiles, work_.media.audio, work_.muxOutput);
   LaunchTool(kToolMuxer, kNoPipe, work_.taskLogging ? kPipeSize : 0, kErrorLaunchMuxer);
 }
 

@@ -38,8 +38,8 @@ struct t_Track {
   bool video = false;
   AVRational grid{};  // one frame (video) or one sample (audio)
   t_PictureTimes times;
-  std::int64_t index = 0;       // packets read so far
-  std::int64_t audioClock = 0;  // samples so far
+  std::int64_t index = 0;          // packets read so far
+  std::int64_t audioClock = 0;     // samples so far
   n_tools::t_GaplessInfo gapless;  // all zero: every sample is real
   t_Packet pending;
   bool ended = false;
@@ -133,6 +133,8 @@ class t_Muxer {
     if (out->codecpar->codec_id == AV_CODEC_ID_HEVC) {
       out->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');  // parameter sets in the sample entry
     }
+    if (!spec.language.empty()) av_dict_set(&out->metadata, "language", spec.language.c_str(), 0);
+    if (spec.defaultTrack) out->disposition |= AV_DISPOSITION_DEFAULT;
     out->time_base = track->video ? AVRational{1, track->grid.den} : track->grid;
     if (track->video) {
       out->avg_frame_rate = out->r_frame_rate = AVRational{track->grid.den, track->grid.num};

@@ -5,10 +5,12 @@
 namespace n_pov::n_mux {
 
 const char* const kMuxUsage =
-    "usage: lsmash -i <stream>[?fps=<num>/<den>] [-i <stream> ...] -o <output.mp4> "
-    "[--optimize-pd]\n"
+    "usage: lsmash -i <stream>[?fps=<num>/<den>][&lang=<xxx>][&default=1] [-i <stream> ...] "
+    "-o <output.mp4> [--optimize-pd]\n"
     "  -i              an input: raw H.264 (Annex B), raw HEVC or AAC in ADTS; raw video\n"
-    "                  takes its frame rate from ?fps=num/den (default: the stream's own)\n"
+    "                  takes its frame rate from fps=num/den (default: the stream's own);\n"
+    "                  lang= sets the track's ISO 639-2 language, default=1 marks the track\n"
+    "                  to play by default\n"
     "  -o              the MP4 file to write\n"
     "  --optimize-pd   put the index first, for progressive download\n";
 
@@ -23,23 +25,61 @@ bool ParseCount(const std::string& text, std::uint32_t& value) {
   return value > 0;
 }
 
+bool IsLanguageCode(const std::string& text) {
+  if (text.size() != 3) return false;
+  for (char c : text) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
+
+bool OpensWithKnownKey(const std::string& options) {
+  for (const char* key : {"fps=", "lang=", "default="}) {
+    if (options.rfind(key, 0) == 0) return true;
+  }
+  return false;
+}
+
+bool ParseInputOption(const std::string& option, t_MuxInput& input, std::string& error) {
+  const std::size_t equals = option.find('=');
+  const std::string key = option.substr(0, equals);
+  const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
+  if (key == "fps") {
+    std::size_t slash = value.find('/');
+    std::string num = value.substr(0, slash);
+    std::string den = slash == std::string::npos ? "1" : value.substr(slash + 1);
+    if (ParseCount(num, input.fpsNumerator) && ParseCount(den, input.fpsDenominator)) return true;
+    error = "bad frame rate \"" + value + "\" for input \"" + input.path + "\"";
+  } else if (key == "lang") {
+    if (IsLanguageCode(value)) {
+      input.language = value;
+      return true;
+    }
+    error = "bad language \"" + value + "\" for input \"" + input.path + "\"";
+  } else if (key == "default" && (value == "1" || value == "0")) {
+    input.defaultTrack = value == "1";
+    return true;
+  } else {
+    error = "bad option \"" + option + "\" for input \"" + input.path + "\"";
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ParseMuxInput(const std::string& text, t_MuxInput& input, std::string& error) {
-  static const std::string marker = "?fps=";
-  std::size_t at = text.rfind(marker);
+  std::size_t at = text.rfind('?');
   input = t_MuxInput{};
-  if (at == std::string::npos) {
+  if (at == std::string::npos || !OpensWithKnownKey(text.substr(at + 1))) {
     input.path = text;
   } else {
     input.path = text.substr(0, at);
-    std::string rate = text.substr(at + marker.size());
-    std::size_t slash = rate.find('/');
-    std::string num = rate.substr(0, slash);
-    std::string den = slash == std::string::npos ? "1" : rate.substr(slash + 1);
-    if (!ParseCount(num, input.fpsNumerator) || !ParseCount(den, input.fpsDenominator)) {
-      error = "bad frame rate \"" + rate + "\" for input \"" + input.path + "\"";
-      return false;
+    std::string options = text.substr(at + 1);
+    for (std::size_t start = 0;;) {
+      const std::size_t end = options.find('&', start);
+      if (!ParseInputOption(options.substr(start, end - start), input, error)) return false;
+      if (end == std::string::npos) break;
+      start = end + 1;
     }
   }
   if (input.path.empty()) {

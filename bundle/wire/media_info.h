@@ -24,17 +24,21 @@ struct VideoStreamInfo {
 
 struct AudioStreamInfo {
   std::uint32_t sampleRate;
-  std::uint32_t reserved0;  // passed back unchanged in the transfer request
+  char language[4];  // the source's ISO 639-2 code, NUL-padded; empty when it names none
   std::uint8_t channels;
   std::uint8_t sampleKind;  // 1 integer, 2 floating point
   std::uint8_t bitsPerSample;
-  std::uint8_t reserved1;
+  std::uint8_t flags;  // kAudioDefaultTrack
   std::uint32_t streamNumber;
   std::uint64_t sampleCount;  // per channel
 };
 
+// AudioStreamInfo::flags: the source marks the track as the one to play by default.
+constexpr std::uint8_t kAudioDefaultTrack = 0x01;
+
 static_assert(sizeof(VideoStreamInfo) == 32 && offsetof(VideoStreamInfo, frameCount) == 24);
-static_assert(sizeof(AudioStreamInfo) == 24 && offsetof(AudioStreamInfo, sampleCount) == 16);
+static_assert(sizeof(AudioStreamInfo) == 24 && offsetof(AudioStreamInfo, sampleCount) == 16 &&
+              offsetof(AudioStreamInfo, flags) == 11);
 
 enum ProxyRequest : std::uint8_t { kProbe = 0, kTransferAudio = 1, kTransferVideo = 2 };
 constexpr std::uint8_t kProgressMarker = 0xFF;

@@ -148,7 +148,10 @@ int RunAudioTransfer(const std::string& path, const AudioStreamInfo& info) {
   writer.SetRawBits(stream->codecpar->bits_per_raw_sample);
   ReportProgress(0, info.sampleCount);
   auto write = [&writer](const AVFrame* frame) { return writer.Write(frame); };
-  if (!DecodeStream(input.get(), stream, decoder.get(), write)) return writer.ExitCode();
+  t_ReadDamage damage;
+  const bool read = DecodeStream(input.get(), stream, decoder.get(), damage, write);
+  LogReadDamage(info.streamNumber, damage);
+  if (!read) return writer.ExitCode();
   if (!writer.Started()) {
     LogLine("no audio could be decoded from stream #" + std::to_string(info.streamNumber));
     return kExitNoData;

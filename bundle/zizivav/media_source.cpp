@@ -1,5 +1,7 @@
 #include "bundle/zizivav/media_source.h"
 
+#include "bundle/zizivav/proxy_log.h"
+
 namespace n_pov::n_proxy {
 
 std::string LibraryError(int code) {
@@ -8,11 +10,29 @@ std::string LibraryError(int code) {
   return text;
 }
 
+namespace {
+
+std::string Counted(std::uint64_t count, const char* thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+// What an unreadable media file most likely is. AVI sources keep the message they always had.
+std::string UnreadableHint(const std::string& path, int result) {
+  const std::size_t dot = path.rfind('.');
+  std::string extension = dot == std::string::npos ? "" : path.substr(dot);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (result != AVERROR_INVALIDDATA || extension == ".avi") return "";
+  return " (the file is damaged or incomplete, such as a download or recording that did not "
+         "finish, or is not what its name says)";
+}
+
+}  // namespace
+
 bool OpenSource(const std::string& path, t_Input& input, std::string& error) {
   AVFormatContext* context = nullptr;
   int result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
   if (result < 0) {
-    error = "cannot open \"" + path + "\": " + LibraryError(result);
+    error = "cannot open \"" + path + "\": " + LibraryError(result) + UnreadableHint(path, result);
     return false;
   }
   input.reset(context);
@@ -69,6 +89,22 @@ AVStream* FindStream(AVFormatContext* input, std::uint32_t number, AVMediaType t
 void DiscardAllBut(AVFormatContext* input, const AVStream* keep) {
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     input->streams[i]->discard = input->streams[i] == keep ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  }
+}
+
+void LogReadDamage(std::uint32_t number, const t_ReadDamage& damage) {
+  const std::string stream = "stream #" + std::to_string(number) + ": ";
+  if (damage.stopError != 0) {
+    LogLine(stream + "reading stopped before the end of the file (" +
+            LibraryError(damage.stopError) + "): the rest of the source is left out");
+  }
+  if (damage.refused != 0) {
+    LogLine(stream + Counted(damage.refused, "damaged packet") +
+            (damage.refused == 1 ? " was" : " were") + " not decoded and left out");
+  }
+  if (damage.damaged != 0) {
+    LogLine(stream + Counted(damage.damaged, "frame") + (damage.damaged == 1 ? " was" : " were") +
+            " decoded from damaged data and may show errors");
   }
 }
 

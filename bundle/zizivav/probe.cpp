@@ -3,7 +3,9 @@
 // marks a repeated picture by an empty chunk that carries no packet, so counting packets
 // would come up short. Counts are worked out from the packets, not taken from a header,
 // except where an AVI index and its header agree (a full read of a large uncompressed AVI
-// would cost more than the probe is worth).
+// would cost more than the probe is worth). Streams that are neither are named in the log, and
+// a source that ends before the length its container declares is called cut short there.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "bundle/zizivav/media_source.h"
 #include "bundle/zizivav/proxy_log.h"
 #include "bundle/zizivav/stdio_channel.h"
+#include "bundle/zizivav/stream_notes.h"
 #include "bundle/zizivav/timeline.h"
 
 namespace n_pov::n_proxy {
@@ -94,12 +97,37 @@ bool CountPcmFromAviIndex(AVFormatContext* input, AVStream* stream, int bytesPer
   return true;
 }
 
+// Damage is reported by the transfers, which decode the stream for good.
 void CountDecodedSamples(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame,
                          std::uint64_t& count) {
-  DecodePacket(decoder, packet, frame, [&count](const AVFrame* decoded) {
+  t_ReadDamage damage;
+  DecodePacket(decoder, packet, frame, damage, [&count](const AVFrame* decoded) {
     count += static_cast<std::uint64_t>(decoded->nb_samples);
     return true;
   });
+}
+
+// Moves `readEnd` (microseconds) to the end of the packet when it lies further.
+void NoteReadEnd(const AVFormatContext* input, const AVPacket* packet, std::int64_t& readEnd) {
+  std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+  if (stamp == AV_NOPTS_VALUE) return;
+  if (packet->duration > 0) stamp += packet->duration;
+  const std::int64_t end =
+      av_rescale_q(stamp, input->streams[packet->stream_index]->time_base, AV_TIME_BASE_Q);
+  if (end > readEnd) readEnd = end;
+}
+
+void LogIfCutShort(const AVFormatContext* input, std::int64_t readEnd) {
+  const std::int64_t start = input->start_time != AV_NOPTS_VALUE ? input->start_time : 0;
+  const std::int64_t declared = DeclaredLength(input);
+  if (readEnd == INT64_MIN || !SeemsCutShort(declared, readEnd - start)) return;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "the source says it lasts %.2f s, but only %.2f s of it can be read: it seems "
+                "cut short or damaged, and the result ends there",
+                static_cast<double>(declared) / AV_TIME_BASE,
+                static_cast<double>(readEnd - start) / AV_TIME_BASE);
+  LogLine(text);
 }
 
 }  // namespace
@@ -114,19 +142,26 @@ int RunProbe(const std::string& path) {
   AVFormatContext* context = input.get();
   std::vector<t_VideoEntry> videos;
   std::vector<t_AudioEntry> audios;
+  std::vector<AVStream*> withPackets;  // every stream but cover pictures
+  bool indexCounted = false;           // a stream's count came from an AVI index, unread
   for (unsigned i = 0; i < context->nb_streams; ++i) {
     AVStream* stream = context->streams[i];
     const AVCodecParameters* par = stream->codecpar;
     stream->discard = AVDISCARD_ALL;
-    if (avcodec_find_decoder(par->codec_id) == nullptr) {
-      if (par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO) {
-        LogLine("stream #" + std::to_string(i) + ": no decoder for " +
-                avcodec_get_name(par->codec_id));
-      }
+    const bool cover = stream->disposition & AV_DISPOSITION_ATTACHED_PIC;
+    // Streams left out are still read when the others are counted, so that one running past
+    // the rest is no sign of a cut (a cover picture is a single packet at the start).
+    if (!cover) withPackets.push_back(stream);
+    if ((par->codec_type != AVMEDIA_TYPE_VIDEO && par->codec_type != AVMEDIA_TYPE_AUDIO) || cover) {
+      LogLine("stream #" + std::to_string(i) + " is left out: " + LeftOutStreamText(stream));
       continue;
     }
-    if (par->codec_type == AVMEDIA_TYPE_VIDEO &&
-        !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+    if (avcodec_find_decoder(par->codec_id) == nullptr) {
+      LogLine("stream #" + std::to_string(i) + ": no decoder for " +
+              avcodec_get_name(par->codec_id));
+      continue;
+    }
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
       t_PictureClass picture;
       if (!ClassifyPixelFormat(AVPixelFormat(par->format), picture)) {
         LogLine("stream #" + std::to_string(i) + ": unknown picture format");
@@ -143,6 +178,7 @@ int RunProbe(const std::string& path) {
       info.subsampling = picture.subsampling;
       info.streamNumber = i;
       bool counted = CountFromAviIndex(context, stream, info.frameCount);
+      indexCounted = indexCounted || counted;
       videos.push_back({stream, info, !counted});
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
       t_SampleLayout layout =
@@ -158,12 +194,14 @@ int RunProbe(const std::string& path) {
       info.sampleKind = layout.sampleKind;
       info.bitsPerSample = layout.bitsPerSample;
       info.streamNumber = i;
+      DescribeAudioTrack(stream, info);
       int pcmBits = av_get_exact_bits_per_sample(par->codec_id);
       int bytesPerFrame =
           pcmBits > 0 && pcmBits % 8 == 0 && par->block_align == channels * pcmBits / 8
               ? par->block_align
               : 0;
       bool counted = CountPcmFromAviIndex(context, stream, bytesPerFrame, info.sampleCount);
+      indexCounted = indexCounted || counted;
       audios.push_back({stream, info, !counted, bytesPerFrame, nullptr});
     }
   }
@@ -183,9 +221,16 @@ int RunProbe(const std::string& path) {
     anyToCount = true;
   }
   if (anyToCount) {
+    if (!indexCounted) {
+      for (AVStream* stream : withPackets) {
+        if (stream->discard == AVDISCARD_ALL) stream->discard = AVDISCARD_DEFAULT;
+      }
+    }
     t_Packet packet(av_packet_alloc());
     t_Frame frame(av_frame_alloc());
+    std::int64_t readEnd = INT64_MIN;
     while (av_read_frame(context, packet.get()) >= 0) {
+      NoteReadEnd(context, packet.get(), readEnd);
       for (auto& v : videos) {
         if (v.needsCount && v.stream->index == packet->stream_index) v.Count(packet.get());
       }
@@ -208,6 +253,7 @@ int RunProbe(const std::string& path) {
     for (auto& v : videos) {
       if (v.needsCount) v.info.frameCount = v.Slots(OriginIn(SourceOrigin(context), v.stream));
     }
+    if (!indexCounted) LogIfCutShort(context, readEnd);
   }
 
   if (videos.empty() && audios.empty()) {

@@ -152,8 +152,10 @@ int RunVideoTransfer(const std::string& path, const VideoStreamInfo& info,
   }
   t_FramePlacer placer(converter, output, stream, info,
                        OriginIn(SourceOrigin(input.get()), stream));
-  DecodeStream(input.get(), stream, decoder.get(),
+  t_ReadDamage damage;
+  DecodeStream(input.get(), stream, decoder.get(), damage,
                [&placer](const AVFrame* frame) { return placer.Place(frame); });
+  LogReadDamage(info.streamNumber, damage);
   if (placer.ExitCode() != kExitOk) return placer.ExitCode();
   if (!placer.Done() && !placer.Finish()) return placer.ExitCode();
   if (!placer.Flush()) return placer.ExitCode();

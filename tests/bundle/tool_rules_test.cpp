@@ -14,6 +14,7 @@
 #include "bundle/lsmash/mux_options.h"
 #include "bundle/lsmash/picture_order.h"
 #include "bundle/zizivav/request.h"
+#include "bundle/zizivav/stream_notes.h"
 #include "bundle/zizivav/timeline.h"
 #include "bundle/neroaac/wav_reader.h"
 #include "tests/support/streams.h"
@@ -85,7 +86,8 @@ n_proxy::t_VideoSettingsBlock SomeSettings() { return Block(640, 480, 8, 1, 2, 1
 
 TEST(ProxyRequest, ReadsEveryKindAndKeepsTheBytes) {
   std::u16string path = u"C:\\TEMP Kivo Encoder\\src.avi \u00e9\U0001F600";
-  AudioStreamInfo audio{44100, 77, 2, 1, 16, 0, 5, 123456789012ull};
+  AudioStreamInfo audio{44100, {'d', 'e', 'u', 0}, 2, 1,
+                        16,    kAudioDefaultTrack, 5, 123456789012ull};
   std::vector<std::uint8_t> audioBytes(24);
   std::memcpy(audioBytes.data(), &audio, 24);
   struct Case {
@@ -111,7 +113,8 @@ TEST(ProxyRequest, ReadsEveryKindAndKeepsTheBytes) {
   std::string error;
   ASSERT_TRUE(n_proxy::DecodeAudioPayload(audioBytes, decoded, error));
   EXPECT_EQ(decoded.sampleCount, 123456789012ull);
-  EXPECT_EQ(decoded.reserved0, 77u);
+  EXPECT_STREQ(decoded.language, "deu");
+  EXPECT_EQ(decoded.flags, kAudioDefaultTrack);
 }
 
 TEST(ProxyRequest, RejectsTruncatedAndMalformedRecords) {
@@ -402,9 +405,10 @@ TEST(GaplessTag, ReadsWhatTheEncoderWritesAndTheCommonSpellings) {
   EXPECT_EQ(read.priming, 0x840u);
   EXPECT_EQ(read.padding, 0x1CAu);
   EXPECT_EQ(read.samples, 0x3F31F6u);
-  for (const char* bad : {"", " 00000000 00000840 000001CA", " 00000000 0000084G 000001CA 0000000000000001",
-                          " 00000000 100000840 000001CA 0000000000000001",
-                          " 00000000 00000840 000001CA 0000000000000000"}) {
+  for (const char* bad :
+       {"", " 00000000 00000840 000001CA", " 00000000 0000084G 000001CA 0000000000000001",
+        " 00000000 100000840 000001CA 0000000000000001",
+        " 00000000 00000840 000001CA 0000000000000000"}) {
     n_tools::t_GaplessInfo untouched{1, 2, 3};
     EXPECT_FALSE(n_tools::ParseGaplessTag(bad, untouched)) << '"' << bad << '"';
     EXPECT_EQ(untouched.samples, 3u) << "a refused tag leaves the info as it was";
@@ -478,6 +482,41 @@ TEST(ProxyTimeline, SamplesAreMovedOnlyWhenTheyStrayBeyondTheSlack) {
   }
 }
 
+// The code travels to the muxer's command line: only plain ISO 639-2 letters are kept.
+TEST(ProxyStreamNotes, LanguageCodesArePlainLettersOrNothing) {
+  struct Case {
+    const char* tag;
+    const char* code;
+  } cases[] = {{"eng", "eng"}, {"DEU", "deu"}, {"und", ""},    {"en", ""},    {"engl", ""},
+               {"e g", ""},    {"d\"u", ""},   {"\xe9ng", ""}, {nullptr, ""}, {"", ""}};
+  for (const Case& c : cases) {
+    char code[4] = {'x', 'x', 'x', 'x'};
+    n_proxy::CopyLanguage(c.tag, code);
+    EXPECT_EQ(code[3], '\0') << (c.tag ? c.tag : "(none)");
+    EXPECT_STREQ(code, c.code) << (c.tag ? c.tag : "(none)");
+  }
+}
+
+TEST(ProxyStreamNotes, ASourceIsCutShortOnlyWhenClearlyLessThanDeclaredCanBeRead) {
+  struct Case {
+    std::int64_t declared, read;
+    bool cutShort;
+  } cases[] = {
+      {4000000, 1860000, true},         // half a download
+      {4020000, 4000000, false},        // the audio ends a little before the pictures
+      {4000000, 3600000, false},        // under half a second missing
+      {7200000000, 7150000000, false},  // under 1 % of a long film
+      {7200000000, 7000000000, true},
+      {INT64_MIN, 1000000, false},  // the container declares nothing
+      {4000000, INT64_MIN, false},  // nothing was read: the probe finds no stream instead
+      {4000000, 4100000, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(n_proxy::SeemsCutShort(c.declared, c.read), c.cutShort)
+        << c.declared << " " << c.read;
+  }
+}
+
 TEST(MuxCommandLine, SplitsTheRateFromThePath) {
   n_mux::t_MuxOptions o;
   std::string error;
@@ -495,8 +534,33 @@ TEST(MuxCommandLine, SplitsTheRateFromThePath) {
   EXPECT_EQ(o.inputs[1].fpsNumerator, 25u);
   EXPECT_EQ(o.inputs[2].path, "/t/a0.aac");
   EXPECT_EQ(o.inputs[2].fpsNumerator, 0u);
+  EXPECT_EQ(o.inputs[2].language, "");
+  EXPECT_FALSE(o.inputs[2].defaultTrack);
   EXPECT_EQ(o.output, "/t/out.mp4");
+  // An audio track's language and default flag; a "?" that opens no option is the name's.
+  struct Track {
+    const char* argument;
+    const char* path;
+    const char* language;
+    bool defaultTrack;
+  } tracks[] = {{"/t/a1.aac?lang=deu&default=1", "/t/a1.aac", "deu", true},
+                {"/t/a1.aac?default=1&lang=eng", "/t/a1.aac", "eng", true},
+                {"/t/a1.aac?lang=jpn", "/t/a1.aac", "jpn", false},
+                {"/t/what?lang.aac", "/t/what?lang.aac", "", false},
+                {"/t/a?b.aac?default=0", "/t/a?b.aac", "", false}};
+  for (const Track& t : tracks) {
+    n_mux::t_MuxInput input;
+    ASSERT_TRUE(n_mux::ParseMuxInput(t.argument, input, error)) << t.argument << ": " << error;
+    EXPECT_EQ(input.path, t.path) << t.argument;
+    EXPECT_EQ(input.language, t.language) << t.argument;
+    EXPECT_EQ(input.defaultTrack, t.defaultTrack) << t.argument;
+  }
   const std::vector<std::vector<std::string>> bad = {
+      {"-i", "a.aac?lang=DEU", "-o", "x.mp4"},
+      {"-i", "a.aac?lang=de", "-o", "x.mp4"},
+      {"-i", "a.aac?default=2", "-o", "x.mp4"},
+      {"-i", "a.aac?lang=deu&", "-o", "x.mp4"},
+      {"-i", "a.aac?lang=deu&title=x", "-o", "x.mp4"},
       {"-i", "a.264?fps=0/1", "-o", "x.mp4"},
       {"-i", "a.264?fps=x", "-o", "x.mp4"},
       {"-i", "a.264?fps=30/", "-o", "x.mp4"},

@@ -1,6 +1,9 @@
 // The tools' argument strings, byte for byte, and the quoting that keeps a path one argument.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/command_line_split.h"
 #include "engine/command_lines.h"
 #include "system/text.h"
@@ -112,19 +115,41 @@ TEST(VideoCommandLine, X265HasNoInputRangeNorQuietAndFollowsDepthAndColourFormat
             std::wstring::npos);
 }
 
-TEST(MuxCommandLine, EachVideoWithItsRateThenTheAudio) {
+// An audio stream whose language field holds `language`'s first bytes (at most four).
+AudioStreamInfo Track(const char* language, std::uint8_t flags = 0) {
+  AudioStreamInfo a = n_test::AudioStream();
+  std::memset(a.language, 0, sizeof a.language);
+  std::memcpy(a.language, language, std::min<std::size_t>(std::strlen(language), 4));
+  a.flags = flags;
+  return a;
+}
+
+TEST(MuxCommandLine, EachVideoWithItsRateThenTheAudioWithItsLanguage) {
   Preset preset = X264Preset(L" --crf 20", 1);
   preset.muxCmd = L" --optimize-pd";
-  const std::wstring line = MuxCommandLine(preset, {L"/t/v0.264", L"/t/v2.264"},
-                                           {Stream(0, 30000, 1001), Stream(2, 25, 1)},
-                                           {L"/t/a0.aac", L"/t/a1.aac"}, L"/t/out.mp4");
+  const std::wstring line = MuxCommandLine(
+      preset, {L"/t/v0.264", L"/t/v2.264"}, {Stream(0, 30000, 1001), Stream(2, 25, 1)},
+      {L"/t/a0.aac", L"/t/a1.aac", L"/t/a2.aac", L"/t/a3.aac"},
+      {Track(""), Track("eng"), Track("deu", kAudioDefaultTrack), Track("", kAudioDefaultTrack)},
+      L"/t/out.mp4");
   EXPECT_EQ(line,
             L" --optimize-pd -i \"/t/v0.264\"?fps=30000/1001 -i \"/t/v2.264\"?fps=25/1 -i "
-            L"\"/t/a0.aac\" -i \"/t/a1.aac\""
-            L" -o \"/t/out.mp4\"");
+            L"\"/t/a0.aac\" -i \"/t/a1.aac\"?lang=eng -i \"/t/a2.aac\"?lang=deu&default=1 -i "
+            L"\"/t/a3.aac\"?default=1 -o \"/t/out.mp4\"");
   preset.muxCmd.clear();
-  EXPECT_EQ(MuxCommandLine(preset, {L"/t/v0.264"}, {Stream(0, 24, 1)}, {}, L"/t/out.mp4"),
+  EXPECT_EQ(MuxCommandLine(preset, {L"/t/v0.264"}, {Stream(0, 24, 1)}, {}, {}, L"/t/out.mp4"),
             L" -i \"/t/v0.264\"?fps=24/1 -o \"/t/out.mp4\"");
+}
+
+// The code comes from the proxy's reply: anything but three plain letters stays off the line.
+TEST(MuxCommandLine, OnlyPlainLanguageCodesReachTheLine) {
+  Preset preset = X264Preset(L" --crf 20", 1);
+  for (const char* bad : {"EN\"", "e g", "de", "d\x01u", "\xe9ng", "engl"}) {
+    EXPECT_EQ(MuxCommandLine(preset, {L"/t/v0.264"}, {Stream(0, 24, 1)}, {L"/t/a0.aac"},
+                             {Track(bad)}, L"/t/out.mp4"),
+              L" -i \"/t/v0.264\"?fps=24/1 -i \"/t/a0.aac\" -o \"/t/out.mp4\"")
+        << bad;
+  }
 }
 
 TEST(AudioCommandLine, ReadsStandardInputAndWritesTheFile) {
@@ -157,7 +182,7 @@ TEST(QuotedPath, PlainPathsAreOnlyQuotedAndNoPathEverSplits) {
   // The mux input's rate follows the closing quote and stays in the same argument.
   Preset preset = X264Preset(L"", 1);
   const std::vector<std::wstring> mux = SplitCommandLine(
-      MuxCommandLine(preset, {L"/t/v\"0.264"}, {Stream(0, 25, 1)}, {}, L"/t/out.mp4"));
+      MuxCommandLine(preset, {L"/t/v\"0.264"}, {Stream(0, 25, 1)}, {}, {}, L"/t/out.mp4"));
   ASSERT_EQ(mux.size(), 5u);
   EXPECT_EQ(mux[2], L"/t/v\"0.264?fps=25/1");
 }

@@ -1,10 +1,11 @@
 // Media files (MP4, Matroska...) made with ffmpeg go through the whole pipeline as AVI files do:
 // encoded end to end, read through a link that keeps their extension, and a folder's earlier
-// results left out of a walk.
+// results left out of a walk. Audio tracks keep their language and default flag.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "pipeline_support.h"
 
@@ -79,6 +80,62 @@ TEST(MediaSources, AnMp4FolderIsEncodedAndItsEarlierResultsAreLeftOut) {
   const CliRun named = RunCli(config, Quote(in / "old_fast.mp4"));
   ASSERT_EQ(named.status, 0) << named.out;
   EXPECT_EQ(VideoFrames(in / "old_fast_fast.mp4"), kFrames);
+}
+
+// Each audio stream of the result: "language|default" as ffprobe reads them, in order.
+std::vector<std::string> AudioTrackFacts(const fs::path& path) {
+  std::string out;
+  const int status = Shell(
+      "ffprobe -v error -select_streams a -show_entries "
+      "stream_tags=language:stream_disposition=default -of csv=p=0 " +
+          Quote(path),
+      &out);
+  EXPECT_EQ(status, 0) << out;
+  std::vector<std::string> tracks;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) tracks.push_back(line);
+  }
+  return tracks;
+}
+
+TEST(MediaSources, AudioTracksKeepTheirLanguagesAndDefaultAndTheSubtitleIsNamed) {
+  MountedFolder folder;
+  const fs::path config = folder.Path() / "test.config.xml";
+  std::ofstream(config) << kFastConsoleConfig;
+  std::ofstream(folder.Path() / "words.srt") << "1\n00:00:00,500 --> 00:00:01,500\nHello\n";
+  const fs::path source = folder.Path() / "tracks.mkv";
+  std::string out;
+  // The second track is the default one: the result must not fall back to the first.
+  ASSERT_EQ(Shell("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=2 "
+                  "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 "
+                  "-f lavfi -i sine=frequency=880:sample_rate=44100:duration=2 -i " +
+                      Quote(folder.Path() / "words.srt") +
+                      " -map 0 -map 1 -map 2 -map 3 -c:v libx264 -preset ultrafast "
+                      "-pix_fmt yuv420p -c:a aac -b:a 64k -c:s srt "
+                      "-metadata:s:a:0 language=eng -metadata:s:a:1 language=deu "
+                      "-disposition:a:0 0 -disposition:a:1 default " +
+                      Quote(source) + " 2>&1",
+                  &out),
+            0)
+      << out;
+
+  const CliRun run = RunCli(config, "--log " + Quote(source));
+  ASSERT_EQ(run.status, 0) << run.out;
+  const fs::path result = folder.Path() / "tracks_fast.mp4";
+  EXPECT_EQ(AudioTrackFacts(result), (std::vector<std::string>{"0,eng", "1,deu"}));
+  // Both tracks decode, each as long as the pictures (give or take the codec's padding).
+  const int frames = VideoFrames(result);
+  EXPECT_GE(frames, kFrames);
+  for (const char* track : {"0:a:0", "0:a:1"}) {
+    ASSERT_EQ(Shell("ffmpeg -v error -i " + Quote(result) + " -map " + track +
+                        " -ac 1 -ar 48000 -f s16le - | wc -c",
+                    &out),
+              0);
+    EXPECT_NEAR(std::stod(out) / 2 / 48000, frames / 25.0, 0.1) << track;
+  }
+  const std::string log = Narrow(ReadUtf16Log(folder.Path() / "tracks_fast.log.txt"));
+  EXPECT_NE(log.find("stream #3 is left out: subtitle (subrip)"), std::string::npos) << log;
 }
 
 // The proxy reads a Matroska source through "src.mkv", never a link that calls it an AVI.

@@ -44,7 +44,7 @@ struct VideoStream : VideoStreamInfo {
 // Stream number 1: 48000 samples per second, 2 channels of 16-bit integers (kind 1),
 // 480000 samples per channel.
 struct AudioStream : AudioStreamInfo {
-  AudioStream() : AudioStreamInfo{48000, 0, 2, 1, 16, 0, 1, 480000} {}
+  AudioStream() : AudioStreamInfo{48000, {}, 2, 1, 16, 0, 1, 480000} {}
 
   AudioStream& Number(std::uint32_t number) {
     streamNumber = number;

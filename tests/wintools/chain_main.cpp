@@ -207,7 +207,8 @@ int Run(const std::vector<std::wstring>& args) {
 
   const std::wstring output = work + kMuxOutputName;
   auto muxer = LaunchTool(
-      tools, kMuxRow, MuxCommandLine(preset, videoFiles, media.video, audioFiles, output), kNoPipe);
+      tools, kMuxRow,
+      MuxCommandLine(preset, videoFiles, media.video, audioFiles, media.audio, output), kNoPipe);
   Outcome mux;
   RunTogether(nullptr, none, muxer.get(), mux);
   ok = Report("muxer", mux) && ok;
