@@ -33,12 +33,16 @@ std::string LeftOutStreamText(const AVStream* stream) {
     const char* name = av_get_media_type_string(par->codec_type);
     kind = name != nullptr ? name : "unknown";
   }
-  std::string details = avcodec_get_name(par->codec_id);
-  const AVDictionaryEntry* language = av_dict_get(stream->metadata, "language", nullptr, 0);
-  if (language != nullptr) details += ", " + std::string(language->value);
-  const AVDictionaryEntry* file = av_dict_get(stream->metadata, "filename", nullptr, 0);
-  if (file != nullptr) details += ", " + std::string(file->value);
-  return kind + " (" + details + ")";
+  std::string details;
+  auto add = [&details](const std::string& part) {
+    details += (details.empty() ? "" : ", ") + part;
+  };
+  if (par->codec_id != AV_CODEC_ID_NONE) add(avcodec_get_name(par->codec_id));
+  for (const char* key : {"language", "filename"}) {
+    const AVDictionaryEntry* tag = av_dict_get(stream->metadata, key, nullptr, 0);
+    if (tag != nullptr) add(tag->value);
+  }
+  return details.empty() ? kind : kind + " (" + details + ")";
 }
 
 bool SeemsCutShort(std::int64_t declared, std::int64_t read) {

@@ -99,7 +99,7 @@ std::vector<std::string> AudioTrackFacts(const fs::path& path) {
   return tracks;
 }
 
-TEST(MediaSources, AudioTracksKeepTheirLanguagesAndDefaultAndTheSubtitleIsNamed) {
+TEST(MediaSources, AudioTracksKeepTheirLanguagesAndDefaultAndStreamsLeftOutAreNamed) {
   MountedFolder folder;
   const fs::path config = folder.Path() / "test.config.xml";
   std::ofstream(config) << kFastConsoleConfig;
@@ -114,7 +114,8 @@ TEST(MediaSources, AudioTracksKeepTheirLanguagesAndDefaultAndTheSubtitleIsNamed)
                       " -map 0 -map 1 -map 2 -map 3 -c:v libx264 -preset ultrafast "
                       "-pix_fmt yuv420p -c:a aac -b:a 64k -c:s srt "
                       "-metadata:s:a:0 language=eng -metadata:s:a:1 language=deu "
-                      "-disposition:a:0 0 -disposition:a:1 default " +
+                      "-disposition:a:0 0 -disposition:a:1 default -attach " +
+                      Quote(folder.Path() / "words.srt") + " -metadata:s:t mimetype=text/plain " +
                       Quote(source) + " 2>&1",
                   &out),
             0)
@@ -136,6 +137,7 @@ TEST(MediaSources, AudioTracksKeepTheirLanguagesAndDefaultAndTheSubtitleIsNamed)
   }
   const std::string log = Narrow(ReadUtf16Log(folder.Path() / "tracks_fast.log.txt"));
   EXPECT_NE(log.find("stream #3 is left out: subtitle (subrip)"), std::string::npos) << log;
+  EXPECT_NE(log.find("stream #4 is left out: attachment (words.srt)"), std::string::npos) << log;
 }
 
 // The proxy reads a Matroska source through "src.mkv", never a link that calls it an AVI.
