@@ -9,6 +9,7 @@
 #include "bundle/zizivav/media_formats.h"
 #include "bundle/zizivav/media_source.h"
 #include "bundle/zizivav/proxy_log.h"
+#include "bundle/zizivav/stamp_jumps.h"
 #include "bundle/zizivav/stdio_channel.h"
 #include "bundle/zizivav/timeline.h"
 
@@ -24,7 +25,8 @@ class t_AudioWriter {
       : expected_(expected),
         input_(input),
         timeBase_(stream->time_base),
-        origin_(OriginIn(SourceOrigin(input), stream)) {}
+        origin_(OriginIn(SourceOrigin(input), stream)),
+        clockMayJump_(ClockMayJump(input)) {}
 
   // False ends the transfer; `exit_` then says why.
   bool Write(const AVFrame* frame) {
@@ -72,13 +74,19 @@ class t_AudioWriter {
   void SetRawBits(int bits) { rawBits_ = bits; }
   bool Started() const { return started_; }
   std::uint64_t Written() const { return written_; }
+  std::uint64_t Jumps() const { return jumps_; }
   int ExitCode() const { return exit_; }
 
  private:
-  t_SampleFit Fit(const AVFrame* frame) const {
+  t_SampleFit Fit(const AVFrame* frame) {
     const std::int64_t stamp = frame->best_effort_timestamp;
     if (origin_ == AV_NOPTS_VALUE || stamp == AV_NOPTS_VALUE) return {};
     const std::int64_t position = av_rescale_q(stamp - origin_, timeBase_, AVRational{1, rate_});
+    const std::int64_t written = static_cast<std::int64_t>(written_);
+    if (clockMayJump_ && written_ > 0 && IsStampJump(position - written, AVRational{1, rate_})) {
+      ++jumps_;
+      return {};
+    }
     // The first run is placed to the sample, later ones only when they stray too far.
     const std::int64_t slack = written_ == 0 ? 0 : SampleSlack(input_, rate_);
     return FitSamples(position, static_cast<std::int64_t>(written_), slack);
@@ -115,6 +123,8 @@ class t_AudioWriter {
   const AVFormatContext* input_;
   AVRational timeBase_;
   std::int64_t origin_;
+  bool clockMayJump_;
+  std::uint64_t jumps_ = 0;
   std::vector<const std::uint8_t*> planes_;
   std::uint64_t written_ = 0;
   bool started_ = false;
@@ -150,6 +160,7 @@ int RunAudioTransfer(const std::string& path, const AudioStreamInfo& info) {
   auto write = [&writer](const AVFrame* frame) { return writer.Write(frame); };
   t_ReadDamage damage;
   const bool read = DecodeStream(input.get(), stream, decoder.get(), damage, write);
+  damage.jumps = writer.Jumps();
   LogReadDamage(info.streamNumber, damage);
   if (!read) return writer.ExitCode();
   if (!writer.Started()) {

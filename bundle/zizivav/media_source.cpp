@@ -102,6 +102,11 @@ void LogReadDamage(std::uint32_t number, const t_ReadDamage& damage) {
     LogLine(stream + Counted(damage.refused, "damaged packet") +
             (damage.refused == 1 ? " was" : " were") + " not decoded and left out");
   }
+  if (damage.jumps != 0) {
+    LogLine(stream + Counted(damage.jumps, "frame") +
+            " had time stamps that jump by more than 10 s (damage or a clock reset) and follow on "
+            "from the frames before instead");
+  }
   if (damage.damaged != 0) {
     LogLine(stream + Counted(damage.damaged, "frame") + (damage.damaged == 1 ? " was" : " were") +
             " decoded from damaged data and may show errors");

@@ -29,6 +29,7 @@ struct t_ReadDamage {
   std::uint64_t refused = 0;  // packets the decoder could not take (their pictures are lost)
   std::uint64_t damaged = 0;  // pictures or sample runs decoded from damaged data
   int stopError = 0;          // reading ended on this error, before the end of the file
+  std::uint64_t jumps = 0;    // frames whose time stamps jumped (stamp_jumps.h)
 };
 
 // One log line per kind of damage met on stream `number`; nothing when there was none.

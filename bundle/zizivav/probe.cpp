@@ -13,6 +13,7 @@
 #include "bundle/zizivav/media_formats.h"
 #include "bundle/zizivav/media_source.h"
 #include "bundle/zizivav/proxy_log.h"
+#include "bundle/zizivav/stamp_jumps.h"
 #include "bundle/zizivav/stdio_channel.h"
 #include "bundle/zizivav/stream_notes.h"
 #include "bundle/zizivav/timeline.h"
@@ -25,9 +26,11 @@ struct t_VideoEntry {
   AVStream* stream;
   VideoStreamInfo info;
   bool needsCount;
+  bool clockMayJump = false;
   std::uint64_t packets = 0;
+  std::uint64_t jumped = 0;  // pictures whose stamps jump (stamp_jumps.h): one slot each
   bool stamped = false;
-  std::int64_t firstStamp = 0, lastStamp = 0;
+  std::int64_t firstStamp = 0, lastStamp = 0, previousStamp = 0;
 
   void Count(const AVPacket* packet) {
     // Pictures an edit list cuts off (decoded only as references) are not shown.
@@ -35,6 +38,11 @@ struct t_VideoEntry {
     ++packets;
     std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (stamp == AV_NOPTS_VALUE) return;
+    if (stamped && clockMayJump && IsStampJump(stamp - previousStamp, stream->time_base)) {
+      ++jumped;
+      return;
+    }
+    previousStamp = stamp;
     if (!stamped || stamp < firstStamp) firstStamp = stamp;
     if (!stamped || stamp > lastStamp) lastStamp = stamp;
     stamped = true;
@@ -47,7 +55,7 @@ struct t_VideoEntry {
     AVRational frame{static_cast<int>(info.fpsDenominator), static_cast<int>(info.fpsNumerator)};
     std::int64_t first = origin != AV_NOPTS_VALUE && origin < firstStamp ? origin : firstStamp;
     std::int64_t span = av_rescale_q(lastStamp - first, stream->time_base, frame);
-    return static_cast<std::uint64_t>(span) + 1;
+    return static_cast<std::uint64_t>(span) + 1 + jumped;
   }
 };
 
@@ -179,7 +187,7 @@ int RunProbe(const std::string& path) {
       info.streamNumber = i;
       bool counted = CountFromAviIndex(context, stream, info.frameCount);
       indexCounted = indexCounted || counted;
-      videos.push_back({stream, info, !counted});
+      videos.push_back({stream, info, !counted, ClockMayJump(context)});
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
       t_SampleLayout layout =
           SampleLayoutFor(AVSampleFormat(par->format), par->bits_per_raw_sample);

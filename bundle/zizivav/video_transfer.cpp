@@ -18,6 +18,7 @@ extern "C" {
 #include "bundle/zizivav/media_source.h"
 #include "bundle/zizivav/output_queue.h"
 #include "bundle/zizivav/proxy_log.h"
+#include "bundle/zizivav/stamp_jumps.h"
 #include "bundle/zizivav/timeline.h"
 
 namespace n_pov::n_proxy {
@@ -28,17 +29,19 @@ class t_FramePlacer {
  public:
   // `origin` in the stream's time base; AV_NOPTS_VALUE: the first picture's time.
   t_FramePlacer(t_FrameConverter& converter, t_OutputQueue& output, const AVStream* stream,
-                const VideoStreamInfo& info, std::int64_t origin)
+                const VideoStreamInfo& info, std::int64_t origin, bool clockMayJump)
       : converter_(converter),
         output_(output),
         timeBase_(stream->time_base),
         slot_{static_cast<int>(info.fpsDenominator), static_cast<int>(info.fpsNumerator)},
         total_(info.frameCount),
         haveOrigin_(origin != AV_NOPTS_VALUE),
-        origin_(haveOrigin_ ? origin : 0) {}
+        origin_(haveOrigin_ ? origin : 0),
+        clockMayJump_(clockMayJump) {}
 
   bool Done() const { return written_ >= total_; }
   std::uint64_t Written() const { return written_; }
+  std::uint64_t Jumps() const { return jumps_; }
   int ExitCode() const { return exit_; }
 
   // False ends the transfer (an error, or all frames written: see Done()).
@@ -49,6 +52,11 @@ class t_FramePlacer {
     if (stamp != AV_NOPTS_VALUE) {
       if (!haveOrigin_) origin_ = stamp, haveOrigin_ = true;
       std::int64_t at = av_rescale_q(stamp - origin_, timeBase_, slot_);
+      const std::int64_t next = static_cast<std::int64_t>(written_);
+      if (clockMayJump_ && written_ > 0 && IsStampJump(at - next, slot_)) {
+        ++jumps_;
+        at = next;
+      }
       if (at < static_cast<std::int64_t>(written_)) {
         if (written_ > 0) return true;  // its slot is already filled
         at = 0;
@@ -115,6 +123,8 @@ class t_FramePlacer {
   std::uint64_t written_ = 0;
   bool haveOrigin_;
   std::int64_t origin_;
+  bool clockMayJump_;
+  std::uint64_t jumps_ = 0;
   int exit_ = kExitOk;
 };
 
@@ -150,11 +160,12 @@ int RunVideoTransfer(const std::string& path, const VideoStreamInfo& info,
     LogLine("out of memory");
     return kExitBadStream;
   }
-  t_FramePlacer placer(converter, output, stream, info,
-                       OriginIn(SourceOrigin(input.get()), stream));
+  t_FramePlacer placer(converter, output, stream, info, OriginIn(SourceOrigin(input.get()), stream),
+                       ClockMayJump(input.get()));
   t_ReadDamage damage;
   DecodeStream(input.get(), stream, decoder.get(), damage,
                [&placer](const AVFrame* frame) { return placer.Place(frame); });
+  damage.jumps = placer.Jumps();
   LogReadDamage(info.streamNumber, damage);
   if (placer.ExitCode() != kExitOk) return placer.ExitCode();
   if (!placer.Done() && !placer.Finish()) return placer.ExitCode();

@@ -3,6 +3,7 @@
 // run has a deadline), never a temporary folder or a half-written result left behind.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <random>
 
@@ -63,6 +64,35 @@ std::vector<std::string> Leftovers(const fs::path& folder) {
   return names;
 }
 
+// The time stamps of one picture in the middle of an MPEG-TS file moved an hour ahead, as a
+// damaged PES header may have them.
+void JumpOneStamp(const fs::path& path) {
+  std::string bytes = FileBytes(path);
+  std::vector<std::size_t> headers;  // video PES headers: 00 00 01 E0
+  for (std::size_t at = bytes.find(std::string("\0\0\1\xE0", 4)); at != std::string::npos;
+       at = bytes.find(std::string("\0\0\1\xE0", 4), at + 4)) {
+    headers.push_back(at);
+  }
+  ASSERT_GT(headers.size(), 10u);
+  const std::size_t header = headers[headers.size() / 2];
+  const auto byte = [&bytes](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
+  const int stamps = (byte(header + 7) & 0x40) ? 2 : 1;  // PTS, and DTS when there is one
+  for (int k = 0; k < stamps; ++k) {
+    const std::size_t at = header + 9 + 5 * static_cast<std::size_t>(k);
+    std::uint64_t stamp = (std::uint64_t{byte(at)} >> 1 & 7) << 30 |
+                          std::uint64_t{byte(at + 1)} << 22 |
+                          (std::uint64_t{byte(at + 2)} >> 1) << 15 |
+                          std::uint64_t{byte(at + 3)} << 7 | std::uint64_t{byte(at + 4)} >> 1;
+    stamp += 90000ull * 3600;
+    bytes[at] = static_cast<char>((byte(at) & 0xF0) | ((stamp >> 30 & 7) << 1) | 1);
+    bytes[at + 1] = static_cast<char>(stamp >> 22 & 0xFF);
+    bytes[at + 2] = static_cast<char>((stamp >> 15 & 0x7F) << 1 | 1);
+    bytes[at + 3] = static_cast<char>(stamp >> 7 & 0xFF);
+    bytes[at + 4] = static_cast<char>((stamp & 0x7F) << 1 | 1);
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 struct DamageCase {
   const char* what;
   const char* name;         // the source's file name
@@ -88,6 +118,9 @@ const DamageCase kCases[] = {
      "it seems cut short or damaged, and the result ends there", 30, kFrames},
     {"an MPEG-TS file with noise over its middle", "clip.ts", "", Garble, true,
      " decoded from damaged data and may show errors", kFrames - 2, kFrames + 2},
+    // Not an hour of one repeated picture and silence.
+    {"an MPEG-TS file with one picture stamped an hour late", "clip.ts", "", JumpOneStamp, true,
+     "stream #0: 1 frame had time stamps that jump by more than 10 s", kFrames - 2, kFrames + 2},
 };
 
 TEST(DamagedSources, FailClearlyOrEncodeWhatCanBeReadAndSaySo) {
