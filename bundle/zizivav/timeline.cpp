@@ -35,7 +35,7 @@ AVRational ChooseGridRate(AVRational guessed, AVRational average) {
                        3 * static_cast<std::int64_t>(average.num) * guessed.den) {
     return guessed;
   }
-  static const AVRational kCommonRates[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001},
+  static const AVRational kCommonRates[] = {{24000, 1001}, {24, 1}, {25, 1},       {30000, 1001},
                                             {30, 1},       {50, 1}, {60000, 1001}, {60, 1}};
   const double wanted = av_q2d(average);
   AVRational nearest = kCommonRates[0];
@@ -46,7 +46,8 @@ AVRational ChooseGridRate(AVRational guessed, AVRational average) {
 }
 
 AVRational GridFrameRate(const AVFormatContext* input, const AVStream* stream) {
-  AVRational rate = IsAviSource(input) ? stream->r_frame_rate
+  AVRational rate = IsAviSource(input)
+                        ? stream->r_frame_rate
                         : ChooseGridRate(stream->r_frame_rate, stream->avg_frame_rate);
   if (rate.num > 0 && rate.den > 0) return rate;
   if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) {
