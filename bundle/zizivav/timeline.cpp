@@ -60,7 +60,7 @@ std::int64_t TimelineOrigin(std::int64_t videoStart, std::int64_t audioStart, st
   if (videoStart == INT64_MIN) return audioStart;
   if (audioStart == INT64_MIN || audioStart >= videoStart || frame <= 0) return videoStart;
   const std::int64_t lead = videoStart - audioStart;
-  return videoStart - (lead + frame / 2) / frame * frame;
+  return videoStart - lead / frame * frame;
 }
 
 std::int64_t SourceOrigin(const AVFormatContext* input) {

@@ -1,7 +1,7 @@
 // One clock for every stream of a source. Pictures go on the first video stream's
 // constant-rate grid and samples follow one after another, so both are placed against a
 // common origin: the first picture's time, moved back by whole frames when the audio starts
-// more than half a frame earlier (the first picture is then shown until its own time, as a
+// a whole frame or more earlier (the first picture is then shown until its own time, as a
 // player shows it). Audio before the origin is cut; audio that starts later, or has holes,
 // gets silence. The probe counts frames and the transfers place them with the same origin,
 // so what the probe promises is what a transfer delivers.
@@ -28,7 +28,9 @@ AVRational ChooseGridRate(AVRational guessed, AVRational average);
 
 // The origin, in microseconds, from the streams' starts (INT64_MIN where a stream kind is
 // absent or its start unknown) and the video's frame duration; INT64_MIN when neither start
-// is known.
+// is known. Audio that starts whole frames before the video gets those frame slots (showing
+// the first picture); what leads by less than a frame is cut, so the AAC priming that
+// Matroska and MPEG-TS files carry ahead of their video invents no picture.
 std::int64_t TimelineOrigin(std::int64_t videoStart, std::int64_t audioStart, std::int64_t frame);
 
 // The origin of a source: its first decodable video stream and its earliest decodable audio
