@@ -29,6 +29,22 @@ struct FittedSize {
   bool changed;
 };
 
+// A stream's picture as it is meant to be shown: its stored size turned upright, and the
+// shape of its pixels in that position (1:1 when the source says nothing).
+struct UprightPicture {
+  std::uint32_t width;
+  std::uint32_t height;
+  std::uint32_t sarNumerator;
+  std::uint32_t sarDenominator;
+  bool SquarePixels() const { return sarNumerator == sarDenominator; }
+};
+UprightPicture UprightPictureOf(const VideoStreamInfo& stream);
+
+// The preset's limits hold the picture as shown; pixels that are not square keep their
+// shape, so an anamorphic source stays anamorphic (and unscaled when it fits).
+FittedSize FitShownPicture(const UprightPicture& picture, std::uint32_t maxWidth,
+                           std::uint32_t maxHeight, std::uint32_t alignX, std::uint32_t alignY);
+
 VideoSettings DeriveVideoSettings(const VideoStreamInfo& stream, const Preset& preset);
 FittedSize FitOutputSize(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
                          std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint32_t alignX,

@@ -61,7 +61,8 @@ std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& setting
     line += L" --pass ";
     line += pass.pass == 1 ? L"1" : (pass.pass >= passCount ? L"2" : L"3");
   }
-  line += L" --sar 1:1";
+  const UprightPicture picture = UprightPictureOf(stream);
+  line += L" --sar " + Number(picture.sarNumerator) + L":" + Number(picture.sarDenominator);
   line += L" --fps " + Number(stream.fpsNumerator) + L"/" + Number(stream.fpsDenominator);
   line += L" --input-res " + Number(settings.outputWidth) + L"x" + Number(settings.outputHeight);
   line += preset.bitDepth == 10 ? L" --input-depth 10" : L" --input-depth 8";

@@ -15,6 +15,8 @@ enum ColourStandard : std::int8_t {
   kStandardBt709 = 1
 };
 enum ColourRange : std::uint8_t { kRangeTv = 0, kRangePc = 1 };
+// How a source's frames hold their fields.
+enum FieldOrder : std::uint8_t { kProgressive = 0, kTopFieldFirst = 1, kBottomFieldFirst = 2 };
 
 // The byte of a video-settings field that is not derived yet.
 constexpr std::uint8_t kNotDerived = 255;

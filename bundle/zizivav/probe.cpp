@@ -10,6 +10,7 @@
 #include "bundle/zizivav/jobs.h"
 #include "bundle/zizivav/media_formats.h"
 #include "bundle/zizivav/media_source.h"
+#include "bundle/zizivav/picture_facts.h"
 #include "bundle/zizivav/proxy_log.h"
 #include "bundle/zizivav/stdio_channel.h"
 #include "bundle/zizivav/timeline.h"
@@ -142,6 +143,7 @@ int RunProbe(const std::string& path) {
       info.colorSpace = picture.colorSpace;
       info.subsampling = picture.subsampling;
       info.streamNumber = i;
+      DescribePictures(context, stream, info);
       bool counted = CountFromAviIndex(context, stream, info.frameCount);
       videos.push_back({stream, info, !counted});
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {

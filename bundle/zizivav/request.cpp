@@ -119,6 +119,10 @@ bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInf
     error = "video request: frame count is zero";
     return false;
   }
+  if (stream.rotation % 90 != 0 || stream.rotation >= 360) {
+    error = "video request: pictures turn by quarter turns only";
+    return false;
+  }
   return true;
 }
 

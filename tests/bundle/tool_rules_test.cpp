@@ -49,9 +49,9 @@ n_proxy::t_ReadExactly ReaderOver(const std::vector<std::uint8_t>& bytes, std::s
 
 std::vector<std::uint8_t> VideoPayload(const VideoStreamInfo& stream,
                                        const n_proxy::t_VideoSettingsBlock& s) {
-  std::vector<std::uint8_t> out(48);
-  std::memcpy(out.data(), &stream, 32);
-  std::memcpy(out.data() + 32, &s, 16);
+  std::vector<std::uint8_t> out(sizeof stream + 16);
+  std::memcpy(out.data(), &stream, sizeof stream);
+  std::memcpy(out.data() + sizeof stream, &s, 16);
   return out;
 }
 
@@ -148,6 +148,7 @@ TEST(ProxyRequest, ChecksTheVideoSettings) {
     n_proxy::t_VideoSettingsBlock s;
     std::uint64_t frames;
     bool ok;
+    std::uint16_t rotation = 0;
   } cases[] = {
       {SomeSettings(), 250, true},
       {Block(641, 480, 8, 1, 2, 1, 0, 0, 6), 250, false},  // odd width, 4:2:0
@@ -161,10 +162,13 @@ TEST(ProxyRequest, ChecksTheVideoSettings) {
       {Block(640, 480, 8, 1, 2, 1, 0, 0, 7), 250, false},  // resize method
       {Block(640, 480, 8, 2, 2, 1, 0, 0, 6), 250, false},  // colour space
       {SomeSettings(), 0, false},
+      {SomeSettings(), 250, true, 270},
+      {SomeSettings(), 250, false, 45},  // only quarter turns
   };
   for (const auto& c : cases) {
     VideoStreamInfo stream = SomeVideo();
     stream.frameCount = c.frames;
+    stream.rotation = c.rotation;
     VideoStreamInfo outStream;
     n_proxy::t_VideoSettingsBlock outSettings;
     std::string error;

@@ -112,6 +112,25 @@ TEST(VideoCommandLine, X265HasNoInputRangeNorQuietAndFollowsDepthAndColourFormat
             std::wstring::npos);
 }
 
+// The encoder is told the pixel shape of the picture as the proxy delivers it: upright.
+TEST(VideoCommandLine, SarIsThePixelShapeOfTheUprightPicture) {
+  const struct {
+    std::uint32_t sarNum, sarDen;
+    std::uint16_t rotation;
+    const wchar_t* piece;
+  } cases[] = {{0, 0, 0, L" --sar 1:1 "},     {0, 0, 90, L" --sar 1:1 "},
+               {64, 45, 0, L" --sar 64:45 "}, {64, 45, 180, L" --sar 64:45 "},
+               {64, 45, 90, L" --sar 45:64 "}, {4, 3, 270, L" --sar 3:4 "}};
+  for (const auto& c : cases) {
+    const VideoStreamInfo stream =
+        n_test::VideoStream().Rate(25, 1).Aspect(c.sarNum, c.sarDen).Turned(c.rotation);
+    const std::wstring line =
+        VideoCommandLine(X264Preset(L"", 1), Settings1080(), stream, Pass(1, false));
+    EXPECT_NE(line.find(std::wstring(c.piece) + L"--fps 25/1 "), std::wstring::npos)
+        << n_system::ToUtf8(line);
+  }
+}
+
 TEST(MuxCommandLine, EachVideoWithItsRateThenTheAudio) {
   Preset preset = X264Preset(L" --crf 20", 1);
   preset.muxCmd = L" --optimize-pd";

@@ -1,0 +1,106 @@
+// Pictures come out as they are meant to be seen: pixels that are not square keep their
+// shape, and the preset's size limits hold the picture as shown.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "pipeline_support.h"
+
+namespace n_pov::n_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two presets on: "whole" keeps any size, "small" fits the picture as shown into 320x240.
+constexpr char kShapeConfig[] =
+    R"(<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="0"><presets>)"
+    R"(<preset name="whole" suffix="_whole" on="1"><hint quality="1" compression="1" speed="16" streaming="0"/>)"
+    R"(<video tool="x264" bit_depth="8" pass_count="1" base_bitrate="0" max_bitrate="0")"
+    R"( max_width="0" max_height="0" cmd="--preset ultrafast"/></preset>)"
+    R"(<preset name="small" suffix="_small" on="1"><hint quality="1" compression="1" speed="16" streaming="0"/>)"
+    R"(<video tool="x264" bit_depth="8" pass_count="1" base_bitrate="0" max_bitrate="0")"
+    R"( max_width="320" max_height="240" resize_method="bicubic" cmd="--preset ultrafast"/></preset>)"
+    R"(</presets></kivo_encoder>)";
+
+void Make(const std::string& arguments, const fs::path& path) {
+  std::string out;
+  ASSERT_EQ(Shell("ffmpeg -v error -y " + arguments + " " + Quote(path) + " 2>&1", &out), 0)
+      << out;
+}
+
+int RunCli(const fs::path& config, const std::vector<fs::path>& sources, std::string& out) {
+  std::string paths;
+  for (const fs::path& source : sources) paths += " " + Quote(source);
+  return Shell("timeout -k 5 240 " + Quote(KIVO_ENCODER) + " " + Quote(config) + paths + " 2>&1",
+               &out);
+}
+
+StreamFacts VideoFacts(const fs::path& result) {
+  for (const StreamFacts& s : ProbeStreams(result)) {
+    if (s.count("codec_type") && s.at("codec_type") == "video") return s;
+  }
+  ADD_FAILURE() << result << " has no video stream";
+  return {};
+}
+
+// "64:45" as a number; a result without a stated ratio has square pixels.
+double Ratio(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return 1.0;
+  const double den = std::stod(text.substr(colon + 1));
+  return den == 0 ? 1.0 : std::stod(text.substr(0, colon)) / den;
+}
+
+TEST(Pictures, PixelsThatAreNotSquareKeepTheirShapeWithinThePresetsLimits) {
+  ScratchFolder folder;
+  const fs::path config = folder.Path() / "test.config.xml";
+  std::ofstream(config) << kShapeConfig;
+  const std::string pattern = "-f lavfi -i testsrc=rate=25:duration=1:size=";
+  struct Case {
+    const char* name;
+    std::string make;
+    double shownAspect;  // width * sar / height of the source
+    int wholeWidth, wholeHeight;
+    int smallWidth, smallHeight;  // under the 320x240 limits
+    const char* sar;
+  };
+  const Case cases[] = {
+      {"wide.mkv", pattern + "320x240 -vf setsar=4/3 -c:v libx264 -preset ultrafast -pix_fmt yuv420p",
+       16.0 / 9, 320, 240, 240, 180, "4:3"},
+      {"narrow.mp4",
+       pattern + "320x240 -vf setsar=3/4 -c:v libx264 -preset ultrafast -pix_fmt yuv420p", 1.0,
+       320, 240, 320, 240, "3:4"},  // shown 240x240: inside the limits, so stored as it is
+      // PAL DV at 16:9: shown 1024x576, fitted to 320x180, stored 225 -> 226 wide.
+      {"dv.avi", pattern + "720x576 -c:v dvvideo -pix_fmt yuv420p -aspect 16:9", 16.0 / 9, 720,
+       576, 226, 180, "64:45"},
+  };
+  std::vector<fs::path> sources;
+  for (const Case& c : cases) {
+    sources.push_back(folder.Path() / c.name);
+    Make(c.make, sources.back());
+  }
+  std::string out;
+  ASSERT_EQ(RunCli(config, sources, out), 0) << out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path stem = folder.Path() / fs::path(c.name).stem();
+    const struct {
+      fs::path result;
+      int width, height;
+    } results[] = {{stem.string() + "_whole.mp4", c.wholeWidth, c.wholeHeight},
+                   {stem.string() + "_small.mp4", c.smallWidth, c.smallHeight}};
+    for (const auto& r : results) {
+      SCOPED_TRACE(r.result.filename().string());
+      StreamFacts v = VideoFacts(r.result);
+      EXPECT_EQ(v["width"], std::to_string(r.width));
+      EXPECT_EQ(v["height"], std::to_string(r.height));
+      EXPECT_EQ(v["sample_aspect_ratio"], c.sar);
+      EXPECT_NEAR(std::stoi(v["width"]) * Ratio(v["sample_aspect_ratio"]) / std::stoi(v["height"]),
+                  c.shownAspect, 0.01 * c.shownAspect);
+      EXPECT_EQ(v["nb_read_frames"], "25");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace n_pov::n_test
