@@ -1,5 +1,5 @@
 // Pictures come out as they are meant to be seen: pixels that are not square keep their
-// shape, and the preset's size limits hold the picture as shown.
+// shape, turned clips stand upright, and the preset's size limits hold the picture as shown.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -97,6 +97,62 @@ TEST(Pictures, PixelsThatAreNotSquareKeepTheirShapeWithinThePresetsLimits) {
       EXPECT_EQ(v["sample_aspect_ratio"], c.sar);
       EXPECT_NEAR(std::stoi(v["width"]) * Ratio(v["sample_aspect_ratio"]) / std::stoi(v["height"]),
                   c.shownAspect, 0.01 * c.shownAspect);
+      EXPECT_EQ(v["nb_read_frames"], "25");
+    }
+  }
+}
+
+// The first picture's brightness in quadrants (top left, top right, bottom left, bottom
+// right), as a player shows it: display matrices honoured.
+std::string Quadrants(const fs::path& path) {
+  std::string out;
+  EXPECT_EQ(Shell("ffmpeg -v error -i " + Quote(path) +
+                      " -frames:v 1 -vf scale=2:2:flags=area,format=gray -f rawvideo - | od -An "
+                      "-tu1 | tr -s ' '",
+                  &out),
+            0);
+  return out;
+}
+
+// A phone's portrait clip says in its container that it is turned: the result stands upright
+// without that note, with its sides swapped for a quarter turn, and the limits hold it upright.
+TEST(Pictures, TurnedClipsComeOutUpright) {
+  ScratchFolder folder;
+  const fs::path config = folder.Path() / "test.config.xml";
+  std::ofstream(config) << kShapeConfig;
+  const fs::path plain = folder.Path() / "plain.mp4";
+  // A white block in the top left corner of a black 320x240 picture.
+  Make("-f lavfi -i color=black:size=320x240:rate=25:duration=1 -vf "
+       "drawbox=x=0:y=0:w=80:h=60:color=white:t=fill -c:v libx264 -preset ultrafast -pix_fmt "
+       "yuv420p",
+       plain);
+  const int turns[] = {90, 180, 270};
+  std::vector<fs::path> sources;
+  for (int turn : turns) {
+    sources.push_back(folder.Path() / ("turned" + std::to_string(turn) + ".mp4"));
+    Make("-i " + Quote(plain) + " -c copy -metadata:s:v rotate=" + std::to_string(turn),
+         sources.back());
+  }
+  std::string out;
+  ASSERT_EQ(RunCli(config, sources, out), 0) << out;
+  const std::string stored = Quadrants(plain);
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    SCOPED_TRACE(sources[i].filename().string());
+    const std::string upright = Quadrants(sources[i]);
+    ASSERT_NE(upright, stored);  // the source really is turned for a player
+    const bool quarter = turns[i] != 180;
+    const fs::path stem = folder.Path() / sources[i].stem();
+    const struct {
+      fs::path result;
+      int width, height;
+    } results[] = {{stem.string() + "_whole.mp4", quarter ? 240 : 320, quarter ? 320 : 240},
+                   {stem.string() + "_small.mp4", quarter ? 180 : 320, 240}};
+    for (const auto& r : results) {
+      SCOPED_TRACE(r.result.filename().string());
+      StreamFacts v = VideoFacts(r.result);
+      EXPECT_EQ(v["width"], std::to_string(r.width));
+      EXPECT_EQ(v["height"], std::to_string(r.height));
+      EXPECT_EQ(Quadrants(r.result), upright);
       EXPECT_EQ(v["nb_read_frames"], "25");
     }
   }
