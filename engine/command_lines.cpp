@@ -49,6 +49,32 @@ std::wstring AudioCommandLine(const Preset& preset, const std::wstring& audioFil
   return preset.audioCmd + L" -if - -of " + QuotedPath(audioFile);
 }
 
+FieldOrder KeptFieldOrder(const Preset& preset, const VideoSettings& settings,
+                          const VideoStreamInfo& stream) {
+  if (!IsX264Tool(preset.encoderTool) || stream.rotation != 0) return kProgressive;
+  if (settings.outputHeight != stream.height) return kProgressive;
+  return stream.fieldOrder == kTopFieldFirst || stream.fieldOrder == kBottomFieldFirst
+             ? stream.fieldOrder
+             : kProgressive;
+}
+
+std::wstring InterlaceNote(const Preset& preset, const VideoSettings& settings,
+                           const VideoStreamInfo& stream, std::size_t streamIndex) {
+  if (stream.fieldOrder != kTopFieldFirst && stream.fieldOrder != kBottomFieldFirst) return {};
+  std::wstring note = L"video stream #" + Number(static_cast<std::uint32_t>(streamIndex)) +
+                      L" is interlaced, " +
+                      (stream.fieldOrder == kTopFieldFirst ? L"top" : L"bottom") +
+                      L" field first: ";
+  if (KeptFieldOrder(preset, settings, stream) != kProgressive) {
+    note += L"fields kept";
+  } else if (!IsX264Tool(preset.encoderTool)) {
+    note += L"encoded as whole frames (x265 keeps fields only as separate pictures)";
+  } else {
+    note += L"encoded as whole frames (the picture is resized or turned)";
+  }
+  return note + L"\r\n";
+}
+
 std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& settings,
                               const VideoStreamInfo& stream, const VideoPass& pass) {
   const bool x264 = IsX264Tool(preset.encoderTool);
@@ -63,6 +89,8 @@ std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& setting
   }
   const UprightPicture picture = UprightPictureOf(stream);
   line += L" --sar " + Number(picture.sarNumerator) + L":" + Number(picture.sarDenominator);
+  const FieldOrder fields = KeptFieldOrder(preset, settings, stream);
+  if (fields != kProgressive) line += fields == kTopFieldFirst ? L" --tff" : L" --bff";
   line += L" --fps " + Number(stream.fpsNumerator) + L"/" + Number(stream.fpsDenominator);
   line += L" --input-res " + Number(settings.outputWidth) + L"x" + Number(settings.outputHeight);
   line += preset.bitDepth == 10 ? L" --input-depth 10" : L" --input-depth 8";

@@ -96,6 +96,11 @@ void DescribePictures(AVFormatContext* input, AVStream* stream, VideoStreamInfo&
     info.rotation = UprightTurn(av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix)));
   }
   info.fieldOrder = FieldOrderOf(par->field_order);
+  // DV is interlaced, bottom field first, at its two standard sizes, though AVI says nothing.
+  if (par->field_order == AV_FIELD_UNKNOWN && par->codec_id == AV_CODEC_ID_DVVIDEO &&
+      (par->height == 480 || par->height == 576)) {
+    info.fieldOrder = kBottomFieldFirst;
+  }
   info.colourPrimaries = Code(par->color_primaries);
   info.colourTransfer = Code(par->color_trc);
   info.colourMatrix = Code(par->color_space);

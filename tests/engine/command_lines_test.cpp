@@ -131,6 +131,39 @@ TEST(VideoCommandLine, SarIsThePixelShapeOfTheUprightPicture) {
   }
 }
 
+// Fields reach x264 whole only at the source's own height and upright; x265 gets frames.
+TEST(VideoCommandLine, InterlacedSourcesKeepTheirFieldsWhereTheEncoderCan) {
+  const Preset x264 = X264Preset(L"", 1);
+  const Preset x265 = n_test::TestPreset(L"t").Encoder(kEncoderX265_8, 8).Video(L"").Passes(1);
+  const struct {
+    const Preset* preset;
+    FieldOrder order;
+    std::uint32_t height;  // the source's; the output is 1080 high
+    std::uint16_t turn;
+    const wchar_t* piece;  // after --sar 1:1
+    const char* note;
+  } cases[] = {
+      {&x264, kTopFieldFirst, 1080, 0, L" --tff --fps", "top field first: fields kept"},
+      {&x264, kBottomFieldFirst, 1080, 0, L" --bff --fps", "bottom field first: fields kept"},
+      {&x264, kTopFieldFirst, 1440, 0, L" --fps", "top field first: encoded as whole frames (the picture is resized or turned)"},
+      {&x264, kTopFieldFirst, 1080, 180, L" --fps", "encoded as whole frames (the picture is resized or turned)"},
+      {&x265, kBottomFieldFirst, 1080, 0, L" --fps", "encoded as whole frames (x265 keeps fields only as separate pictures)"},
+      {&x264, kProgressive, 1080, 0, L" --fps", nullptr},
+  };
+  for (const auto& c : cases) {
+    VideoStreamInfo stream = n_test::VideoStream().Size(1920, c.height).Fields(c.order).Turned(c.turn);
+    const std::string line = n_system::ToUtf8(VideoCommandLine(*c.preset, Settings1080(), stream, Pass(1, false)));
+    EXPECT_NE(line.find(" --sar 1:1" + n_system::ToUtf8(c.piece) + " "), std::string::npos) << line;
+    const std::string note = n_system::ToUtf8(InterlaceNote(*c.preset, Settings1080(), stream, 2));
+    if (c.note == nullptr) {
+      EXPECT_EQ(note, "");
+    } else {
+      EXPECT_EQ(note.rfind("video stream #2 is interlaced, ", 0), 0u) << note;
+      EXPECT_NE(note.find(std::string(c.note) + "\r\n"), std::string::npos) << note;
+    }
+  }
+}
+
 TEST(MuxCommandLine, EachVideoWithItsRateThenTheAudio) {
   Preset preset = X264Preset(L" --crf 20", 1);
   preset.muxCmd = L" --optimize-pd";

@@ -1,5 +1,6 @@
 // Pictures come out as they are meant to be seen: pixels that are not square keep their
-// shape, turned clips stand upright, and the preset's size limits hold the picture as shown.
+// shape, turned clips stand upright, interlaced ones keep their fields where they can, and
+// the preset's size limits hold the picture as shown.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -28,8 +29,9 @@ void Make(const std::string& arguments, const fs::path& path) {
       << out;
 }
 
-int RunCli(const fs::path& config, const std::vector<fs::path>& sources, std::string& out) {
-  std::string paths;
+int RunCli(const fs::path& config, const std::vector<fs::path>& sources, std::string& out,
+           const std::string& options = "") {
+  std::string paths = options;
   for (const fs::path& source : sources) paths += " " + Quote(source);
   return Shell("timeout -k 5 240 " + Quote(KIVO_ENCODER) + " " + Quote(config) + paths + " 2>&1",
                &out);
@@ -154,6 +156,62 @@ TEST(Pictures, TurnedClipsComeOutUpright) {
       EXPECT_EQ(v["height"], std::to_string(r.height));
       EXPECT_EQ(Quadrants(r.result), upright);
       EXPECT_EQ(v["nb_read_frames"], "25");
+    }
+  }
+}
+
+// Interlaced sources are named in the log; x264 keeps their fields when the picture reaches
+// it at its own height, and is given plain frames when the proxy has resized them together.
+TEST(Pictures, InterlacedSourcesAreNamedAndKeepTheirFieldsWhenNotResized) {
+  ScratchFolder folder;
+  const fs::path config = folder.Path() / "test.config.xml";
+  std::ofstream(config) << kShapeConfig;
+  const std::string pattern = "-f lavfi -i testsrc=rate=25:duration=1:size=";
+  struct Case {
+    const char* name;
+    std::string make;
+    const char* wholeFields;
+    const char* smallFields;
+    const char* wholeNote;
+    const char* smallNote;
+  };
+  const Case cases[] = {
+      {"tff.mkv",
+       pattern + "320x240 -vf setfield=tff -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+                 "-flags +ildct+ilme -x264opts tff=1",
+       "tt", "tt", "video stream #0 is interlaced, top field first: fields kept\r\n",
+       "video stream #0 is interlaced, top field first: fields kept\r\n"},
+      {"dv.avi", pattern + "720x576 -c:v dvvideo -pix_fmt yuv420p", "bb", "progressive",
+       "video stream #0 is interlaced, bottom field first: fields kept\r\n",
+       "video stream #0 is interlaced, bottom field first: encoded as whole frames (the picture "
+       "is resized or turned)\r\n"},
+      {"progressive.mp4", pattern + "320x240 -c:v libx264 -preset ultrafast -pix_fmt yuv420p",
+       "progressive", "progressive", nullptr, nullptr},
+  };
+  std::vector<fs::path> sources;
+  for (const Case& c : cases) {
+    sources.push_back(folder.Path() / c.name);
+    Make(c.make, sources.back());
+  }
+  std::string out;
+  ASSERT_EQ(RunCli(config, sources, out, " --log"), 0) << out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stem = (folder.Path() / fs::path(c.name).stem()).string();
+    const struct {
+      const char* suffix;
+      const char* fields;
+      const char* note;
+    } results[] = {{"_whole", c.wholeFields, c.wholeNote}, {"_small", c.smallFields, c.smallNote}};
+    for (const auto& r : results) {
+      SCOPED_TRACE(r.suffix);
+      EXPECT_EQ(VideoFacts(stem + r.suffix + ".mp4")["field_order"], r.fields);
+      const std::string log = Narrow(ReadUtf16Log(stem + r.suffix + ".log.txt"));
+      if (r.note != nullptr) {
+        EXPECT_NE(log.find(r.note), std::string::npos) << log;
+      } else {
+        EXPECT_EQ(log.find("interlaced"), std::string::npos) << log;
+      }
     }
   }
 }
