@@ -148,6 +148,10 @@ VideoSettings DeriveVideoSettings(const VideoStreamInfo& stream, const Preset& p
   if (settings.standard != kStandardBt601 && settings.standard != kStandardBt709) {
     settings.standard = settings.outputWidth >= 1270 ? kStandardBt709 : kStandardBt601;
   }
+  // Whatever the preset says, a BT.2020 picture is read with its own matrix.
+  if (stream.colourMatrix == kMatrixBt2020Ncl || stream.colourMatrix == kMatrixBt2020Cl) {
+    settings.standard = kStandardBt2020;
+  }
 
   if (preset.baseBitrate != 0) {
     const std::uint32_t framesPerSecond = stream.fpsNumerator / stream.fpsDenominator;

@@ -14,7 +14,7 @@ struct VideoSettings {
   std::uint8_t bitDepth = 8;
   ColourSpace colorSpace = static_cast<ColourSpace>(kNotDerived);
   Subsampling subsampling = static_cast<Subsampling>(kNotDerived);
-  ColourStandard standard = kStandardAutomatic;  // bt601 or bt709 once derived
+  ColourStandard standard = kStandardAutomatic;  // bt601, bt709 or bt2020 once derived
   ColourRange inputRange = static_cast<ColourRange>(kNotDerived);
   ColourRange outputRange = static_cast<ColourRange>(kNotDerived);
   std::uint8_t resizeMethod = 255;

@@ -1,5 +1,7 @@
 #include "engine/command_lines.h"
 
+#include <iterator>
+
 namespace n_pov {
 
 namespace {
@@ -75,6 +77,70 @@ std::wstring InterlaceNote(const Preset& preset, const VideoSettings& settings,
   return note + L"\r\n";
 }
 
+namespace {
+
+// x264's and x265's names for the H.273 codes; null where they have none (or it is not stated).
+const wchar_t* CodeName(const wchar_t* const* names, std::size_t count, std::uint8_t code) {
+  return code < count && names[code] != nullptr ? names[code] : nullptr;
+}
+
+const wchar_t* const kPrimaries[] = {nullptr,     L"bt709",    nullptr,    nullptr,    L"bt470m",
+                                     L"bt470bg",  L"smpte170m", L"smpte240m", L"film", L"bt2020",
+                                     L"smpte428", L"smpte431", L"smpte432"};
+const wchar_t* const kTransfers[] = {
+    nullptr,       L"bt709",        nullptr,       nullptr,      L"bt470m",
+    L"bt470bg",    L"smpte170m",    L"smpte240m",  L"linear",    L"log100",
+    L"log316",     L"iec61966-2-4", L"bt1361e",    L"iec61966-2-1", L"bt2020-10",
+    L"bt2020-12",  L"smpte2084",    L"smpte428",   L"arib-std-b67"};
+// 0 (GBR) is an RGB picture's: YCbCr output has the matrix of its conversion instead.
+const wchar_t* const kMatrices[] = {nullptr,     L"bt709",    nullptr,    nullptr,  L"fcc",
+                                    L"bt470bg",   L"smpte170m", L"smpte240m", L"YCgCo", L"bt2020nc",
+                                    L"bt2020c",   L"smpte2085"};
+
+std::wstring Point(const std::uint16_t* xy) {
+  return L"(" + Number(xy[0]) + L"," + Number(xy[1]) + L")";
+}
+
+}  // namespace
+
+std::wstring ColourDescription(const Preset& preset, const VideoSettings& settings,
+                               const VideoStreamInfo& stream) {
+  const bool x264 = IsX264Tool(preset.encoderTool);
+  std::wstring pieces;
+  if (const wchar_t* name = CodeName(kPrimaries, std::size(kPrimaries), stream.colourPrimaries)) {
+    pieces += std::wstring(L" --colorprim ") + name;
+  }
+  if (const wchar_t* name = CodeName(kTransfers, std::size(kTransfers), stream.colourTransfer)) {
+    pieces += std::wstring(L" --transfer ") + name;
+  }
+  if (settings.colorSpace != kColourRgb) {
+    if (const wchar_t* name = CodeName(kMatrices, std::size(kMatrices), stream.colourMatrix)) {
+      pieces += std::wstring(L" --colormatrix ") + name;
+    }
+  }
+  if (stream.hdrFlags & kHasMasteringDisplay) {
+    const std::uint16_t* p = stream.masteringPrimaries;
+    pieces += x264 ? L" --mastering-display " : L" --master-display ";
+    pieces += L"G" + Point(p) + L"B" + Point(p + 2) + L"R" + Point(p + 4) + L"WP" + Point(p + 6) +
+              L"L(" + Number(stream.masteringMaxLuminance) + L"," +
+              Number(stream.masteringMinLuminance) + L")";
+  }
+  if (stream.hdrFlags & kHasLightLevel) {
+    pieces += x264 ? L" --cll " : L" --max-cll ";
+    pieces += Number(stream.maxContentLight) + L"," + Number(stream.maxFrameAverageLight);
+  }
+  return pieces;
+}
+
+std::wstring HdrNote(const Preset& preset, const VideoStreamInfo& stream, std::size_t streamIndex) {
+  if (stream.colourTransfer != kTransferPq && stream.colourTransfer != kTransferHlg) return {};
+  std::wstring note = L"video stream #" + Number(static_cast<std::uint32_t>(streamIndex)) +
+                      L" is HDR (" + (stream.colourTransfer == kTransferPq ? L"PQ" : L"HLG") +
+                      L"): the result is HDR too, with the source's colour description";
+  if (preset.bitDepth != 10) note += L", in 8 bits (not tone mapped)";
+  return note + L"\r\n";
+}
+
 std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& settings,
                               const VideoStreamInfo& stream, const VideoPass& pass) {
   const bool x264 = IsX264Tool(preset.encoderTool);
@@ -91,6 +157,7 @@ std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& setting
   line += L" --sar " + Number(picture.sarNumerator) + L":" + Number(picture.sarDenominator);
   const FieldOrder fields = KeptFieldOrder(preset, settings, stream);
   if (fields != kProgressive) line += fields == kTopFieldFirst ? L" --tff" : L" --bff";
+  line += ColourDescription(preset, settings, stream);
   line += L" --fps " + Number(stream.fpsNumerator) + L"/" + Number(stream.fpsDenominator);
   line += L" --input-res " + Number(settings.outputWidth) + L"x" + Number(settings.outputHeight);
   line += preset.bitDepth == 10 ? L" --input-depth 10" : L" --input-depth 8";

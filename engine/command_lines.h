@@ -46,6 +46,14 @@ FieldOrder KeptFieldOrder(const Preset& preset, const VideoSettings& settings,
 std::wstring InterlaceNote(const Preset& preset, const VideoSettings& settings,
                            const VideoStreamInfo& stream, std::size_t streamIndex);
 
+// The source's colour description as the encoders' options: only what the source states,
+// so that sources that say nothing keep the command lines they always had. HDR10's mastering
+// display and light levels go along. The matrix is left out for RGB output.
+std::wstring ColourDescription(const Preset& preset, const VideoSettings& settings,
+                               const VideoStreamInfo& stream);
+// The log's line about an HDR stream (PQ or HLG transfer); empty for others.
+std::wstring HdrNote(const Preset& preset, const VideoStreamInfo& stream, std::size_t streamIndex);
+
 std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& settings,
                               const VideoStreamInfo& stream, const VideoPass& pass);
 

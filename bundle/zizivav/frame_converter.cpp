@@ -153,8 +153,9 @@ bool t_FrameConverter::PrepareScaler(const AVFrame* frame, AVPixelFormat source,
     error = std::string("cannot convert ") + (name ? name : "these") + " pictures";
     return false;
   }
-  const int* table =
-      sws_getCoefficients(settings_.standard == kStandardBt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+  const int* table = sws_getCoefficients(settings_.standard == kStandardBt2020  ? SWS_CS_BT2020
+                                         : settings_.standard == kStandardBt709 ? SWS_CS_ITU709
+                                                                                : SWS_CS_ITU601);
   sws_setColorspaceDetails(c, table, sourceRange, table, outputRange, 0, 1 << 16, 1 << 16);
   sourceWidth_ = frame->width;
   sourceHeight_ = frame->height;

@@ -36,12 +36,7 @@ std::uint32_t Luminance(AVRational value) {
   return scaled <= 0 ? 0 : scaled >= 4e9 ? 4000000000u : static_cast<std::uint32_t>(std::lround(scaled));
 }
 
-void DescribeHdr(const AVStream* stream, VideoStreamInfo& info) {
-  std::size_t size = 0;
-  const std::uint8_t* data =
-      av_stream_get_side_data(stream, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, &size);
-  if (data != nullptr && size >= sizeof(AVMasteringDisplayMetadata)) {
-    const auto* m = reinterpret_cast<const AVMasteringDisplayMetadata*>(data);
+void StoreMastering(const AVMasteringDisplayMetadata* m, VideoStreamInfo& info) {
     if (m->has_primaries && m->has_luminance) {
       // FFmpeg keeps R, G, B; the record keeps G, B, R as the SEI does.
       static const int order[3] = {1, 2, 0};
@@ -55,14 +50,25 @@ void DescribeHdr(const AVStream* stream, VideoStreamInfo& info) {
       info.masteringMinLuminance = Luminance(m->min_luminance);
       info.hdrFlags |= kHasMasteringDisplay;
     }
-  }
-  data = av_stream_get_side_data(stream, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, &size);
-  if (data != nullptr && size >= sizeof(AVContentLightMetadata)) {
-    const auto* light = reinterpret_cast<const AVContentLightMetadata*>(data);
+}
+
+void StoreLightLevel(const AVContentLightMetadata* light, VideoStreamInfo& info) {
     info.maxContentLight = static_cast<std::uint16_t>(light->MaxCLL > 65535 ? 65535 : light->MaxCLL);
     info.maxFrameAverageLight =
         static_cast<std::uint16_t>(light->MaxFALL > 65535 ? 65535 : light->MaxFALL);
     info.hdrFlags |= kHasLightLevel;
+}
+
+void DescribeHdr(const AVStream* stream, VideoStreamInfo& info) {
+  std::size_t size = 0;
+  const std::uint8_t* data =
+      av_stream_get_side_data(stream, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, &size);
+  if (data != nullptr && size >= sizeof(AVMasteringDisplayMetadata)) {
+    StoreMastering(reinterpret_cast<const AVMasteringDisplayMetadata*>(data), info);
+  }
+  data = av_stream_get_side_data(stream, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, &size);
+  if (data != nullptr && size >= sizeof(AVContentLightMetadata)) {
+    StoreLightLevel(reinterpret_cast<const AVContentLightMetadata*>(data), info);
   }
 }
 
@@ -85,6 +91,23 @@ void StoreSampleAspect(AVRational sar, VideoStreamInfo& info) {
   if (num <= 0 || den <= 0 || num == den) return;
   info.sarNumerator = static_cast<std::uint32_t>(num);
   info.sarDenominator = static_cast<std::uint32_t>(den);
+}
+
+bool WantsFirstPicture(const VideoStreamInfo& info) {
+  return info.colourTransfer == kTransferPq && !(info.hdrFlags & kHasMasteringDisplay);
+}
+
+void DescribeFromPicture(const AVFrame* frame, VideoStreamInfo& info) {
+  if (const AVFrameSideData* data =
+          av_frame_get_side_data(frame, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA)) {
+    StoreMastering(reinterpret_cast<const AVMasteringDisplayMetadata*>(data->data), info);
+  }
+  if (!(info.hdrFlags & kHasLightLevel)) {
+    if (const AVFrameSideData* data =
+            av_frame_get_side_data(frame, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL)) {
+      StoreLightLevel(reinterpret_cast<const AVContentLightMetadata*>(data->data), info);
+    }
+  }
 }
 
 void DescribePictures(AVFormatContext* input, AVStream* stream, VideoStreamInfo& info) {

@@ -23,4 +23,9 @@ void StoreSampleAspect(AVRational sar, VideoStreamInfo& info);
 // Fills the record's presentation fields from the stream.
 void DescribePictures(AVFormatContext* input, AVStream* stream, VideoStreamInfo& info);
 
+// HEVC and AV1 carry HDR10's mastering display and light levels in the pictures rather than
+// the container: an HDR stream without them is read from its first decoded picture.
+bool WantsFirstPicture(const VideoStreamInfo& info);
+void DescribeFromPicture(const AVFrame* frame, VideoStreamInfo& info);
+
 }  // namespace n_pov::n_proxy

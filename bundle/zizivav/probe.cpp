@@ -26,6 +26,7 @@ struct t_VideoEntry {
   std::uint64_t packets = 0;
   bool stamped = false;
   std::int64_t firstStamp = 0, lastStamp = 0;
+  t_Decoder firstPicture = nullptr;  // open until the first picture has told its HDR facts
 
   void Count(const AVPacket* packet) {
     // Pictures an edit list cuts off (decoded only as references) are not shown.
@@ -173,6 +174,10 @@ int RunProbe(const std::string& path) {
   bool anyToCount = false;
   for (auto& v : videos) {
     if (v.needsCount) v.stream->discard = AVDISCARD_DEFAULT, anyToCount = true;
+    std::string ignored;
+    if (v.needsCount && WantsFirstPicture(v.info) && !OpenDecoder(v.stream, v.firstPicture, ignored)) {
+      v.firstPicture.reset();
+    }
   }
   for (auto& a : audios) {
     if (!a.needsCount) continue;
@@ -189,7 +194,15 @@ int RunProbe(const std::string& path) {
     t_Frame frame(av_frame_alloc());
     while (av_read_frame(context, packet.get()) >= 0) {
       for (auto& v : videos) {
-        if (v.needsCount && v.stream->index == packet->stream_index) v.Count(packet.get());
+        if (!v.needsCount || v.stream->index != packet->stream_index) continue;
+        v.Count(packet.get());
+        if (v.firstPicture) {
+          DecodePacket(v.firstPicture.get(), packet.get(), frame.get(), [&v](const AVFrame* f) {
+            DescribeFromPicture(f, v.info);
+            return false;
+          });
+          if (v.info.hdrFlags != 0 || v.packets > 16) v.firstPicture.reset();
+        }
       }
       for (auto& a : audios) {
         if (!a.needsCount || a.stream->index != packet->stream_index) continue;

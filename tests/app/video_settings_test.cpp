@@ -195,5 +195,22 @@ TEST(VideoSettings, TheLimitsHoldThePictureAsShown) {
   }
 }
 
+// A BT.2020 source is never read through a BT.601/709 matrix, whatever the preset says.
+TEST(VideoSettings, ABt2020MatrixOverridesThePresetsStandard) {
+  const struct {
+    std::uint8_t matrix;
+    std::int8_t presetStandard;
+    ColourStandard standard;
+  } cases[] = {{kMatrixBt2020Ncl, 0, kStandardBt2020}, {kMatrixBt2020Cl, -1, kStandardBt2020},
+               {kColourNotStated, -1, kStandardBt709}, {1, 0, kStandardBt601}};
+  for (const auto& c : cases) {
+    VideoStreamInfo stream = n_test::VideoStream().Size(1920, 1080);
+    stream.colourMatrix = c.matrix;
+    EXPECT_EQ(DeriveVideoSettings(stream, PresetWith(0, 0, 2, c.presetStandard, 0, 0)).standard,
+              c.standard)
+        << int(c.matrix);
+  }
+}
+
 }  // namespace
 }  // namespace n_pov

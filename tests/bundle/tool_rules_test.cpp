@@ -160,7 +160,8 @@ TEST(ProxyRequest, ChecksTheVideoSettings) {
       {Block(641, 481, 10, 0, 2, 1, 0, 0, 6), 250, true},  // RGB has no chroma planes
       {Block(0, 480, 8, 1, 2, 1, 0, 0, 6), 250, false},
       {Block(640, 480, 9, 1, 2, 1, 0, 0, 6), 250, false},
-      {Block(640, 480, 8, 1, 2, 2, 0, 0, 6), 250, false},  // standard
+      {Block(640, 480, 8, 1, 2, 2, 0, 0, 6), 250, true},   // bt2020
+      {Block(640, 480, 8, 1, 2, 3, 0, 0, 6), 250, false},  // standard
       {Block(640, 480, 8, 1, 2, 1, 0, 0, 7), 250, false},  // resize method
       {Block(640, 480, 8, 2, 2, 1, 0, 0, 6), 250, false},  // colour space
       {SomeSettings(), 0, false},

@@ -1,6 +1,9 @@
 // The tools' argument strings, byte for byte, and the quoting that keeps a path one argument.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/command_line_split.h"
 #include "engine/command_lines.h"
 #include "system/text.h"
@@ -162,6 +165,59 @@ TEST(VideoCommandLine, InterlacedSourcesKeepTheirFieldsWhereTheEncoderCan) {
       EXPECT_NE(note.find(std::string(c.note) + "\r\n"), std::string::npos) << note;
     }
   }
+}
+
+// The source's stated colour reaches the encoder in each encoder's own words; a source
+// that states nothing adds nothing.
+TEST(VideoCommandLine, TheSourcesColourDescriptionReachesTheEncoder) {
+  const Preset x264 = X264Preset(L"", 1);
+  const Preset x265 = n_test::TestPreset(L"t").Encoder(kEncoderX265_10, 10).Video(L"").Passes(1);
+  VideoStreamInfo hdr10 = n_test::VideoStream();
+  hdr10.colourPrimaries = 9;
+  hdr10.colourTransfer = kTransferPq;
+  hdr10.colourMatrix = kMatrixBt2020Ncl;
+  hdr10.hdrFlags = kHasMasteringDisplay | kHasLightLevel;
+  const std::uint16_t primaries[8] = {13250, 34500, 7500, 3000, 34000, 16000, 15635, 16450};
+  std::copy(std::begin(primaries), std::end(primaries), hdr10.masteringPrimaries);
+  hdr10.masteringMaxLuminance = 10000000;
+  hdr10.masteringMinLuminance = 50;
+  hdr10.maxContentLight = 1000;
+  hdr10.maxFrameAverageLight = 400;
+  VideoStreamInfo bt709 = n_test::VideoStream();
+  bt709.colourPrimaries = bt709.colourTransfer = bt709.colourMatrix = 1;
+  VideoStreamInfo unstated = n_test::VideoStream();
+  unstated.colourPrimaries = unstated.colourTransfer = unstated.colourMatrix = kColourNotStated;
+  VideoSettings rgb = Settings1080();
+  rgb.colorSpace = kColourRgb;
+  const struct {
+    const Preset* preset;
+    const VideoStreamInfo* stream;
+    VideoSettings settings;
+    const char* pieces;
+  } cases[] = {
+      {&x265, &hdr10, Settings1080(),
+       " --colorprim bt2020 --transfer smpte2084 --colormatrix bt2020nc --master-display "
+       "G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,50) --max-cll 1000,400"},
+      {&x264, &hdr10, Settings1080(),
+       " --colorprim bt2020 --transfer smpte2084 --colormatrix bt2020nc --mastering-display "
+       "G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,50) --cll 1000,400"},
+      {&x264, &bt709, Settings1080(), " --colorprim bt709 --transfer bt709 --colormatrix bt709"},
+      {&x264, &bt709, rgb, " --colorprim bt709 --transfer bt709"},  // RGB output has no matrix
+      {&x264, &unstated, Settings1080(), ""},
+  };
+  for (const auto& c : cases) {
+    const std::string line =
+        n_system::ToUtf8(VideoCommandLine(*c.preset, c.settings, *c.stream, Pass(1, false)));
+    EXPECT_NE(line.find(" --sar 1:1" + std::string(c.pieces) + " --fps "), std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(n_system::ToUtf8(HdrNote(x265, hdr10, 1)),
+            "video stream #1 is HDR (PQ): the result is HDR too, with the source's colour "
+            "description\r\n");
+  EXPECT_EQ(n_system::ToUtf8(HdrNote(x264, hdr10, 0)),
+            "video stream #0 is HDR (PQ): the result is HDR too, with the source's colour "
+            "description, in 8 bits (not tone mapped)\r\n");
+  EXPECT_EQ(n_system::ToUtf8(HdrNote(x264, bt709, 0)), "");
 }
 
 TEST(MuxCommandLine, EachVideoWithItsRateThenTheAudio) {

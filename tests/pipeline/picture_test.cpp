@@ -1,6 +1,6 @@
 // Pictures come out as they are meant to be seen: pixels that are not square keep their
-// shape, turned clips stand upright, interlaced ones keep their fields where they can, and
-// the preset's size limits hold the picture as shown.
+// shape, turned clips stand upright, interlaced ones keep their fields where they can, HDR
+// stays HDR, and the preset's size limits hold the picture as shown.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -213,6 +213,55 @@ TEST(Pictures, InterlacedSourcesAreNamedAndKeepTheirFieldsWhenNotResized) {
         EXPECT_EQ(log.find("interlaced"), std::string::npos) << log;
       }
     }
+  }
+}
+
+// An HDR10 clip stays HDR10 through a 10-bit x265 preset: colour description, mastering
+// display and light levels, read back from the result's first picture. An 8-bit preset keeps
+// the description too, and the log says the result is HDR.
+TEST(Pictures, AnHdr10ClipKeepsItsColourDescription) {
+  ScratchFolder folder;
+  const fs::path config = folder.Path() / "test.config.xml";
+  std::ofstream(config)
+      << R"(<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="0"><presets>)"
+         R"(<preset name="ten" suffix="_ten" on="1"><hint quality="1" compression="1" speed="16" streaming="0"/>)"
+         R"(<video tool="x265" bit_depth="10" pass_count="1" base_bitrate="0" max_bitrate="0")"
+         R"( max_width="0" max_height="0" cmd="--preset ultrafast"/></preset>)"
+         R"(<preset name="eight" suffix="_eight" on="1"><hint quality="1" compression="1" speed="16" streaming="0"/>)"
+         R"(<video tool="x264" bit_depth="8" pass_count="1" base_bitrate="0" max_bitrate="0")"
+         R"( max_width="0" max_height="0" cmd="--preset ultrafast"/></preset>)"
+         R"(</presets></kivo_encoder>)";
+  const fs::path source = folder.Path() / "hdr.mkv";
+  Make("-f lavfi -i testsrc=size=320x240:rate=25:duration=1 -c:v libx265 -pix_fmt yuv420p10le "
+       "-color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020nc -x265-params "
+       "'log-level=error:hdr10=1:master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,"
+       "16450)L(10000000,50):max-cll=1000,400'",
+       source);
+  std::string out;
+  ASSERT_EQ(RunCli(config, {source}, out, " --log"), 0) << out;
+  for (const char* suffix : {"_ten", "_eight"}) {
+    SCOPED_TRACE(suffix);
+    const fs::path result = folder.Path() / (std::string("hdr") + suffix + ".mp4");
+    StreamFacts v = VideoFacts(result);
+    EXPECT_EQ(v["color_primaries"], "bt2020");
+    EXPECT_EQ(v["color_transfer"], "smpte2084");
+    EXPECT_EQ(v["color_space"], "bt2020nc");
+    EXPECT_EQ(v["nb_read_frames"], "25");
+    const std::string log =
+        Narrow(ReadUtf16Log(folder.Path() / (std::string("hdr") + suffix + ".log.txt")));
+    EXPECT_NE(log.find("using bt2020 standard"), std::string::npos) << log;
+    EXPECT_NE(log.find("video stream #0 is HDR (PQ): the result is HDR too"), std::string::npos)
+        << log;
+  }
+  std::string light;
+  ASSERT_EQ(Shell("ffprobe -v error -show_frames -read_intervals %+#1 " +
+                      Quote(folder.Path() / "hdr_ten.mp4") + " 2>&1",
+                  &light),
+            0);
+  for (const char* fact : {"red_x=34000/50000", "green_y=34500/50000", "white_point_x=15635/50000",
+                           "max_luminance=10000000/10000", "min_luminance=50/10000",
+                           "max_content=1000", "max_average=400"}) {
+    EXPECT_NE(light.find(fact), std::string::npos) << fact << "\n" << light;
   }
 }
 
