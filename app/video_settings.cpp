@@ -112,16 +112,16 @@ FittedSize FitShownPicture(const UprightPicture& picture, std::uint32_t maxWidth
   if (picture.SquarePixels()) {
     return FitOutputSize(picture.width, picture.height, maxWidth, maxHeight, alignX, alignY);
   }
-  const auto shownWidth = static_cast<std::uint32_t>(
-      (static_cast<std::uint64_t>(picture.width) * picture.sarNumerator +
-       picture.sarDenominator / 2) /
-      picture.sarDenominator);
+  const auto shownWidth =
+      static_cast<std::uint32_t>((static_cast<std::uint64_t>(picture.width) * picture.sarNumerator +
+                                  picture.sarDenominator / 2) /
+                                 picture.sarDenominator);
   const FittedSize shown = FitOutputSize(shownWidth, picture.height, maxWidth, maxHeight, 1, 1);
   if (!shown.changed) return FitOutputSize(picture.width, picture.height, 0, 0, alignX, alignY);
-  const auto storedWidth = static_cast<std::uint32_t>(
-      (static_cast<std::uint64_t>(shown.width) * picture.sarDenominator +
-       picture.sarNumerator / 2) /
-      picture.sarNumerator);
+  const auto storedWidth =
+      static_cast<std::uint32_t>((static_cast<std::uint64_t>(shown.width) * picture.sarDenominator +
+                                  picture.sarNumerator / 2) /
+                                 picture.sarNumerator);
   const FittedSize size = FitOutputSize(storedWidth, shown.height, 0, 0, alignX, alignY);
   return {size.width, size.height, size.width != picture.width || size.height != picture.height};
 }
@@ -140,8 +140,8 @@ VideoSettings DeriveVideoSettings(const VideoStreamInfo& stream, const Preset& p
       preset.subsampling == kSubsampling444 ? 1 : 2;  // 4:4:4 only aligns to 1
   const std::uint32_t alignY =
       preset.subsampling == kSubsampling420 ? 2 : 1;  // only 4:2:0 halves the height
-  const FittedSize size = FitShownPicture(UprightPictureOf(stream), preset.maxWidth,
-                                         preset.maxHeight, alignX, alignY);
+  const FittedSize size =
+      FitShownPicture(UprightPictureOf(stream), preset.maxWidth, preset.maxHeight, alignX, alignY);
   settings.outputWidth = size.width;
   settings.outputHeight = size.height;
 

@@ -63,10 +63,9 @@ FieldOrder KeptFieldOrder(const Preset& preset, const VideoSettings& settings,
 std::wstring InterlaceNote(const Preset& preset, const VideoSettings& settings,
                            const VideoStreamInfo& stream, std::size_t streamIndex) {
   if (stream.fieldOrder != kTopFieldFirst && stream.fieldOrder != kBottomFieldFirst) return {};
-  std::wstring note = L"video stream #" + Number(static_cast<std::uint32_t>(streamIndex)) +
-                      L" is interlaced, " +
-                      (stream.fieldOrder == kTopFieldFirst ? L"top" : L"bottom") +
-                      L" field first: ";
+  std::wstring note =
+      L"video stream #" + Number(static_cast<std::uint32_t>(streamIndex)) + L" is interlaced, " +
+      (stream.fieldOrder == kTopFieldFirst ? L"top" : L"bottom") + L" field first: ";
   if (KeptFieldOrder(preset, settings, stream) != kProgressive) {
     note += L"fields kept";
   } else if (!IsX264Tool(preset.encoderTool)) {
@@ -84,18 +83,18 @@ const wchar_t* CodeName(const wchar_t* const* names, std::size_t count, std::uin
   return code < count && names[code] != nullptr ? names[code] : nullptr;
 }
 
-const wchar_t* const kPrimaries[] = {nullptr,     L"bt709",    nullptr,    nullptr,    L"bt470m",
+const wchar_t* const kPrimaries[] = {nullptr,     L"bt709",     nullptr,      nullptr, L"bt470m",
                                      L"bt470bg",  L"smpte170m", L"smpte240m", L"film", L"bt2020",
-                                     L"smpte428", L"smpte431", L"smpte432"};
-const wchar_t* const kTransfers[] = {
-    nullptr,       L"bt709",        nullptr,       nullptr,      L"bt470m",
-    L"bt470bg",    L"smpte170m",    L"smpte240m",  L"linear",    L"log100",
-    L"log316",     L"iec61966-2-4", L"bt1361e",    L"iec61966-2-1", L"bt2020-10",
-    L"bt2020-12",  L"smpte2084",    L"smpte428",   L"arib-std-b67"};
+                                     L"smpte428", L"smpte431",  L"smpte432"};
+const wchar_t* const kTransfers[] = {nullptr,      L"bt709",        nullptr,        nullptr,
+                                     L"bt470m",    L"bt470bg",      L"smpte170m",   L"smpte240m",
+                                     L"linear",    L"log100",       L"log316",      L"iec61966-2-4",
+                                     L"bt1361e",   L"iec61966-2-1", L"bt2020-10",   L"bt2020-12",
+                                     L"smpte2084", L"smpte428",     L"arib-std-b67"};
 // 0 (GBR) is an RGB picture's: YCbCr output has the matrix of its conversion instead.
-const wchar_t* const kMatrices[] = {nullptr,     L"bt709",    nullptr,    nullptr,  L"fcc",
-                                    L"bt470bg",   L"smpte170m", L"smpte240m", L"YCgCo", L"bt2020nc",
-                                    L"bt2020c",   L"smpte2085"};
+const wchar_t* const kMatrices[] = {nullptr,  L"bt709",    nullptr,      nullptr,
+                                    L"fcc",   L"bt470bg",  L"smpte170m", L"smpte240m",
+                                    L"YCgCo", L"bt2020nc", L"bt2020c",   L"smpte2085"};
 
 std::wstring Point(const std::uint16_t* xy) {
   return L"(" + Number(xy[0]) + L"," + Number(xy[1]) + L")";

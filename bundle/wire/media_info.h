@@ -28,8 +28,8 @@ struct VideoStreamInfo {
   std::uint8_t colourPrimaries;  // the H.273 codes, 2 = not stated
   std::uint8_t colourTransfer;
   std::uint8_t colourMatrix;
-  std::uint8_t colourRange;      // 0 not stated, 1 limited (TV), 2 full (PC)
-  std::uint8_t hdrFlags;         // kHasMasteringDisplay | kHasLightLevel
+  std::uint8_t colourRange;  // 0 not stated, 1 limited (TV), 2 full (PC)
+  std::uint8_t hdrFlags;     // kHasMasteringDisplay | kHasLightLevel
   // Mastering display (SMPTE ST 2086): G, B, R then white point, x and y in 0.00002 units;
   // luminance in 0.0001 cd/m2.
   std::uint16_t masteringPrimaries[8];

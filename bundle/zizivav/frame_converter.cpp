@@ -75,8 +75,8 @@ bool t_FrameConverter::PrepareTurn() {
 void t_FrameConverter::TurnIntoTarget() {
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(turned_->format));
   const int bytes = !(d->flags & AV_PIX_FMT_FLAG_PLANAR) ? d->comp[0].step
-                    : d->comp[0].depth > 8                ? 2
-                                                          : 1;
+                    : d->comp[0].depth > 8               ? 2
+                                                         : 1;
   const bool halve = !scratch_.empty();
   for (int p = 0; p < av_pix_fmt_count_planes(AVPixelFormat(turned_->format)); ++p) {
     const int w = p == 0 ? turned_->width : AV_CEIL_RSHIFT(turned_->width, d->log2_chroma_w);

@@ -33,30 +33,32 @@ std::uint16_t Chromaticity(AVRational value) {
 
 std::uint32_t Luminance(AVRational value) {
   const double scaled = av_q2d(value) * 10000.0;
-  return scaled <= 0 ? 0 : scaled >= 4e9 ? 4000000000u : static_cast<std::uint32_t>(std::lround(scaled));
+  return scaled <= 0     ? 0
+         : scaled >= 4e9 ? 4000000000u
+                         : static_cast<std::uint32_t>(std::lround(scaled));
 }
 
 void StoreMastering(const AVMasteringDisplayMetadata* m, VideoStreamInfo& info) {
-    if (m->has_primaries && m->has_luminance) {
-      // FFmpeg keeps R, G, B; the record keeps G, B, R as the SEI does.
-      static const int order[3] = {1, 2, 0};
-      for (int i = 0; i < 3; ++i) {
-        info.masteringPrimaries[2 * i] = Chromaticity(m->display_primaries[order[i]][0]);
-        info.masteringPrimaries[2 * i + 1] = Chromaticity(m->display_primaries[order[i]][1]);
-      }
-      info.masteringPrimaries[6] = Chromaticity(m->white_point[0]);
-      info.masteringPrimaries[7] = Chromaticity(m->white_point[1]);
-      info.masteringMaxLuminance = Luminance(m->max_luminance);
-      info.masteringMinLuminance = Luminance(m->min_luminance);
-      info.hdrFlags |= kHasMasteringDisplay;
+  if (m->has_primaries && m->has_luminance) {
+    // FFmpeg keeps R, G, B; the record keeps G, B, R as the SEI does.
+    static const int order[3] = {1, 2, 0};
+    for (int i = 0; i < 3; ++i) {
+      info.masteringPrimaries[2 * i] = Chromaticity(m->display_primaries[order[i]][0]);
+      info.masteringPrimaries[2 * i + 1] = Chromaticity(m->display_primaries[order[i]][1]);
     }
+    info.masteringPrimaries[6] = Chromaticity(m->white_point[0]);
+    info.masteringPrimaries[7] = Chromaticity(m->white_point[1]);
+    info.masteringMaxLuminance = Luminance(m->max_luminance);
+    info.masteringMinLuminance = Luminance(m->min_luminance);
+    info.hdrFlags |= kHasMasteringDisplay;
+  }
 }
 
 void StoreLightLevel(const AVContentLightMetadata* light, VideoStreamInfo& info) {
-    info.maxContentLight = static_cast<std::uint16_t>(light->MaxCLL > 65535 ? 65535 : light->MaxCLL);
-    info.maxFrameAverageLight =
-        static_cast<std::uint16_t>(light->MaxFALL > 65535 ? 65535 : light->MaxFALL);
-    info.hdrFlags |= kHasLightLevel;
+  info.maxContentLight = static_cast<std::uint16_t>(light->MaxCLL > 65535 ? 65535 : light->MaxCLL);
+  info.maxFrameAverageLight =
+      static_cast<std::uint16_t>(light->MaxFALL > 65535 ? 65535 : light->MaxFALL);
+  info.hdrFlags |= kHasLightLevel;
 }
 
 void DescribeHdr(const AVStream* stream, VideoStreamInfo& info) {
@@ -116,7 +118,8 @@ void DescribePictures(AVFormatContext* input, AVStream* stream, VideoStreamInfo&
   std::size_t size = 0;
   const std::uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
   if (matrix != nullptr && size >= 9 * sizeof(std::int32_t)) {
-    info.rotation = UprightTurn(av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix)));
+    info.rotation =
+        UprightTurn(av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix)));
   }
   info.fieldOrder = FieldOrderOf(par->field_order);
   // DV is interlaced, bottom field first, at its two standard sizes, though AVI says nothing.
@@ -127,7 +130,9 @@ void DescribePictures(AVFormatContext* input, AVStream* stream, VideoStreamInfo&
   info.colourPrimaries = Code(par->color_primaries);
   info.colourTransfer = Code(par->color_trc);
   info.colourMatrix = Code(par->color_space);
-  info.colourRange = par->color_range == AVCOL_RANGE_MPEG ? 1 : par->color_range == AVCOL_RANGE_JPEG ? 2 : 0;
+  info.colourRange = par->color_range == AVCOL_RANGE_MPEG   ? 1
+                     : par->color_range == AVCOL_RANGE_JPEG ? 2
+                                                            : 0;
   DescribeHdr(stream, info);
 }
 

@@ -175,7 +175,8 @@ int RunProbe(const std::string& path) {
   for (auto& v : videos) {
     if (v.needsCount) v.stream->discard = AVDISCARD_DEFAULT, anyToCount = true;
     std::string ignored;
-    if (v.needsCount && WantsFirstPicture(v.info) && !OpenDecoder(v.stream, v.firstPicture, ignored)) {
+    if (v.needsCount && WantsFirstPicture(v.info) &&
+        !OpenDecoder(v.stream, v.firstPicture, ignored)) {
       v.firstPicture.reset();
     }
   }

@@ -94,8 +94,8 @@ bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInf
             std::to_string(s.outputHeight) + " is out of range";
     return false;
   }
-  const bool knownStandard = s.standard == kStandardBt601 || s.standard == kStandardBt709 ||
-                             s.standard == kStandardBt2020;
+  const bool knownStandard =
+      s.standard == kStandardBt601 || s.standard == kStandardBt709 || s.standard == kStandardBt2020;
   if ((s.bitDepth != 8 && s.bitDepth != 10) || s.colorSpace > kColourYCbCr ||
       s.subsampling > kSubsampling420 || !knownStandard || s.inputRange > kRangePc ||
       s.outputRange > kRangePc || s.resizeMethod > 6) {

@@ -185,11 +185,10 @@ TEST(VideoSettings, TheLimitsHoldThePictureAsShown) {
       {"no limits keep any shape", 721, 577, 8, 9, 0, 0, 0, 722, 578},
   };
   for (const auto& c : cases) {
-    const VideoStreamInfo stream = n_test::VideoStream()
-                                       .Size(c.width, c.height)
-                                       .Aspect(c.sarNum, c.sarDen)
-                                       .Turned(c.rotation);
-    const VideoSettings s = DeriveVideoSettings(stream, PresetWith(c.maxWidth, c.maxHeight, 2, -1, 0, 0));
+    const VideoStreamInfo stream =
+        n_test::VideoStream().Size(c.width, c.height).Aspect(c.sarNum, c.sarDen).Turned(c.rotation);
+    const VideoSettings s =
+        DeriveVideoSettings(stream, PresetWith(c.maxWidth, c.maxHeight, 2, -1, 0, 0));
     EXPECT_EQ(s.outputWidth, c.outWidth) << c.what;
     EXPECT_EQ(s.outputHeight, c.outHeight) << c.what;
   }
@@ -201,8 +200,10 @@ TEST(VideoSettings, ABt2020MatrixOverridesThePresetsStandard) {
     std::uint8_t matrix;
     std::int8_t presetStandard;
     ColourStandard standard;
-  } cases[] = {{kMatrixBt2020Ncl, 0, kStandardBt2020}, {kMatrixBt2020Cl, -1, kStandardBt2020},
-               {kColourNotStated, -1, kStandardBt709}, {1, 0, kStandardBt601}};
+  } cases[] = {{kMatrixBt2020Ncl, 0, kStandardBt2020},
+               {kMatrixBt2020Cl, -1, kStandardBt2020},
+               {kColourNotStated, -1, kStandardBt709},
+               {1, 0, kStandardBt601}};
   for (const auto& c : cases) {
     VideoStreamInfo stream = n_test::VideoStream().Size(1920, 1080);
     stream.colourMatrix = c.matrix;

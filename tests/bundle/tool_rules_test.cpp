@@ -409,9 +409,10 @@ TEST(GaplessTag, ReadsWhatTheEncoderWritesAndTheCommonSpellings) {
   EXPECT_EQ(read.priming, 0x840u);
   EXPECT_EQ(read.padding, 0x1CAu);
   EXPECT_EQ(read.samples, 0x3F31F6u);
-  for (const char* bad : {"", " 00000000 00000840 000001CA", " 00000000 0000084G 000001CA 0000000000000001",
-                          " 00000000 100000840 000001CA 0000000000000001",
-                          " 00000000 00000840 000001CA 0000000000000000"}) {
+  for (const char* bad :
+       {"", " 00000000 00000840 000001CA", " 00000000 0000084G 000001CA 0000000000000001",
+        " 00000000 100000840 000001CA 0000000000000001",
+        " 00000000 00000840 000001CA 0000000000000000"}) {
     n_tools::t_GaplessInfo untouched{1, 2, 3};
     EXPECT_FALSE(n_tools::ParseGaplessTag(bad, untouched)) << '"' << bad << '"';
     EXPECT_EQ(untouched.samples, 3u) << "a refused tag leaves the info as it was";
@@ -611,13 +612,14 @@ TEST(EncoderEntry, PassesArgumentsThroughAndAddsTheSlotDepth) {
   EXPECT_EQ(kept, same);
   EXPECT_EQ(n_encoder::EncoderArguments({}, "8"),
             (std::vector<std::string>{"--output-depth", "8"}));
-}// A 3x2 plane of 2-byte samples turned each way, read back row by row.
+}  // A 3x2 plane of 2-byte samples turned each way, read back row by row.
 TEST(PictureTurn, QuarterTurnsMoveEverySampleClockwise) {
   const std::uint16_t plane[2][3] = {{1, 2, 3}, {4, 5, 6}};
   const struct {
     int degrees, width;
     std::vector<std::uint16_t> rows;
-  } cases[] = {{90, 2, {4, 1, 5, 2, 6, 3}}, {180, 3, {6, 5, 4, 3, 2, 1}}, {270, 2, {3, 6, 2, 5, 1, 4}}};
+  } cases[] = {
+      {90, 2, {4, 1, 5, 2, 6, 3}}, {180, 3, {6, 5, 4, 3, 2, 1}}, {270, 2, {3, 6, 2, 5, 1, 4}}};
   for (const auto& c : cases) {
     std::vector<std::uint16_t> turned(6);
     n_proxy::TurnPlane(reinterpret_cast<const std::uint8_t*>(plane), 6, 3, 2, 2, c.degrees,
@@ -630,5 +632,3 @@ TEST(PictureTurn, QuarterTurnsMoveEverySampleClockwise) {
   EXPECT_EQ(std::vector<int>({halved[0][0], halved[0][1], halved[1][0], halved[1][1]}),
             std::vector<int>({128, 12, 7, 150}));
 }
-
-

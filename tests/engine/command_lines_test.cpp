@@ -121,8 +121,8 @@ TEST(VideoCommandLine, SarIsThePixelShapeOfTheUprightPicture) {
     std::uint32_t sarNum, sarDen;
     std::uint16_t rotation;
     const wchar_t* piece;
-  } cases[] = {{0, 0, 0, L" --sar 1:1 "},     {0, 0, 90, L" --sar 1:1 "},
-               {64, 45, 0, L" --sar 64:45 "}, {64, 45, 180, L" --sar 64:45 "},
+  } cases[] = {{0, 0, 0, L" --sar 1:1 "},      {0, 0, 90, L" --sar 1:1 "},
+               {64, 45, 0, L" --sar 64:45 "},  {64, 45, 180, L" --sar 64:45 "},
                {64, 45, 90, L" --sar 45:64 "}, {4, 3, 270, L" --sar 3:4 "}};
   for (const auto& c : cases) {
     const VideoStreamInfo stream =
@@ -148,14 +148,19 @@ TEST(VideoCommandLine, InterlacedSourcesKeepTheirFieldsWhereTheEncoderCan) {
   } cases[] = {
       {&x264, kTopFieldFirst, 1080, 0, L" --tff --fps", "top field first: fields kept"},
       {&x264, kBottomFieldFirst, 1080, 0, L" --bff --fps", "bottom field first: fields kept"},
-      {&x264, kTopFieldFirst, 1440, 0, L" --fps", "top field first: encoded as whole frames (the picture is resized or turned)"},
-      {&x264, kTopFieldFirst, 1080, 180, L" --fps", "encoded as whole frames (the picture is resized or turned)"},
-      {&x265, kBottomFieldFirst, 1080, 0, L" --fps", "encoded as whole frames (x265 keeps fields only as separate pictures)"},
+      {&x264, kTopFieldFirst, 1440, 0, L" --fps",
+       "top field first: encoded as whole frames (the picture is resized or turned)"},
+      {&x264, kTopFieldFirst, 1080, 180, L" --fps",
+       "encoded as whole frames (the picture is resized or turned)"},
+      {&x265, kBottomFieldFirst, 1080, 0, L" --fps",
+       "encoded as whole frames (x265 keeps fields only as separate pictures)"},
       {&x264, kProgressive, 1080, 0, L" --fps", nullptr},
   };
   for (const auto& c : cases) {
-    VideoStreamInfo stream = n_test::VideoStream().Size(1920, c.height).Fields(c.order).Turned(c.turn);
-    const std::string line = n_system::ToUtf8(VideoCommandLine(*c.preset, Settings1080(), stream, Pass(1, false)));
+    VideoStreamInfo stream =
+        n_test::VideoStream().Size(1920, c.height).Fields(c.order).Turned(c.turn);
+    const std::string line =
+        n_system::ToUtf8(VideoCommandLine(*c.preset, Settings1080(), stream, Pass(1, false)));
     EXPECT_NE(line.find(" --sar 1:1" + n_system::ToUtf8(c.piece) + " "), std::string::npos) << line;
     const std::string note = n_system::ToUtf8(InterlaceNote(*c.preset, Settings1080(), stream, 2));
     if (c.note == nullptr) {

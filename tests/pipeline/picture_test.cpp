@@ -25,8 +25,7 @@ constexpr char kShapeConfig[] =
 
 void Make(const std::string& arguments, const fs::path& path) {
   std::string out;
-  ASSERT_EQ(Shell("ffmpeg -v error -y " + arguments + " " + Quote(path) + " 2>&1", &out), 0)
-      << out;
+  ASSERT_EQ(Shell("ffmpeg -v error -y " + arguments + " " + Quote(path) + " 2>&1", &out), 0) << out;
 }
 
 int RunCli(const fs::path& config, const std::vector<fs::path>& sources, std::string& out,
@@ -67,14 +66,15 @@ TEST(Pictures, PixelsThatAreNotSquareKeepTheirShapeWithinThePresetsLimits) {
     const char* sar;
   };
   const Case cases[] = {
-      {"wide.mkv", pattern + "320x240 -vf setsar=4/3 -c:v libx264 -preset ultrafast -pix_fmt yuv420p",
-       16.0 / 9, 320, 240, 240, 180, "4:3"},
+      {"wide.mkv",
+       pattern + "320x240 -vf setsar=4/3 -c:v libx264 -preset ultrafast -pix_fmt yuv420p", 16.0 / 9,
+       320, 240, 240, 180, "4:3"},
       {"narrow.mp4",
-       pattern + "320x240 -vf setsar=3/4 -c:v libx264 -preset ultrafast -pix_fmt yuv420p", 1.0,
-       320, 240, 320, 240, "3:4"},  // shown 240x240: inside the limits, so stored as it is
+       pattern + "320x240 -vf setsar=3/4 -c:v libx264 -preset ultrafast -pix_fmt yuv420p", 1.0, 320,
+       240, 320, 240, "3:4"},  // shown 240x240: inside the limits, so stored as it is
       // PAL DV at 16:9: shown 1024x576, fitted to 320x180, stored 225 -> 226 wide.
-      {"dv.avi", pattern + "720x576 -c:v dvvideo -pix_fmt yuv420p -aspect 16:9", 16.0 / 9, 720,
-       576, 226, 180, "64:45"},
+      {"dv.avi", pattern + "720x576 -c:v dvvideo -pix_fmt yuv420p -aspect 16:9", 16.0 / 9, 720, 576,
+       226, 180, "64:45"},
   };
   std::vector<fs::path> sources;
   for (const Case& c : cases) {
@@ -124,10 +124,11 @@ TEST(Pictures, TurnedClipsComeOutUpright) {
   std::ofstream(config) << kShapeConfig;
   const fs::path plain = folder.Path() / "plain.mp4";
   // A white block in the top left corner of a black 320x240 picture.
-  Make("-f lavfi -i color=black:size=320x240:rate=25:duration=1 -vf "
-       "drawbox=x=0:y=0:w=80:h=60:color=white:t=fill -c:v libx264 -preset ultrafast -pix_fmt "
-       "yuv420p",
-       plain);
+  Make(
+      "-f lavfi -i color=black:size=320x240:rate=25:duration=1 -vf "
+      "drawbox=x=0:y=0:w=80:h=60:color=white:t=fill -c:v libx264 -preset ultrafast -pix_fmt "
+      "yuv420p",
+      plain);
   const int turns[] = {90, 180, 270};
   std::vector<fs::path> sources;
   for (int turn : turns) {
@@ -232,11 +233,12 @@ TEST(Pictures, AnHdr10ClipKeepsItsColourDescription) {
          R"( max_width="0" max_height="0" cmd="--preset ultrafast"/></preset>)"
          R"(</presets></kivo_encoder>)";
   const fs::path source = folder.Path() / "hdr.mkv";
-  Make("-f lavfi -i testsrc=size=320x240:rate=25:duration=1 -c:v libx265 -pix_fmt yuv420p10le "
-       "-color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020nc -x265-params "
-       "'log-level=error:hdr10=1:master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,"
-       "16450)L(10000000,50):max-cll=1000,400'",
-       source);
+  Make(
+      "-f lavfi -i testsrc=size=320x240:rate=25:duration=1 -c:v libx265 -pix_fmt yuv420p10le "
+      "-color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020nc -x265-params "
+      "'log-level=error:hdr10=1:master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,"
+      "16450)L(10000000,50):max-cll=1000,400'",
+      source);
   std::string out;
   ASSERT_EQ(RunCli(config, {source}, out, " --log"), 0) << out;
   for (const char* suffix : {"_ten", "_eight"}) {
