@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "pipeline_support.h"
 
@@ -104,12 +105,13 @@ TEST(Pictures, PixelsThatAreNotSquareKeepTheirShapeWithinThePresetsLimits) {
   }
 }
 
-// The first picture's brightness in quadrants (top left, top right, bottom left, bottom
-// right), as a player shows it: display matrices honoured.
-std::string Quadrants(const fs::path& path) {
+// The first picture's brightness (or, for "yuv444p", each plane) in quadrants (top left,
+// top right, bottom left, bottom right), as a player shows it: display matrices honoured.
+std::string Quadrants(const fs::path& path, const std::string& format = "gray") {
   std::string out;
   EXPECT_EQ(Shell("ffmpeg -v error -i " + Quote(path) +
-                      " -frames:v 1 -vf scale=2:2:flags=area,format=gray -f rawvideo - | od -An "
+                      " -frames:v 1 -vf scale=2:2:flags=area,format=" + format +
+                      " -f rawvideo - | od -An "
                       "-tu1 | tr -s ' '",
                   &out),
             0);
@@ -265,6 +267,41 @@ TEST(Pictures, AnHdr10ClipKeepsItsColourDescription) {
                            "max_content=1000", "max_average=400"}) {
     EXPECT_NE(light.find(fact), std::string::npos) << fact << "\n" << light;
   }
+}
+
+// 4:2:2 chroma would stand on its side after a quarter turn: it is turned at full width and
+// halved across, so a red block keeps its colour where an upright view shows it.
+TEST(Pictures, ATurned422ClipKeepsItsColours) {
+  ScratchFolder folder;
+  const fs::path config = folder.Path() / "test.config.xml";
+  std::ofstream(config)
+      << R"(<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="0"><presets>)"
+         R"(<preset name="f422" suffix="_f422" on="1"><hint quality="1" compression="1" speed="16" streaming="0"/>)"
+         R"(<video tool="x264" bit_depth="8" pass_count="1" base_bitrate="0" max_bitrate="0")"
+         R"( max_width="0" max_height="0" cmd="--preset ultrafast --output-csp i422"/></preset>)"
+         R"(</presets></kivo_encoder>)";
+  const fs::path plain = folder.Path() / "plain.mp4";
+  Make(
+      "-f lavfi -i color=black:size=320x240:rate=25:duration=1 -vf "
+      "drawbox=x=0:y=0:w=80:h=60:color=red:t=fill -c:v libx264 -preset ultrafast -pix_fmt "
+      "yuv422p",
+      plain);
+  const fs::path source = folder.Path() / "turned.mp4";
+  Make("-i " + Quote(plain) + " -c copy -metadata:s:v rotate=90", source);
+  std::string out;
+  ASSERT_EQ(RunCli(config, {source}, out), 0) << out;
+  const fs::path result = folder.Path() / "turned_f422.mp4";
+  StreamFacts v = VideoFacts(result);
+  EXPECT_EQ(v["width"] + "x" + v["height"] + " " + v["pix_fmt"], "240x320 yuv422p");
+  std::istringstream got(Quadrants(result, "yuv444p")), want(Quadrants(source, "yuv444p"));
+  int g = 0, w = 0, samples = 0;
+  while (want >> w) {
+    ASSERT_TRUE(got >> g);
+    EXPECT_NEAR(g, w, 3) << "sample " << samples;  // quadrant means of Y, Cb, Cr
+    ++samples;
+  }
+  EXPECT_EQ(samples, 12);
+  EXPECT_NE(Quadrants(source, "yuv444p"), Quadrants(plain, "yuv444p"));
 }
 
 }  // namespace
