@@ -59,7 +59,7 @@ struct Configuration {
 // Names of the value codes, as the task log prints them.
 const wchar_t* ColorSpaceName(unsigned code);    // "RGB", "YCbCr"
 const wchar_t* SubsamplingName(unsigned code);   // "4:4:4", "4:2:2", "4:2:0"
-const wchar_t* StandardName(int code);           // "bt601", "bt709", else "auto"
+const wchar_t* StandardName(int code);           // "bt601", "bt709", "bt2020", else "auto"
 const wchar_t* RangeName(unsigned code);         // "TV", "PC"
 const wchar_t* ResizeMethodName(unsigned code);  // "point" .. "spline", else "unknown"
 

@@ -23,6 +23,7 @@ const wchar_t* SubsamplingName(unsigned code) {
 const wchar_t* StandardName(int code) {
   if (code == 0) return L"bt601";
   if (code == 1) return L"bt709";
+  if (code == 2) return L"bt2020";
   return L"auto";
 }
 

@@ -4,6 +4,7 @@
 #include "app/video_settings.h"
 
 #include <cmath>
+#include <utility>
 
 namespace n_pov {
 
@@ -94,6 +95,37 @@ std::uint32_t ScaleBitrate(std::uint32_t width, std::uint32_t height, std::uint3
   return result;
 }
 
+UprightPicture UprightPictureOf(const VideoStreamInfo& stream) {
+  UprightPicture picture{stream.width, stream.height, stream.sarNumerator, stream.sarDenominator};
+  if (picture.sarNumerator == 0 || picture.sarDenominator == 0) {
+    picture.sarNumerator = picture.sarDenominator = 1;
+  }
+  if (stream.rotation == 90 || stream.rotation == 270) {
+    std::swap(picture.width, picture.height);
+    std::swap(picture.sarNumerator, picture.sarDenominator);
+  }
+  return picture;
+}
+
+FittedSize FitShownPicture(const UprightPicture& picture, std::uint32_t maxWidth,
+                           std::uint32_t maxHeight, std::uint32_t alignX, std::uint32_t alignY) {
+  if (picture.SquarePixels()) {
+    return FitOutputSize(picture.width, picture.height, maxWidth, maxHeight, alignX, alignY);
+  }
+  const auto shownWidth =
+      static_cast<std::uint32_t>((static_cast<std::uint64_t>(picture.width) * picture.sarNumerator +
+                                  picture.sarDenominator / 2) /
+                                 picture.sarDenominator);
+  const FittedSize shown = FitOutputSize(shownWidth, picture.height, maxWidth, maxHeight, 1, 1);
+  if (!shown.changed) return FitOutputSize(picture.width, picture.height, 0, 0, alignX, alignY);
+  const auto storedWidth =
+      static_cast<std::uint32_t>((static_cast<std::uint64_t>(shown.width) * picture.sarDenominator +
+                                  picture.sarNumerator / 2) /
+                                 picture.sarNumerator);
+  const FittedSize size = FitOutputSize(storedWidth, shown.height, 0, 0, alignX, alignY);
+  return {size.width, size.height, size.width != picture.width || size.height != picture.height};
+}
+
 VideoSettings DeriveVideoSettings(const VideoStreamInfo& stream, const Preset& preset) {
   VideoSettings settings;
   settings.bitDepth = preset.bitDepth;
@@ -109,12 +141,16 @@ VideoSettings DeriveVideoSettings(const VideoStreamInfo& stream, const Preset& p
   const std::uint32_t alignY =
       preset.subsampling == kSubsampling420 ? 2 : 1;  // only 4:2:0 halves the height
   const FittedSize size =
-      FitOutputSize(stream.width, stream.height, preset.maxWidth, preset.maxHeight, alignX, alignY);
+      FitShownPicture(UprightPictureOf(stream), preset.maxWidth, preset.maxHeight, alignX, alignY);
   settings.outputWidth = size.width;
   settings.outputHeight = size.height;
 
   if (settings.standard != kStandardBt601 && settings.standard != kStandardBt709) {
     settings.standard = settings.outputWidth >= 1270 ? kStandardBt709 : kStandardBt601;
+  }
+  // Whatever the preset says, a BT.2020 picture is read with its own matrix.
+  if (stream.colourMatrix == kMatrixBt2020Ncl || stream.colourMatrix == kMatrixBt2020Cl) {
+    settings.standard = kStandardBt2020;
   }
 
   if (preset.baseBitrate != 0) {

@@ -14,7 +14,7 @@ struct VideoSettings {
   std::uint8_t bitDepth = 8;
   ColourSpace colorSpace = static_cast<ColourSpace>(kNotDerived);
   Subsampling subsampling = static_cast<Subsampling>(kNotDerived);
-  ColourStandard standard = kStandardAutomatic;  // bt601 or bt709 once derived
+  ColourStandard standard = kStandardAutomatic;  // bt601, bt709 or bt2020 once derived
   ColourRange inputRange = static_cast<ColourRange>(kNotDerived);
   ColourRange outputRange = static_cast<ColourRange>(kNotDerived);
   std::uint8_t resizeMethod = 255;
@@ -28,6 +28,22 @@ struct FittedSize {
   std::uint32_t height;
   bool changed;
 };
+
+// A stream's picture as it is meant to be shown: its stored size turned upright, and the
+// shape of its pixels in that position (1:1 when the source says nothing).
+struct UprightPicture {
+  std::uint32_t width;
+  std::uint32_t height;
+  std::uint32_t sarNumerator;
+  std::uint32_t sarDenominator;
+  bool SquarePixels() const { return sarNumerator == sarDenominator; }
+};
+UprightPicture UprightPictureOf(const VideoStreamInfo& stream);
+
+// The preset's limits hold the picture as shown; pixels that are not square keep their
+// shape, so an anamorphic source stays anamorphic (and unscaled when it fits).
+FittedSize FitShownPicture(const UprightPicture& picture, std::uint32_t maxWidth,
+                           std::uint32_t maxHeight, std::uint32_t alignX, std::uint32_t alignY);
 
 VideoSettings DeriveVideoSettings(const VideoStreamInfo& stream, const Preset& preset);
 FittedSize FitOutputSize(std::uint32_t sourceWidth, std::uint32_t sourceHeight,

@@ -1,5 +1,7 @@
 #include "engine/command_lines.h"
 
+#include <iterator>
+
 namespace n_pov {
 
 namespace {
@@ -65,6 +67,95 @@ std::wstring AudioCommandLine(const Preset& preset, const std::wstring& audioFil
   return preset.audioCmd + L" -if - -of " + QuotedPath(audioFile);
 }
 
+FieldOrder KeptFieldOrder(const Preset& preset, const VideoSettings& settings,
+                          const VideoStreamInfo& stream) {
+  if (!IsX264Tool(preset.encoderTool) || stream.rotation != 0) return kProgressive;
+  if (settings.outputHeight != stream.height) return kProgressive;
+  return stream.fieldOrder == kTopFieldFirst || stream.fieldOrder == kBottomFieldFirst
+             ? stream.fieldOrder
+             : kProgressive;
+}
+
+std::wstring InterlaceNote(const Preset& preset, const VideoSettings& settings,
+                           const VideoStreamInfo& stream, std::size_t streamIndex) {
+  if (stream.fieldOrder != kTopFieldFirst && stream.fieldOrder != kBottomFieldFirst) return {};
+  std::wstring note =
+      L"video stream #" + Number(static_cast<std::uint32_t>(streamIndex)) + L" is interlaced, " +
+      (stream.fieldOrder == kTopFieldFirst ? L"top" : L"bottom") + L" field first: ";
+  if (KeptFieldOrder(preset, settings, stream) != kProgressive) {
+    note += L"fields kept";
+  } else if (!IsX264Tool(preset.encoderTool)) {
+    note += L"encoded as whole frames (x265 keeps fields only as separate pictures)";
+  } else {
+    note += L"encoded as whole frames (the picture is resized or turned)";
+  }
+  return note + L"\r\n";
+}
+
+namespace {
+
+// x264's and x265's names for the H.273 codes; null where they have none (or it is not stated).
+const wchar_t* CodeName(const wchar_t* const* names, std::size_t count, std::uint8_t code) {
+  return code < count && names[code] != nullptr ? names[code] : nullptr;
+}
+
+const wchar_t* const kPrimaries[] = {nullptr,     L"bt709",     nullptr,      nullptr, L"bt470m",
+                                     L"bt470bg",  L"smpte170m", L"smpte240m", L"film", L"bt2020",
+                                     L"smpte428", L"smpte431",  L"smpte432"};
+const wchar_t* const kTransfers[] = {nullptr,      L"bt709",        nullptr,        nullptr,
+                                     L"bt470m",    L"bt470bg",      L"smpte170m",   L"smpte240m",
+                                     L"linear",    L"log100",       L"log316",      L"iec61966-2-4",
+                                     L"bt1361e",   L"iec61966-2-1", L"bt2020-10",   L"bt2020-12",
+                                     L"smpte2084", L"smpte428",     L"arib-std-b67"};
+// 0 (GBR) is an RGB picture's: YCbCr output has the matrix of its conversion instead.
+const wchar_t* const kMatrices[] = {nullptr,  L"bt709",    nullptr,      nullptr,
+                                    L"fcc",   L"bt470bg",  L"smpte170m", L"smpte240m",
+                                    L"YCgCo", L"bt2020nc", L"bt2020c",   L"smpte2085"};
+
+std::wstring Point(const std::uint16_t* xy) {
+  return L"(" + Number(xy[0]) + L"," + Number(xy[1]) + L")";
+}
+
+}  // namespace
+
+std::wstring ColourDescription(const Preset& preset, const VideoSettings& settings,
+                               const VideoStreamInfo& stream) {
+  const bool x264 = IsX264Tool(preset.encoderTool);
+  std::wstring pieces;
+  if (const wchar_t* name = CodeName(kPrimaries, std::size(kPrimaries), stream.colourPrimaries)) {
+    pieces += std::wstring(L" --colorprim ") + name;
+  }
+  if (const wchar_t* name = CodeName(kTransfers, std::size(kTransfers), stream.colourTransfer)) {
+    pieces += std::wstring(L" --transfer ") + name;
+  }
+  if (settings.colorSpace != kColourRgb) {
+    if (const wchar_t* name = CodeName(kMatrices, std::size(kMatrices), stream.colourMatrix)) {
+      pieces += std::wstring(L" --colormatrix ") + name;
+    }
+  }
+  if (stream.hdrFlags & kHasMasteringDisplay) {
+    const std::uint16_t* p = stream.masteringPrimaries;
+    pieces += x264 ? L" --mastering-display " : L" --master-display ";
+    pieces += L"G" + Point(p) + L"B" + Point(p + 2) + L"R" + Point(p + 4) + L"WP" + Point(p + 6) +
+              L"L(" + Number(stream.masteringMaxLuminance) + L"," +
+              Number(stream.masteringMinLuminance) + L")";
+  }
+  if (stream.hdrFlags & kHasLightLevel) {
+    pieces += x264 ? L" --cll " : L" --max-cll ";
+    pieces += Number(stream.maxContentLight) + L"," + Number(stream.maxFrameAverageLight);
+  }
+  return pieces;
+}
+
+std::wstring HdrNote(const Preset& preset, const VideoStreamInfo& stream, std::size_t streamIndex) {
+  if (stream.colourTransfer != kTransferPq && stream.colourTransfer != kTransferHlg) return {};
+  std::wstring note = L"video stream #" + Number(static_cast<std::uint32_t>(streamIndex)) +
+                      L" is HDR (" + (stream.colourTransfer == kTransferPq ? L"PQ" : L"HLG") +
+                      L"): the result is HDR too, with the source's colour description";
+  if (preset.bitDepth != 10) note += L", in 8 bits (not tone mapped)";
+  return note + L"\r\n";
+}
+
 std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& settings,
                               const VideoStreamInfo& stream, const VideoPass& pass) {
   const bool x264 = IsX264Tool(preset.encoderTool);
@@ -77,7 +168,11 @@ std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& setting
     line += L" --pass ";
     line += pass.pass == 1 ? L"1" : (pass.pass >= passCount ? L"2" : L"3");
   }
-  line += L" --sar 1:1";
+  const UprightPicture picture = UprightPictureOf(stream);
+  line += L" --sar " + Number(picture.sarNumerator) + L":" + Number(picture.sarDenominator);
+  const FieldOrder fields = KeptFieldOrder(preset, settings, stream);
+  if (fields != kProgressive) line += fields == kTopFieldFirst ? L" --tff" : L" --bff";
+  line += ColourDescription(preset, settings, stream);
   line += L" --fps " + Number(stream.fpsNumerator) + L"/" + Number(stream.fpsDenominator);
   line += L" --input-res " + Number(settings.outputWidth) + L"x" + Number(settings.outputHeight);
   line += preset.bitDepth == 10 ? L" --input-depth 10" : L" --input-depth 8";

@@ -36,6 +36,24 @@ struct VideoPass {
   std::wstring nullDevice;  // "NUL" / "/dev/null": the first pass's discarded output
 };
 
+// The field order the encoder is told to keep. x264 codes the fields as they are; only
+// when the proxy neither resizes the picture down its height nor turns it do the fields reach
+// it whole. x265 is given frames: it keeps fields only as separate pictures, which the
+// common decoders then show one by one at half height.
+FieldOrder KeptFieldOrder(const Preset& preset, const VideoSettings& settings,
+                          const VideoStreamInfo& stream);
+// The log's line about an interlaced stream (what became of its fields); empty for others.
+std::wstring InterlaceNote(const Preset& preset, const VideoSettings& settings,
+                           const VideoStreamInfo& stream, std::size_t streamIndex);
+
+// The source's colour description as the encoders' options: only what the source states,
+// so that sources that say nothing keep the command lines they always had. HDR10's mastering
+// display and light levels go along. The matrix is left out for RGB output.
+std::wstring ColourDescription(const Preset& preset, const VideoSettings& settings,
+                               const VideoStreamInfo& stream);
+// The log's line about an HDR stream (PQ or HLG transfer); empty for others.
+std::wstring HdrNote(const Preset& preset, const VideoStreamInfo& stream, std::size_t streamIndex);
+
 std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& settings,
                               const VideoStreamInfo& stream, const VideoPass& pass);
 

@@ -331,6 +331,10 @@ void TaskQueue::StartVideoPass() {
   if (first) {
     work_.videoSettings = DeriveVideoSettings(s, r);
     log_.Write(L"using %s standard \r\n", StandardName(work_.videoSettings.standard));
+    const std::wstring fields = InterlaceNote(r, work_.videoSettings, s, i);
+    if (!fields.empty()) log_.Write(L"%s", fields);
+    const std::wstring hdr = HdrNote(r, s, i);
+    if (!hdr.empty()) log_.Write(L"%s", hdr);
     work_.videoFiles.push_back(VideoFileName(work_.tempFolder, s, r.encoderTool));
   }
   // The stream record, then the first 16 bytes of the settings: size, depth, colour, resize.

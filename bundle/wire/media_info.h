@@ -20,7 +20,28 @@ struct VideoStreamInfo {
   std::uint8_t reserved;
   std::uint32_t streamNumber;
   std::uint64_t frameCount;
+  // How the pictures are meant to be shown; zeros where the source says nothing.
+  std::uint32_t sarNumerator;    // width of one stored pixel...
+  std::uint32_t sarDenominator;  // ...to its height; 0 = square
+  std::uint16_t rotation;        // degrees to turn clockwise to stand upright: 0, 90, 180, 270
+  FieldOrder fieldOrder;
+  std::uint8_t colourPrimaries;  // the H.273 codes, 2 = not stated
+  std::uint8_t colourTransfer;
+  std::uint8_t colourMatrix;
+  std::uint8_t colourRange;  // 0 not stated, 1 limited (TV), 2 full (PC)
+  std::uint8_t hdrFlags;     // kHasMasteringDisplay | kHasLightLevel
+  // Mastering display (SMPTE ST 2086): G, B, R then white point, x and y in 0.00002 units;
+  // luminance in 0.0001 cd/m2.
+  std::uint16_t masteringPrimaries[8];
+  std::uint32_t masteringMaxLuminance;
+  std::uint32_t masteringMinLuminance;
+  std::uint16_t maxContentLight;  // cd/m2
+  std::uint16_t maxFrameAverageLight;
+  std::uint32_t reserved2;
 };
+
+constexpr std::uint8_t kHasMasteringDisplay = 1;
+constexpr std::uint8_t kHasLightLevel = 2;
 
 struct AudioStreamInfo {
   std::uint32_t sampleRate;
@@ -36,7 +57,8 @@ struct AudioStreamInfo {
 // AudioStreamInfo::flags: the source marks the track as the one to play by default.
 constexpr std::uint8_t kAudioDefaultTrack = 0x01;
 
-static_assert(sizeof(VideoStreamInfo) == 32 && offsetof(VideoStreamInfo, frameCount) == 24);
+static_assert(sizeof(VideoStreamInfo) == 80 && offsetof(VideoStreamInfo, frameCount) == 24 &&
+              offsetof(VideoStreamInfo, masteringPrimaries) == 48);
 static_assert(sizeof(AudioStreamInfo) == 24 && offsetof(AudioStreamInfo, sampleCount) == 16 &&
               offsetof(AudioStreamInfo, flags) == 11);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -21,7 +22,9 @@ namespace n_pov::n_proxy {
 
 class t_FrameConverter {
  public:
-  explicit t_FrameConverter(const t_VideoSettingsBlock& settings);
+  // `turn`: the clockwise quarter turn that stands the source's pictures upright; the
+  // settings' size is that of the upright picture.
+  explicit t_FrameConverter(const t_VideoSettingsBlock& settings, std::uint16_t turn = 0);
 
   bool Ready() const { return target_ != nullptr; }
   std::size_t FrameSize() const { return layout_.frameSize; }
@@ -35,6 +38,8 @@ class t_FrameConverter {
   };
   bool PrepareScaler(const AVFrame* frame, AVPixelFormat source, bool fullRange,
                      std::string& error);
+  bool PrepareTurn();
+  void TurnIntoTarget();
 
   t_VideoSettingsBlock settings_;
   t_FrameLayout layout_;
@@ -42,6 +47,9 @@ class t_FrameConverter {
   int strides_[4] = {};
   bool direct_ = false;
   t_Frame target_;  // swscale's destination: the output block itself, or a padded frame
+  int turn_ = 0;
+  t_Frame turned_;  // a turned source scaled as it lies, before the turn into target_
+  std::vector<std::uint8_t> scratch_;  // 4:2:2 chroma turned at full width
   std::unique_ptr<SwsContext, t_ScalerFree> scaler_;
   int sourceWidth_ = 0, sourceHeight_ = 0;
   AVPixelFormat sourceFormat_ = AV_PIX_FMT_NONE;

@@ -12,6 +12,7 @@
 #include "bundle/zizivav/jobs.h"
 #include "bundle/zizivav/media_formats.h"
 #include "bundle/zizivav/media_source.h"
+#include "bundle/zizivav/picture_facts.h"
 #include "bundle/zizivav/proxy_log.h"
 #include "bundle/zizivav/stamp_jumps.h"
 #include "bundle/zizivav/stdio_channel.h"
@@ -31,6 +32,7 @@ struct t_VideoEntry {
   std::uint64_t jumped = 0;  // pictures whose stamps jump (stamp_jumps.h): one slot each
   bool stamped = false;
   std::int64_t firstStamp = 0, lastStamp = 0, previousStamp = 0;
+  t_Decoder firstPicture = nullptr;  // open until the first picture has told its HDR facts
 
   void Count(const AVPacket* packet) {
     // Pictures an edit list cuts off (decoded only as references) are not shown.
@@ -185,6 +187,7 @@ int RunProbe(const std::string& path) {
       info.colorSpace = picture.colorSpace;
       info.subsampling = picture.subsampling;
       info.streamNumber = i;
+      DescribePictures(context, stream, info);
       bool counted = CountFromAviIndex(context, stream, info.frameCount);
       indexCounted = indexCounted || counted;
       videos.push_back({stream, info, !counted, ClockMayJump(context)});
@@ -217,6 +220,11 @@ int RunProbe(const std::string& path) {
   bool anyToCount = false;
   for (auto& v : videos) {
     if (v.needsCount) v.stream->discard = AVDISCARD_DEFAULT, anyToCount = true;
+    std::string ignored;
+    if (v.needsCount && WantsFirstPicture(v.info) &&
+        !OpenDecoder(v.stream, v.firstPicture, ignored)) {
+      v.firstPicture.reset();
+    }
   }
   for (auto& a : audios) {
     if (!a.needsCount) continue;
@@ -240,7 +248,15 @@ int RunProbe(const std::string& path) {
     while (av_read_frame(context, packet.get()) >= 0) {
       NoteReadEnd(context, packet.get(), readEnd);
       for (auto& v : videos) {
-        if (v.needsCount && v.stream->index == packet->stream_index) v.Count(packet.get());
+        if (!v.needsCount || v.stream->index != packet->stream_index) continue;
+        v.Count(packet.get());
+        if (v.firstPicture) {
+          DecodePacket(v.firstPicture.get(), packet.get(), frame.get(), [&v](const AVFrame* f) {
+            DescribeFromPicture(f, v.info);
+            return false;
+          });
+          if (v.info.hdrFlags != 0 || v.packets > 16) v.firstPicture.reset();
+        }
       }
       for (auto& a : audios) {
         if (!a.needsCount || a.stream->index != packet->stream_index) continue;

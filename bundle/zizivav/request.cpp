@@ -94,7 +94,8 @@ bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInf
             std::to_string(s.outputHeight) + " is out of range";
     return false;
   }
-  const bool knownStandard = s.standard == kStandardBt601 || s.standard == kStandardBt709;
+  const bool knownStandard =
+      s.standard == kStandardBt601 || s.standard == kStandardBt709 || s.standard == kStandardBt2020;
   if ((s.bitDepth != 8 && s.bitDepth != 10) || s.colorSpace > kColourYCbCr ||
       s.subsampling > kSubsampling420 || !knownStandard || s.inputRange > kRangePc ||
       s.outputRange > kRangePc || s.resizeMethod > 6) {
@@ -117,6 +118,10 @@ bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInf
   }
   if (stream.frameCount == 0) {
     error = "video request: frame count is zero";
+    return false;
+  }
+  if (stream.rotation % 90 != 0 || stream.rotation >= 360) {
+    error = "video request: pictures turn by quarter turns only";
     return false;
   }
   return true;

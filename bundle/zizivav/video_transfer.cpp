@@ -145,7 +145,7 @@ int RunVideoTransfer(const std::string& path, const VideoStreamInfo& info,
     return kExitBadStream;
   }
   DiscardAllBut(input.get(), stream);
-  t_FrameConverter converter(settings);
+  t_FrameConverter converter(settings, info.rotation);
   if (!converter.Ready()) {
     LogLine("out of memory");
     return kExitBadStream;
@@ -153,7 +153,9 @@ int RunVideoTransfer(const std::string& path, const VideoStreamInfo& info,
   LogLine("transferring video stream #" + std::to_string(info.streamNumber) + " as " +
           std::to_string(info.frameCount) + " frames of " + std::to_string(settings.outputWidth) +
           "x" + std::to_string(settings.outputHeight) + ", " +
-          av_get_pix_fmt_name(FrameLayoutFor(settings).scaleFormat));
+          av_get_pix_fmt_name(FrameLayoutFor(settings).scaleFormat) +
+          (info.rotation != 0 ? ", turned " + std::to_string(info.rotation) + " degrees clockwise"
+                              : std::string()));
   // Three blocks: one being written, one waiting, one being converted into.
   t_OutputQueue output(converter.FrameSize(), 3, info.frameCount);
   if (!output.Ready()) {

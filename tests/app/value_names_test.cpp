@@ -15,7 +15,7 @@ TEST(ValueNames, EveryCodeAndTheFallbacks) {
       L"4:4:4,4:2:2,4:2:0");
   EXPECT_EQ(std::wstring(StandardName(0)) + L"," + StandardName(1) + L"," + StandardName(-1) +
                 L"," + StandardName(2) + L"," + StandardName(255),
-            L"bt601,bt709,auto,auto,auto");
+            L"bt601,bt709,auto,bt2020,auto");
   EXPECT_EQ(std::wstring(RangeName(0)) + L"," + RangeName(1), L"TV,PC");
   std::wstring methods;
   for (unsigned i = 0; i <= 7; ++i) methods += std::wstring(ResizeMethodName(i)) + L" ";

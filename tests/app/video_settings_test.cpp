@@ -162,5 +162,56 @@ TEST(VideoSettings, DeriveAlignsBySubsamplingAndScalesTheBitrate) {
   EXPECT_NE(ScaleBitrate(1280, 720, 29, 1500, 0), ScaleBitrate(1280, 720, 30, 1500, 0));
 }
 
+// The limits hold the picture as shown: turned upright, pixels at their shape. Square
+// upright pictures fit exactly as before; others keep their pixel shape.
+TEST(VideoSettings, TheLimitsHoldThePictureAsShown) {
+  const struct {
+    const char* what;
+    std::uint32_t width, height, sarNum, sarDen;
+    std::uint16_t rotation;
+    std::uint32_t maxWidth, maxHeight;
+    std::uint32_t outWidth, outHeight;
+  } cases[] = {
+      {"square, unstated", 1920, 1080, 0, 0, 0, 1280, 960, 1280, 720},
+      {"square, stated 1:1", 720, 576, 1, 1, 0, 480, 360, 450, 360},
+      {"DV 16:9, within the limits: stored as it is", 720, 576, 64, 45, 0, 1024, 576, 720, 576},
+      {"DV 16:9, shown 1024x576 fitted to 640x360", 720, 576, 64, 45, 0, 640, 480, 450, 360},
+      {"DV 4:3, shown 768x576: only the shown width exceeds", 720, 576, 16, 15, 0, 720, 0, 676,
+       540},
+      {"HDV, shown 1920x1080, height decides", 1440, 1080, 4, 3, 0, 1280, 540, 720, 540},
+      {"portrait phone: 1920x1080 turned", 1920, 1080, 0, 0, 90, 1280, 720, 406, 720},
+      {"turned half way: no swap", 1920, 1080, 0, 0, 180, 1280, 720, 1280, 720},
+      {"turned anamorphic: the pixel shape turns too", 720, 576, 64, 45, 270, 360, 1024, 512, 640},
+      {"no limits keep any shape", 721, 577, 8, 9, 0, 0, 0, 722, 578},
+  };
+  for (const auto& c : cases) {
+    const VideoStreamInfo stream =
+        n_test::VideoStream().Size(c.width, c.height).Aspect(c.sarNum, c.sarDen).Turned(c.rotation);
+    const VideoSettings s =
+        DeriveVideoSettings(stream, PresetWith(c.maxWidth, c.maxHeight, 2, -1, 0, 0));
+    EXPECT_EQ(s.outputWidth, c.outWidth) << c.what;
+    EXPECT_EQ(s.outputHeight, c.outHeight) << c.what;
+  }
+}
+
+// A BT.2020 source is never read through a BT.601/709 matrix, whatever the preset says.
+TEST(VideoSettings, ABt2020MatrixOverridesThePresetsStandard) {
+  const struct {
+    std::uint8_t matrix;
+    std::int8_t presetStandard;
+    ColourStandard standard;
+  } cases[] = {{kMatrixBt2020Ncl, 0, kStandardBt2020},
+               {kMatrixBt2020Cl, -1, kStandardBt2020},
+               {kColourNotStated, -1, kStandardBt709},
+               {1, 0, kStandardBt601}};
+  for (const auto& c : cases) {
+    VideoStreamInfo stream = n_test::VideoStream().Size(1920, 1080);
+    stream.colourMatrix = c.matrix;
+    EXPECT_EQ(DeriveVideoSettings(stream, PresetWith(0, 0, 2, c.presetStandard, 0, 0)).standard,
+              c.standard)
+        << int(c.matrix);
+  }
+}
+
 }  // namespace
 }  // namespace n_pov

@@ -60,9 +60,9 @@ def probe(path, cwd=None):
     if rc != 0:
         raise AssertionError(f"probe of {path} failed with {rc}: {err!r}")
     v, a = struct.unpack_from("<II", out)
-    assert len(out) == 8 + 32 * v + 24 * a, "reply length"
-    videos = [dict(zip(tt.VIDEO_FIELDS, struct.unpack_from(tt.VIDEO_FORMAT, out, 8 + 32 * i))) for i in range(v)]
-    audios = [dict(zip(tt.AUDIO_FIELDS, struct.unpack_from(tt.AUDIO_FORMAT, out, 8 + 32 * v + 24 * i)))
+    assert len(out) == 8 + tt.VIDEO_SIZE * v + 24 * a, "reply length"
+    videos = [dict(zip(tt.VIDEO_FIELDS, struct.unpack_from(tt.VIDEO_FORMAT, out, 8 + tt.VIDEO_SIZE * i))) for i in range(v)]
+    audios = [dict(zip(tt.AUDIO_FIELDS, struct.unpack_from(tt.AUDIO_FORMAT, out, 8 + tt.VIDEO_SIZE * v + 24 * i)))
               for i in range(a)]
     return videos, audios
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "bundle/common/gapless_tag.h"
 #include "bundle/neroaac/aac_options.h"
@@ -13,6 +14,7 @@
 #include "bundle/zizivav/media_formats.h"
 #include "bundle/lsmash/mux_options.h"
 #include "bundle/lsmash/picture_order.h"
+#include "bundle/zizivav/picture_turn.h"
 #include "bundle/zizivav/request.h"
 #include "bundle/zizivav/stream_notes.h"
 #include "bundle/zizivav/timeline.h"
@@ -50,9 +52,9 @@ n_proxy::t_ReadExactly ReaderOver(const std::vector<std::uint8_t>& bytes, std::s
 
 std::vector<std::uint8_t> VideoPayload(const VideoStreamInfo& stream,
                                        const n_proxy::t_VideoSettingsBlock& s) {
-  std::vector<std::uint8_t> out(48);
-  std::memcpy(out.data(), &stream, 32);
-  std::memcpy(out.data() + 32, &s, 16);
+  std::vector<std::uint8_t> out(sizeof stream + 16);
+  std::memcpy(out.data(), &stream, sizeof stream);
+  std::memcpy(out.data() + sizeof stream, &s, 16);
   return out;
 }
 
@@ -151,6 +153,7 @@ TEST(ProxyRequest, ChecksTheVideoSettings) {
     n_proxy::t_VideoSettingsBlock s;
     std::uint64_t frames;
     bool ok;
+    std::uint16_t rotation = 0;
   } cases[] = {
       {SomeSettings(), 250, true},
       {Block(641, 480, 8, 1, 2, 1, 0, 0, 6), 250, false},  // odd width, 4:2:0
@@ -160,14 +163,18 @@ TEST(ProxyRequest, ChecksTheVideoSettings) {
       {Block(641, 481, 10, 0, 2, 1, 0, 0, 6), 250, true},  // RGB has no chroma planes
       {Block(0, 480, 8, 1, 2, 1, 0, 0, 6), 250, false},
       {Block(640, 480, 9, 1, 2, 1, 0, 0, 6), 250, false},
-      {Block(640, 480, 8, 1, 2, 2, 0, 0, 6), 250, false},  // standard
+      {Block(640, 480, 8, 1, 2, 2, 0, 0, 6), 250, true},   // bt2020
+      {Block(640, 480, 8, 1, 2, 3, 0, 0, 6), 250, false},  // standard
       {Block(640, 480, 8, 1, 2, 1, 0, 0, 7), 250, false},  // resize method
       {Block(640, 480, 8, 2, 2, 1, 0, 0, 6), 250, false},  // colour space
       {SomeSettings(), 0, false},
+      {SomeSettings(), 250, true, 270},
+      {SomeSettings(), 250, false, 45},  // only quarter turns
   };
   for (const auto& c : cases) {
     VideoStreamInfo stream = SomeVideo();
     stream.frameCount = c.frames;
+    stream.rotation = c.rotation;
     VideoStreamInfo outStream;
     n_proxy::t_VideoSettingsBlock outSettings;
     std::string error;
@@ -670,4 +677,23 @@ TEST(EncoderEntry, PassesArgumentsThroughAndAddsTheSlotDepth) {
   EXPECT_EQ(kept, same);
   EXPECT_EQ(n_encoder::EncoderArguments({}, "8"),
             (std::vector<std::string>{"--output-depth", "8"}));
+}  // A 3x2 plane of 2-byte samples turned each way, read back row by row.
+TEST(PictureTurn, QuarterTurnsMoveEverySampleClockwise) {
+  const std::uint16_t plane[2][3] = {{1, 2, 3}, {4, 5, 6}};
+  const struct {
+    int degrees, width;
+    std::vector<std::uint16_t> rows;
+  } cases[] = {
+      {90, 2, {4, 1, 5, 2, 6, 3}}, {180, 3, {6, 5, 4, 3, 2, 1}}, {270, 2, {3, 6, 2, 5, 1, 4}}};
+  for (const auto& c : cases) {
+    std::vector<std::uint16_t> turned(6);
+    n_proxy::TurnPlane(reinterpret_cast<const std::uint8_t*>(plane), 6, 3, 2, 2, c.degrees,
+                       reinterpret_cast<std::uint8_t*>(turned.data()), c.width * 2);
+    EXPECT_EQ(turned, c.rows) << c.degrees;
+  }
+  const std::uint8_t wide[2][4] = {{0, 255, 10, 13}, {7, 7, 200, 100}};
+  std::uint8_t halved[2][2] = {};
+  n_proxy::HalveWidth(&wide[0][0], 4, 4, 2, 1, &halved[0][0], 2);
+  EXPECT_EQ(std::vector<int>({halved[0][0], halved[0][1], halved[1][0], halved[1][1]}),
+            std::vector<int>({128, 12, 7, 150}));
 }

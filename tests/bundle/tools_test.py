@@ -80,10 +80,15 @@ def work_path(name):
 
 # ---- the proxy's protocol -------------------------------------------------------------
 
-VIDEO_FORMAT = "<IIIIBBBBIQ"
+VIDEO_FORMAT = "<IIIIBBBBIQ" + "IIHBBBBBB" + "8HIIHHI"
+VIDEO_SIZE = struct.calcsize(VIDEO_FORMAT)
 AUDIO_FORMAT = "<IIBBBBIQ"
 VIDEO_FIELDS = ("fpsDenominator", "fpsNumerator", "width", "height", "bitsPerSample",
-                "colorSpace", "subsampling", "reserved", "streamNumber", "frameCount")
+                "colorSpace", "subsampling", "reserved", "streamNumber", "frameCount",
+                "sarNumerator", "sarDenominator", "rotation", "fieldOrder", "colourPrimaries",
+                "colourTransfer", "colourMatrix", "colourRange", "hdrFlags",
+                *(f"mastering{i}" for i in range(8)), "masteringMaxLuminance",
+                "masteringMinLuminance", "maxContentLight", "maxFrameAverageLight", "reserved2")
 AUDIO_FIELDS = ("sampleRate", "reserved0", "channels", "sampleKind", "bitsPerSample",
                 "reserved1", "streamNumber", "sampleCount")
 
@@ -145,10 +150,10 @@ def probe(path):
     if rc != 0:
         raise AssertionError(f"probe of {path} failed with {rc}: {err!r}")
     v, a = struct.unpack_from("<II", out)
-    assert len(out) == 8 + 32 * v + 24 * a, "reply length"
-    videos = [dict(zip(VIDEO_FIELDS, struct.unpack_from(VIDEO_FORMAT, out, 8 + 32 * i)))
+    assert len(out) == 8 + VIDEO_SIZE * v + 24 * a, "reply length"
+    videos = [dict(zip(VIDEO_FIELDS, struct.unpack_from(VIDEO_FORMAT, out, 8 + VIDEO_SIZE * i)))
               for i in range(v)]
-    audios = [dict(zip(AUDIO_FIELDS, struct.unpack_from(AUDIO_FORMAT, out, 8 + 32 * v + 24 * i)))
+    audios = [dict(zip(AUDIO_FIELDS, struct.unpack_from(AUDIO_FORMAT, out, 8 + VIDEO_SIZE * v + 24 * i)))
               for i in range(a)]
     return videos, audios
 

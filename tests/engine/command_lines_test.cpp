@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/command_line_split.h"
 #include "engine/command_lines.h"
@@ -113,6 +114,116 @@ TEST(VideoCommandLine, X265HasNoInputRangeNorQuietAndFollowsDepthAndColourFormat
   EXPECT_NE(VideoCommandLine(pc, Settings1080(), Stream(0, 25, 1), Pass(1, false))
                 .find(L" --input-range pc "),
             std::wstring::npos);
+}
+
+// The encoder is told the pixel shape of the picture as the proxy delivers it: upright.
+TEST(VideoCommandLine, SarIsThePixelShapeOfTheUprightPicture) {
+  const struct {
+    std::uint32_t sarNum, sarDen;
+    std::uint16_t rotation;
+    const wchar_t* piece;
+  } cases[] = {{0, 0, 0, L" --sar 1:1 "},      {0, 0, 90, L" --sar 1:1 "},
+               {64, 45, 0, L" --sar 64:45 "},  {64, 45, 180, L" --sar 64:45 "},
+               {64, 45, 90, L" --sar 45:64 "}, {4, 3, 270, L" --sar 3:4 "}};
+  for (const auto& c : cases) {
+    const VideoStreamInfo stream =
+        n_test::VideoStream().Rate(25, 1).Aspect(c.sarNum, c.sarDen).Turned(c.rotation);
+    const std::wstring line =
+        VideoCommandLine(X264Preset(L"", 1), Settings1080(), stream, Pass(1, false));
+    EXPECT_NE(line.find(std::wstring(c.piece) + L"--fps 25/1 "), std::wstring::npos)
+        << n_system::ToUtf8(line);
+  }
+}
+
+// Fields reach x264 whole only at the source's own height and upright; x265 gets frames.
+TEST(VideoCommandLine, InterlacedSourcesKeepTheirFieldsWhereTheEncoderCan) {
+  const Preset x264 = X264Preset(L"", 1);
+  const Preset x265 = n_test::TestPreset(L"t").Encoder(kEncoderX265_8, 8).Video(L"").Passes(1);
+  const struct {
+    const Preset* preset;
+    FieldOrder order;
+    std::uint32_t height;  // the source's; the output is 1080 high
+    std::uint16_t turn;
+    const wchar_t* piece;  // after --sar 1:1
+    const char* note;
+  } cases[] = {
+      {&x264, kTopFieldFirst, 1080, 0, L" --tff --fps", "top field first: fields kept"},
+      {&x264, kBottomFieldFirst, 1080, 0, L" --bff --fps", "bottom field first: fields kept"},
+      {&x264, kTopFieldFirst, 1440, 0, L" --fps",
+       "top field first: encoded as whole frames (the picture is resized or turned)"},
+      {&x264, kTopFieldFirst, 1080, 180, L" --fps",
+       "encoded as whole frames (the picture is resized or turned)"},
+      {&x265, kBottomFieldFirst, 1080, 0, L" --fps",
+       "encoded as whole frames (x265 keeps fields only as separate pictures)"},
+      {&x264, kProgressive, 1080, 0, L" --fps", nullptr},
+  };
+  for (const auto& c : cases) {
+    VideoStreamInfo stream =
+        n_test::VideoStream().Size(1920, c.height).Fields(c.order).Turned(c.turn);
+    const std::string line =
+        n_system::ToUtf8(VideoCommandLine(*c.preset, Settings1080(), stream, Pass(1, false)));
+    EXPECT_NE(line.find(" --sar 1:1" + n_system::ToUtf8(c.piece) + " "), std::string::npos) << line;
+    const std::string note = n_system::ToUtf8(InterlaceNote(*c.preset, Settings1080(), stream, 2));
+    if (c.note == nullptr) {
+      EXPECT_EQ(note, "");
+    } else {
+      EXPECT_EQ(note.rfind("video stream #2 is interlaced, ", 0), 0u) << note;
+      EXPECT_NE(note.find(std::string(c.note) + "\r\n"), std::string::npos) << note;
+    }
+  }
+}
+
+// The source's stated colour reaches the encoder in each encoder's own words; a source
+// that states nothing adds nothing.
+TEST(VideoCommandLine, TheSourcesColourDescriptionReachesTheEncoder) {
+  const Preset x264 = X264Preset(L"", 1);
+  const Preset x265 = n_test::TestPreset(L"t").Encoder(kEncoderX265_10, 10).Video(L"").Passes(1);
+  VideoStreamInfo hdr10 = n_test::VideoStream();
+  hdr10.colourPrimaries = 9;
+  hdr10.colourTransfer = kTransferPq;
+  hdr10.colourMatrix = kMatrixBt2020Ncl;
+  hdr10.hdrFlags = kHasMasteringDisplay | kHasLightLevel;
+  const std::uint16_t primaries[8] = {13250, 34500, 7500, 3000, 34000, 16000, 15635, 16450};
+  std::copy(std::begin(primaries), std::end(primaries), hdr10.masteringPrimaries);
+  hdr10.masteringMaxLuminance = 10000000;
+  hdr10.masteringMinLuminance = 50;
+  hdr10.maxContentLight = 1000;
+  hdr10.maxFrameAverageLight = 400;
+  VideoStreamInfo bt709 = n_test::VideoStream();
+  bt709.colourPrimaries = bt709.colourTransfer = bt709.colourMatrix = 1;
+  VideoStreamInfo unstated = n_test::VideoStream();
+  unstated.colourPrimaries = unstated.colourTransfer = unstated.colourMatrix = kColourNotStated;
+  VideoSettings rgb = Settings1080();
+  rgb.colorSpace = kColourRgb;
+  const struct {
+    const Preset* preset;
+    const VideoStreamInfo* stream;
+    VideoSettings settings;
+    const char* pieces;
+  } cases[] = {
+      {&x265, &hdr10, Settings1080(),
+       " --colorprim bt2020 --transfer smpte2084 --colormatrix bt2020nc --master-display "
+       "G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,50) --max-cll 1000,400"},
+      {&x264, &hdr10, Settings1080(),
+       " --colorprim bt2020 --transfer smpte2084 --colormatrix bt2020nc --mastering-display "
+       "G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,50) --cll 1000,400"},
+      {&x264, &bt709, Settings1080(), " --colorprim bt709 --transfer bt709 --colormatrix bt709"},
+      {&x264, &bt709, rgb, " --colorprim bt709 --transfer bt709"},  // RGB output has no matrix
+      {&x264, &unstated, Settings1080(), ""},
+  };
+  for (const auto& c : cases) {
+    const std::string line =
+        n_system::ToUtf8(VideoCommandLine(*c.preset, c.settings, *c.stream, Pass(1, false)));
+    EXPECT_NE(line.find(" --sar 1:1" + std::string(c.pieces) + " --fps "), std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(n_system::ToUtf8(HdrNote(x265, hdr10, 1)),
+            "video stream #1 is HDR (PQ): the result is HDR too, with the source's colour "
+            "description\r\n");
+  EXPECT_EQ(n_system::ToUtf8(HdrNote(x264, hdr10, 0)),
+            "video stream #0 is HDR (PQ): the result is HDR too, with the source's colour "
+            "description, in 8 bits (not tone mapped)\r\n");
+  EXPECT_EQ(n_system::ToUtf8(HdrNote(x264, bt709, 0)), "");
 }
 
 // An audio stream whose language field holds `language`'s first bytes (at most four).

@@ -62,7 +62,8 @@ std::vector<StreamFacts> ProbeStreams(const std::filesystem::path& path) {
   std::string out;
   const int status = Shell(
       "ffprobe -v error -count_frames -show_entries "
-      "stream=codec_type,codec_name,width,height,nb_read_frames,pix_fmt,profile,bit_rate,channels "
+      "stream=codec_type,codec_name,width,height,nb_read_frames,pix_fmt,profile,bit_rate,channels,"
+      "sample_aspect_ratio,field_order,color_range,color_space,color_transfer,color_primaries "
       "-of compact=p=0 " +
           Quote(path),
       &out);

@@ -10,7 +10,17 @@ namespace n_pov::n_test {
 
 // Stream number 0: 320x240 at 25/1 frames per second, 8-bit YCbCr 4:2:0, 25 frames.
 struct VideoStream : VideoStreamInfo {
-  VideoStream() : VideoStreamInfo{1, 25, 320, 240, 8, kColourYCbCr, kSubsampling420, 0, 0, 25} {}
+  // Square pixels, upright, progressive, colour not stated.
+  VideoStream() : VideoStreamInfo{} {
+    fpsDenominator = 1;
+    fpsNumerator = 25;
+    width = 320;
+    height = 240;
+    bitsPerSample = 8;
+    colorSpace = kColourYCbCr;
+    subsampling = kSubsampling420;
+    frameCount = 25;
+  }
 
   VideoStream& Number(std::uint32_t number) {
     streamNumber = number;
@@ -33,6 +43,19 @@ struct VideoStream : VideoStreamInfo {
   }
   VideoStream& Bits(std::uint8_t bits) {
     bitsPerSample = bits;
+    return *this;
+  }
+  VideoStream& Aspect(std::uint32_t numerator, std::uint32_t denominator) {
+    sarNumerator = numerator;
+    sarDenominator = denominator;
+    return *this;
+  }
+  VideoStream& Turned(std::uint16_t degrees) {
+    rotation = degrees;
+    return *this;
+  }
+  VideoStream& Fields(FieldOrder order) {
+    fieldOrder = order;
     return *this;
   }
   VideoStream& Frames(std::uint64_t count) {

@@ -89,13 +89,14 @@ def probe(proxy, path, cwd=None):
     done = wt.run_wine(proxy, [], stdin=wt.proxy_request(wt.PROBE, path), cwd=cwd)
     check(done.returncode == 0, 'probe of %s exited with %d: %r' % (path, done.returncode, done.stderr[-400:]))
     v, a = struct.unpack_from('<II', done.stdout)
-    check(len(done.stdout) == 8 + 32 * v + 24 * a, 'reply of %d bytes' % len(done.stdout))
-    return [done.stdout[8 + 32 * i:40 + 32 * i] for i in range(v)], \
-           [done.stdout[8 + 32 * v + 24 * i:32 + 32 * v + 24 * i] for i in range(a)]
+    check(len(done.stdout) == 8 + wt.VIDEO_SIZE * v + 24 * a, 'reply of %d bytes' % len(done.stdout))
+    size = wt.VIDEO_SIZE
+    return [done.stdout[8 + size * i:8 + size * (i + 1)] for i in range(v)], \
+           [done.stdout[8 + size * v + 24 * i:32 + size * v + 24 * i] for i in range(a)]
 
 
 def transfer_video(proxy, path, record, space, sub, cwd=None):
-    fields = wt.VIDEO_RECORD.unpack(record)
+    fields = wt.VIDEO_RECORD.unpack_from(record)
     settings = wt.SETTINGS.pack(fields[2], fields[3], 8, space, sub, 0, 1, 1, 2)
     done = wt.run_wine(proxy, [], stdin=wt.proxy_request(wt.VIDEO, path, record + settings), cwd=cwd)
     check(done.returncode == 0, 'video transfer of %s exited with %d: %r' % (path, done.returncode, done.stderr[-400:]))
@@ -115,7 +116,7 @@ def test_proxy(args, work):
     os.link(script, os.path.join(folder, '~kivo_encoder.tmp.avs'))
     videos, audios = probe(proxy, '~kivo_encoder.tmp.avs', cwd=folder)
     check((len(videos), len(audios)) == (1, 1), 'bars: %d video, %d audio streams' % (len(videos), len(audios)))
-    got = wt.VIDEO_RECORD.unpack(videos[0])
+    got = wt.VIDEO_RECORD.unpack_from(videos[0])
     check(got == (1001, 30000, 160, 120, 8, wt.YCBCR, wt.S420, 0, 0, 12), 'bars: video record %r' % (got,))
     frames = transfer_video(proxy, '~kivo_encoder.tmp.avs', videos[0], wt.YCBCR, wt.S420, cwd=folder)
     check(frames == x264_reference(args.avisynth, script, work), 'bars: frames differ from what AviSynth renders')
@@ -135,7 +136,7 @@ def test_proxy(args, work):
               '-c:v', 'rawvideo', '-pix_fmt', 'bgr24', '-c:a', 'pcm_s16le', '-ac', '2', avi)
     opened = write(folder, 'opened.avs', 'AviSource("src.avi")')
     videos, audios = probe(proxy, wt.win_path(opened), cwd=folder)
-    got = wt.VIDEO_RECORD.unpack(videos[0])
+    got = wt.VIDEO_RECORD.unpack_from(videos[0])
     check(got == (1, 25, 160, 120, 8, wt.RGB, wt.S444, 0, 0, 20), 'AviSource: video record %r' % (got,))
     frames = transfer_video(proxy, wt.win_path(opened), videos[0], wt.RGB, wt.S444, cwd=folder)
     reference = subprocess.run(['ffmpeg', '-nostdin', '-v', 'error', '-i', avi, '-map', '0:v', '-pix_fmt', 'rgb24',

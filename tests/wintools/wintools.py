@@ -113,7 +113,8 @@ def test_encoders(args, work):
 # Media proxy
 
 PROBE, AUDIO, VIDEO = 0, 1, 2
-VIDEO_RECORD = struct.Struct('<IIIIBBBBIQ')
+VIDEO_RECORD = struct.Struct('<IIIIBBBBIQ')  # the head of the record; the rest describes the pictures
+VIDEO_SIZE = 80
 AUDIO_RECORD = struct.Struct('<IIBBBBIQ')
 SETTINGS = struct.Struct('<IIBBBBBBBx')
 RGB, YCBCR = 0, 1
@@ -230,9 +231,9 @@ def check_proxy_source(proxy, work, name, rate, size, options, video, audio, tol
     v_count, a_count = struct.unpack_from('<II', reply)
     check((v_count, a_count) == (1, len(audio)), '%s: probe found %d video, %d audio streams'
           % (name, v_count, a_count))
-    check(len(reply) == 8 + 32 * v_count + 24 * a_count, '%s: reply of %d bytes' % (name, len(reply)))
-    v_raw = reply[8:40]
-    (fden, fnum, width, height, bits, space, sub, _, number, frames) = VIDEO_RECORD.unpack(v_raw)
+    check(len(reply) == 8 + VIDEO_SIZE * v_count + 24 * a_count, '%s: reply of %d bytes' % (name, len(reply)))
+    v_raw = reply[8:8 + VIDEO_SIZE]
+    (fden, fnum, width, height, bits, space, sub, _, number, frames) = VIDEO_RECORD.unpack_from(v_raw)
     bits_e, space_e, sub_e, fnum_e, fden_e, w_e, h_e = video
     # A repeated picture is an empty AVI chunk: the frame count is the header's length
     # (right in files FFmpeg writes), which may exceed the pictures stored.
@@ -311,8 +312,8 @@ def test_proxy(args, work):
     path = make_source(work, 'reader_gone', '25', '640x480', ['-map', '0:v', '-c:v', 'rawvideo', '-pix_fmt', 'yuv420p'],
                        seconds=4)
     src = source_path_for(proxy, path)
-    v_raw = run_tool(proxy, [], stdin=proxy_request(PROBE, src)).stdout[8:40]
-    check(len(v_raw) == 32, 'reader_gone: no video record')
+    v_raw = run_tool(proxy, [], stdin=proxy_request(PROBE, src)).stdout[8:8 + VIDEO_SIZE]
+    check(len(v_raw) == VIDEO_SIZE, 'reader_gone: no video record')
     command = [WINE_RUN, proxy] if proxy.endswith('.exe') else [proxy]
     child = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     try:
