@@ -251,10 +251,13 @@ int RunProbe(const std::string& path) {
         if (!v.needsCount || v.stream->index != packet->stream_index) continue;
         v.Count(packet.get());
         if (v.firstPicture) {
-          DecodePacket(v.firstPicture.get(), packet.get(), frame.get(), [&v](const AVFrame* f) {
-            DescribeFromPicture(f, v.info);
-            return false;
-          });
+          // Only the picture's facts are wanted here: the transfer counts the damage.
+          t_ReadDamage ignored;
+          DecodePacket(v.firstPicture.get(), packet.get(), frame.get(), ignored,
+                       [&v](const AVFrame* f) {
+                         DescribeFromPicture(f, v.info);
+                         return false;
+                       });
           if (v.info.hdrFlags != 0 || v.packets > 16) v.firstPicture.reset();
         }
       }
