@@ -229,7 +229,9 @@ class ScriptFolderTest(unittest.TestCase):
         self.assertEqual(struct.unpack_from("<II", out), (1, 1))
 
     def test_failing_scripts_report_avisynth_message(self):
-        video = dict(zip(tt.VIDEO_FIELDS, (1, 24, 160, 120, 8, 1, 2, 0, 0, 10)))
+        # The first fields as the script's probe gives them; what a script cannot say stays 0.
+        video = dict.fromkeys(tt.VIDEO_FIELDS, 0)
+        video.update(zip(tt.VIDEO_FIELDS, (1, 24, 160, 120, 8, 1, 2, 0, 0, 10)))
         audio = dict(zip(tt.AUDIO_FIELDS, (44100, 0, 2, 2, 32, 0, 1, 10)))
         all_requests = lambda s: (tt.request(0, s), tt.video_request(s, video, 160, 120), tt.audio_request(s, audio))
         cases = [
