@@ -503,7 +503,7 @@ case_media_drop() {
   log_has "$work/media/phone clip_fast.log.txt" 'using "K:.media.phone clip\.mp4" source file' &&
     pass "the dropped MP4 kept its drive and name" || fail "phone clip_fast.log.txt names another source"
   local left
-  left=$(cd "$folder" && ls | grep -E '^(x_fast_|y_fast2_|notes_)')
+  left=$(cd "$folder" && ls | grep -E '^(x_fast_|y_fast2_|notes_)' | tr '\n' ' ')
   [ -z "$left" ] && pass "earlier results and notes.txt were left out" || fail "queued what is no source: $left"
   [ "$(cd "$folder" && md5sum x_fast.mp4 y_fast2.mp4)" = "$before" ] || fail "an earlier result was changed"
   [ -e "$work/TEMP Kivo Encoder" ] && fail "the temporary folder was left behind"
