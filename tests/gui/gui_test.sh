@@ -441,6 +441,25 @@ drop_on() {
   /usr/bin/python3 "$here/xdnd_drop.py" "$id" $((X + WIDTH / 3)) $((Y + LIST_ROW1 + 3 * LIST_ROW_STEP)) "$@"
 }
 
+# queue_size ID: how many tasks the caption counts ("[k/N]"), 0 while it counts none.
+queue_size() { local n; n=$(caption "$1" | sed -n 's/.*\[[0-9]*\/\([0-9]*\)\].*/\1/p'); echo "${n:-0}"; }
+queue_grew() { [ "$(queue_size "$1")" -gt "$2" ]; }
+
+# drop_files ID PATH...: drop_on until the queue grows. Wine reads the dragged names as the drag
+# enters and waits only a moment for them (a helper that answered 2 s late dropped nothing): so
+# a drop that added no task within 20 s is made again, three times at most.
+drop_files() {
+  local id=$1 before try
+  shift
+  before=$(queue_size "$id")
+  for try in 1 2 3; do
+    drop_on "$id" "$@" || return 1
+    wait_for 20 queue_grew "$id" "$before" && return 0
+    echo "drop $try of $* added no task"
+  done
+  return 1
+}
+
 # audio_ms FILE: how long the first audio stream of FILE plays, in milliseconds, from its decoded samples.
 audio_ms() {
   local bytes
@@ -476,10 +495,10 @@ case_media_drop() {
   run_program drop
   local id
   id=$(main_window drop "^$title_re\$") || { fail "no main window"; return; }
-  drop_on "$id" "$work/media/phone clip.mp4" || { fail "the window did not take the dropped MP4"; return; }
+  drop_files "$id" "$work/media/phone clip.mp4" || { fail "the dropped MP4 added no task"; return; }
   wait_caption "$id" "^[0-9]+% \\[1/1\\] $title_re\$" 60 && pass "the dropped MP4 is encoding: $(caption "$id")" ||
     fail "the dropped MP4 did not start: $(caption "$id")"
-  drop_on "$id" "$folder" || fail "the window did not take the dropped folder"
+  drop_files "$id" "$folder" || fail "the dropped folder added no task"
   if wait_caption "$id" "^[0-9]+% \\[[1-4]/4\\] $title_re\$" 30; then
     pass "the folder added three tasks: $(caption "$id")"
   else
@@ -503,7 +522,7 @@ case_media_drop() {
   log_has "$work/media/phone clip_fast.log.txt" 'using "K:.media.phone clip\.mp4" source file' &&
     pass "the dropped MP4 kept its drive and name" || fail "phone clip_fast.log.txt names another source"
   local left
-  left=$(cd "$folder" && ls | grep -E '^(x_fast_|y_fast2_|notes_)' | tr '\n' ' ')
+  left=$(find "$folder" -maxdepth 1 \( -name 'x_fast_*' -o -name 'y_fast2_*' -o -name 'notes_*' \) -printf '%f ')
   [ -z "$left" ] && pass "earlier results and notes.txt were left out" || fail "queued what is no source: $left"
   [ "$(cd "$folder" && md5sum x_fast.mp4 y_fast2.mp4)" = "$before" ] || fail "an earlier result was changed"
   [ -e "$work/TEMP Kivo Encoder" ] && fail "the temporary folder was left behind"
