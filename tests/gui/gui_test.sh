@@ -431,6 +431,105 @@ case_result_clash() {
   expect_code clash 0 30
 }
 
+# drop_on ID PATH...: lets PATHs go over the middle of the main window's queue list, as a file
+# manager's drag and drop does.
+drop_on() {
+  local id=$1 X Y WIDTH HEIGHT SCREEN WINDOW
+  shift
+  client "$id"
+  # Debian's Python: its python3-xlib, whichever python3 comes first on the PATH.
+  /usr/bin/python3 "$here/xdnd_drop.py" "$id" $((X + WIDTH / 3)) $((Y + LIST_ROW1 + 3 * LIST_ROW_STEP)) "$@"
+}
+
+# queue_size ID: how many tasks the caption counts ("[k/N]"), 0 while it counts none.
+queue_size() { local n; n=$(caption "$1" | sed -n 's/.*\[[0-9]*\/\([0-9]*\)\].*/\1/p'); echo "${n:-0}"; }
+queue_grew() { [ "$(queue_size "$1")" -gt "$2" ]; }
+
+# drop_files ID PATH...: drop_on until the queue grows. Wine reads the dragged names as the drag
+# enters and waits only a moment for them (a helper that answered 2 s late dropped nothing): so
+# a drop that added no task within 20 s is made again, three times at most.
+drop_files() {
+  local id=$1 before try
+  shift
+  before=$(queue_size "$id")
+  for try in 1 2 3; do
+    drop_on "$id" "$@" || return 1
+    wait_for 20 queue_grew "$id" "$before" && return 0
+    echo "drop $try of $* added no task"
+  done
+  return 1
+}
+
+# audio_ms FILE: how long the first audio stream of FILE plays, in milliseconds, from its decoded samples.
+audio_ms() {
+  local bytes
+  bytes=$(ffmpeg -v error -i "$1" -map 0:a:0 -ac 1 -ar 48000 -f s16le - 2>/dev/null | wc -c)
+  echo $((bytes / 96))
+}
+
+# A phone's MP4 dropped on the window, then a folder of mixed sources dropped while it runs: every
+# video file of the folder is queued, the earlier results in it (of the ticked preset and of one
+# that is loaded but not ticked) and the file that is no video are not, and each result holds the
+# source's pictures and sound.
+case_media_drop() {
+  need_real_tools
+  write_fast_config "$work/app/Kivo Encoder.config.xml" 1
+  sed -i 's/name="fast two" suffix="_fast2" on="1"/name="fast two" suffix="_fast2" on="0"/' "$work/app/Kivo Encoder.config.xml"
+  local folder="$work/media/mixed bag" lavfi_v="testsrc2=size=160x120:rate=25:duration=2"
+  local lavfi_a="sine=frequency=440:sample_rate=48000:duration=2"
+  mkdir -p "$folder"
+  ffmpeg -v error -y -f lavfi -i "$lavfi_v" -f lavfi -i "$lavfi_a" -ac 2 \
+      -c:v libx264 -pix_fmt yuv420p -preset ultrafast -c:a aac -b:a 96k "$work/media/phone clip.mp4" &&
+    ffmpeg -v error -y -f lavfi -i "$lavfi_v" -f lavfi -i "$lavfi_a" -ac 2 \
+      -c:v libvpx-vp9 -deadline realtime -b:v 200k -c:a libopus -b:a 64k "$folder/web.mkv" &&
+    ffmpeg -v error -y -f lavfi -i "$lavfi_v" -f lavfi -i "$lavfi_a" -ac 2 \
+      -c:v mpeg2video -q:v 5 -c:a mp2 -b:a 128k "$folder/broadcast.ts" &&
+    make_avi "$folder/camera.avi" 2 ||
+    { fail "ffmpeg could not make the test sources"; return; }
+  # Earlier results are real videos: only their names keep them out.
+  cp "$work/media/phone clip.mp4" "$folder/x_fast.mp4"
+  cp "$work/media/phone clip.mp4" "$folder/y_fast2.mp4"
+  echo 'shot on Tuesday' >"$folder/notes.txt"
+  local before; before=$(cd "$folder" && md5sum x_fast.mp4 y_fast2.mp4)
+
+  run_program drop
+  local id
+  id=$(main_window drop "^$title_re\$") || { fail "no main window"; return; }
+  drop_files "$id" "$work/media/phone clip.mp4" || { fail "the dropped MP4 added no task"; return; }
+  wait_caption "$id" "^[0-9]+% \\[1/1\\] $title_re\$" 60 && pass "the dropped MP4 is encoding: $(caption "$id")" ||
+    fail "the dropped MP4 did not start: $(caption "$id")"
+  drop_files "$id" "$folder" || fail "the dropped folder added no task"
+  if wait_caption "$id" "^[0-9]+% \\[[1-4]/4\\] $title_re\$" 30; then
+    pass "the folder added three tasks: $(caption "$id")"
+  else
+    fail "the folder did not add three tasks: $(caption "$id")"
+  fi
+  shot media-drop-running-en --running "$id"
+  if wait_idle "$id" 300; then pass "the queue ran dry"; else fail "queue still running: $(caption "$id")"; fi
+  shot media-drop-done-en --showing "$id"
+
+  local result got ms
+  for result in "media/phone clip_fast" "media/mixed bag/web_fast" "media/mixed bag/broadcast_fast" "media/mixed bag/camera_fast"; do
+    got=$(frames "$work/$result.mp4")
+    ms=$(audio_ms "$work/$result.mp4")
+    if [ "$got" = 50 ] && [ "$ms" -ge 1950 ] && [ "$ms" -le 2050 ]; then
+      pass "$result.mp4: 50 frames and ${ms} ms of sound"
+    else
+      fail "$result.mp4: '$got' frames (50 expected), ${ms} ms of sound (2000 expected):" \
+        "$(tr -d '\0' <"$work/$result.log.txt" 2>/dev/null | grep -a 'task failed' | head -1)"
+    fi
+  done
+  log_has "$work/media/phone clip_fast.log.txt" 'using "K:.media.phone clip\.mp4" source file' &&
+    pass "the dropped MP4 kept its drive and name" || fail "phone clip_fast.log.txt names another source"
+  local left
+  left=$(find "$folder" -maxdepth 1 \( -name 'x_fast_*' -o -name 'y_fast2_*' -o -name 'notes_*' \) -printf '%f ')
+  [ -z "$left" ] && pass "earlier results and notes.txt were left out" || fail "queued what is no source: $left"
+  [ "$(cd "$folder" && md5sum x_fast.mp4 y_fast2.mp4)" = "$before" ] || fail "an earlier result was changed"
+  [ -e "$work/TEMP Kivo Encoder" ] && fail "the temporary folder was left behind"
+  close_main "$id"
+  expect_code drop 0 30
+}
+
 # The window and the console program encode on one drive at once: the one that finds the
 # drive's temporary folder held takes a folder of its own, and every result comes out whole.
 # hold_task_in_folder ID FOLDER: pauses the window while one of its tasks holds FOLDER (its source
@@ -615,6 +714,7 @@ case "$case_name" in
   reorder_busy) case_reorder busy ;;
   beside_console) case_beside_console ;;
   result_clash) case_result_clash ;;
+  media_drop) case_media_drop ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 echo "$case_name: $failures failure(s)"
