@@ -277,7 +277,7 @@ def check_proxy_source(proxy, work, name, rate, size, options, video, audio, tol
               '%s: scaled transfer exited %d with %d bytes' % (name, done.returncode, len(done.stdout)))
 
     for k, (rate_e, channels_e, kind_e, bits_e) in enumerate(audio):
-        a_raw = reply[40 + 24 * k:64 + 24 * k]
+        a_raw = reply[8 + VIDEO_SIZE + 24 * k:8 + VIDEO_SIZE + 24 * (k + 1)]
         (rate_a, _, channels, kind, a_bits, _, number, samples) = AUDIO_RECORD.unpack(a_raw)
         got = (rate_a, channels, kind, a_bits, number)
         want = (rate_e, channels_e, kind_e, bits_e, k + 1)
