@@ -6,8 +6,8 @@ table (encode_media_cases.py) and check each result with check_result():
   video leaves before its first frame when the audio starts earlier (encoder delays make several
   muxers start the video 25-46 ms late): the program fills those with the first picture so that
   sound and picture stay together,
-- each frame looks like the source's at its time (thumbnails' luma, so a picture decoded with
-  the wrong depth, matrix or plane order shows),
+- each frame looks like the source's at its time (RGB thumbnails, so a picture decoded or
+  converted with the wrong depth, range, matrix or plane order shows),
 - its audio ends where the source's decoded audio ends on the source's clock (within
   AUDIO_SLACK_S), and is as loud. The clock starts at the earliest stream; a decoder that
   delays its output (WMA by a frame) starts the sound later on it, as a player plays it.
@@ -65,8 +65,9 @@ CASES = [
 # A decoded lossy source may carry up to a codec frame of padding at its end (1152 samples
 # of MP2/MP3, 2048 of WMA), which the result may keep or not.
 AUDIO_SLACK_S = 0.030
-# Thumbnails' mean luma difference, in 8-bit steps, between a result frame and the source's.
-PICTURE_SLACK = 6.0
+# Thumbnails' mean difference, in 8-bit steps, between a result frame and the source's (the
+# preset is lossless: what differs comes from rounding in the conversions).
+PICTURE_SLACK = 3.0
 LOUDNESS_SLACK_DB = 1.0
 THUMB = (32, 24)
 
@@ -96,7 +97,8 @@ def make_sources(work, jobs=2):
 
 def _stream(path, kind):
     out = _run(['ffprobe', '-v', 'error', '-select_streams', kind + ':0', '-count_frames',
-                '-show_entries', 'stream=codec_name,sample_rate,nb_read_frames,duration,start_time,avg_frame_rate', '-of', 'json', path])
+                '-show_entries', 'stream=codec_name,sample_rate,nb_read_frames,duration,start_time,avg_frame_rate',
+                '-of', 'json', path])
     streams = json.loads(out)['streams']
     if not streams:
         raise Mismatch('%s: no %s stream' % (os.path.basename(path), kind))
@@ -104,10 +106,10 @@ def _stream(path, kind):
 
 
 def _thumbnails(path):
-    """Luma of each frame as decoded, in decoding order of presentation, at THUMB size."""
+    """Each frame as decoded, in presentation order, as RGB at THUMB size."""
     raw = _run(['ffmpeg', '-v', 'error', '-nostdin', '-i', path, '-map', '0:v:0', '-fps_mode', 'passthrough',
-                '-vf', 'scale=%d:%d:flags=area,format=gray' % THUMB, '-f', 'rawvideo', '-'])
-    size = THUMB[0] * THUMB[1]
+                '-vf', 'scale=%d:%d:flags=area,format=rgb24' % THUMB, '-f', 'rawvideo', '-'])
+    size = THUMB[0] * THUMB[1] * 3
     return [raw[i:i + size] for i in range(0, len(raw), size)]
 
 
@@ -136,22 +138,22 @@ def check_result(source, result):
     src_frames, res_frames = int(src_video['nb_read_frames']), int(res_video['nb_read_frames'])
     num, den = (int(x) for x in res_video['avg_frame_rate'].split('/'))
     video_start = float(src_video['start_time'])
-    late = video_start - min(video_start, float(src_audio['start_time']))
-    leading = round(late * num / den)
+    earliest = min(video_start, float(src_audio['start_time']))
+    leading = round((video_start - earliest) * num / den)
     if res_frames != src_frames + leading:
         raise Mismatch('%s: %d frames in the result, %d in the source after %d empty slots'
                        % (name, res_frames, src_frames, leading))
     src_pictures, res_pictures = _thumbnails(source), _thumbnails(result)
     src_pictures = src_pictures[:1] * leading + src_pictures
     if len(res_pictures) != len(src_pictures):
-        raise Mismatch('%s: %d pictures decoded from the result, %d expected' % (name, len(res_pictures), len(src_pictures)))
+        raise Mismatch('%s: %d pictures decoded from the result, %d expected'
+                       % (name, len(res_pictures), len(src_pictures)))
     worst = max(sum(abs(a - b) for a, b in zip(s, r)) / len(s) for s, r in zip(src_pictures, res_pictures))
     if worst > PICTURE_SLACK:
-        raise Mismatch('%s: the pictures differ from the source\'s (mean luma difference %.1f)' % (name, worst))
+        raise Mismatch('%s: the pictures differ from the source\'s (mean difference %.1f)' % (name, worst))
 
     rate = int(src_audio['sample_rate'])
     decoded_seconds, src_db = _audio(source, rate)
-    earliest = min(video_start, float(src_audio['start_time']))
     src_seconds = _first_audio_time(source) - earliest + decoded_seconds
     # The result's own clock: its edit list hides the AAC encoder's priming and padding.
     res_seconds = float(_stream(result, 'a')['duration'])
@@ -161,6 +163,6 @@ def check_result(source, result):
                        % (name, res_seconds, src_seconds))
     if abs(res_db - src_db) > LOUDNESS_SLACK_DB:
         raise Mismatch('%s: the audio is at %.1f dBFS, the source\'s at %.1f' % (name, res_db, src_db))
-    return ('%s (%s, %s): %d frames (%d filled in), luma within %.1f, %.3f s of audio (source %.3f s)'
+    return ('%s (%s, %s): %d frames (%d filled in), pictures within %.1f, %.3f s of audio (source %.3f s)'
             % (name, src_video['codec_name'], src_audio['codec_name'], res_frames, leading, worst, res_seconds,
                src_seconds))
