@@ -20,12 +20,13 @@ namespace {
 class t_AudioWriter {
  public:
   // Samples are placed against the source's origin; where none is known, they go out as
-  // they come.
+  // they come. So do an AVI's: its audio is a byte stream whose times FFmpeg works out from
+  // byte counts, and its pictures follow on from the first (see the video transfer).
   t_AudioWriter(std::uint64_t expected, const AVFormatContext* input, const AVStream* stream)
       : expected_(expected),
         input_(input),
         timeBase_(stream->time_base),
-        origin_(OriginIn(SourceOrigin(input), stream)),
+        origin_(IsAviSource(input) ? AV_NOPTS_VALUE : OriginIn(SourceOrigin(input), stream)),
         clockMayJump_(ClockMayJump(input)) {}
 
   // False ends the transfer; `exit_` then says why.

@@ -41,9 +41,9 @@ std::int64_t SourceOrigin(const AVFormatContext* input);
 std::int64_t OriginIn(std::int64_t origin, const AVStream* stream);
 
 // The samples, in each channel, by which later runs of audio may stray from their time
-// stamps before they are moved (FitSamples). AVI audio is a byte stream whose time stamps
-// FFmpeg works out from byte counts, which stray for variable-rate audio declared constant:
-// only its start is placed.
+// stamps before they are moved (FitSamples); for an AVI, never. Its audio is a byte stream
+// whose time stamps FFmpeg works out from byte counts, which stray for variable-rate audio
+// declared constant, so the audio transfer does not place it at all.
 std::int64_t SampleSlack(const AVFormatContext* input, int sampleRate);
 
 // What to do with a decoded run of audio so that its first sample lands at `position`

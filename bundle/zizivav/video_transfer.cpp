@@ -162,8 +162,11 @@ int RunVideoTransfer(const std::string& path, const VideoStreamInfo& info,
     LogLine("out of memory");
     return kExitBadStream;
   }
-  t_FramePlacer placer(converter, output, stream, info, OriginIn(SourceOrigin(input.get()), stream),
-                       ClockMayJump(input.get()));
+  // An AVI stores no presentation times: decoders guess them from the decode order, late by
+  // the reorder delay where there are B-frames, so its pictures follow on from the first.
+  const std::int64_t origin =
+      IsAviSource(input.get()) ? AV_NOPTS_VALUE : OriginIn(SourceOrigin(input.get()), stream);
+  t_FramePlacer placer(converter, output, stream, info, origin, ClockMayJump(input.get()));
   t_ReadDamage damage;
   DecodeStream(input.get(), stream, decoder.get(), damage,
                [&placer](const AVFrame* frame) { return placer.Place(frame); });

@@ -139,7 +139,10 @@ def check_result(source, result):
     num, den = (int(x) for x in res_video['avg_frame_rate'].split('/'))
     video_start = float(src_video['start_time'])
     earliest = min(video_start, float(src_audio['start_time']))
-    leading = round((video_start - earliest) * num / den)
+    # Audio that leads by whole frames gets that many slots showing the first picture; what
+    # leads by less is cut, so the result's clock starts at `origin`.
+    leading = math.floor((video_start - earliest) * num / den + 1e-6)
+    origin = video_start - leading * den / num
     if res_frames != src_frames + leading:
         raise Mismatch('%s: %d frames in the result, %d in the source after %d empty slots'
                        % (name, res_frames, src_frames, leading))
@@ -154,7 +157,7 @@ def check_result(source, result):
 
     rate = int(src_audio['sample_rate'])
     decoded_seconds, src_db = _audio(source, rate)
-    src_seconds = _first_audio_time(source) - earliest + decoded_seconds
+    src_seconds = _first_audio_time(source) - origin + decoded_seconds
     # The result's own clock: its edit list hides the AAC encoder's priming and padding.
     res_seconds = float(_stream(result, 'a')['duration'])
     _, res_db = _audio(result, rate)

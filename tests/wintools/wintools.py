@@ -389,7 +389,9 @@ def test_chain(args, work):
         check(len(video_lines) == passes, '%s: %d encoder launches' % (name, len(video_lines)))
         fps = rate if '/' in rate else rate + '/1'
         for i, line in enumerate(video_lines):
-            check(' --sar 1:1 --fps %s --input-res %dx%d --input-depth %d' % (fps, picture[0], picture[1], depth) in line,
+            # The source's colour description, where it states one, goes between the two.
+            check(' --sar 1:1 ' in line and
+                  ' --fps %s --input-res %dx%d --input-depth %d' % (fps, picture[0], picture[1], depth) in line,
                   '%s: encoder line %r' % (name, line))
             if passes > 1:
                 check((' --pass %d ' % (1 if i == 0 else 2)) in line, '%s: pass option in %r' % (name, line))
