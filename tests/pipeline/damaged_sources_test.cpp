@@ -46,14 +46,6 @@ void Garble(const fs::path& path) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-double DecodedAudioSeconds(const fs::path& path) {
-  std::string out;
-  const int status = Shell(
-      "ffmpeg -v error -i " + Quote(path) + " -map 0:a:0 -ac 1 -ar 48000 -f s16le - | wc -c", &out);
-  EXPECT_EQ(status, 0) << out;
-  return std::stod(out) / 2 / 48000;
-}
-
 // Names in `folder` that the task uses for a moment and must never leave behind.
 std::vector<std::string> Leftovers(const fs::path& folder) {
   std::vector<std::string> names;

@@ -29,15 +29,6 @@ void MakeMediaFile(const fs::path& path) {
   ASSERT_EQ(status, 0) << out;
 }
 
-// The first audio stream decoded (edit lists honoured, as a player does), in seconds.
-double DecodedAudioSeconds(const fs::path& path) {
-  std::string out;
-  const int status = Shell(
-      "ffmpeg -v error -i " + Quote(path) + " -map 0:a:0 -ac 1 -ar 48000 -f s16le - | wc -c", &out);
-  EXPECT_EQ(status, 0) << out;
-  return std::stod(out) / 2 / 48000;
-}
-
 struct CliRun {
   int status;
   std::string out;

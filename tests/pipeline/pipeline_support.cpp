@@ -173,6 +173,14 @@ int VideoFrames(const std::filesystem::path& result) {
   return -1;
 }
 
+double DecodedAudioSeconds(const std::filesystem::path& path) {
+  std::string out;
+  const int status = Shell(
+      "ffmpeg -v error -i " + Quote(path) + " -map 0:a:0 -ac 1 -ar 48000 -f s16le - | wc -c", &out);
+  EXPECT_EQ(status, 0) << out;
+  return std::stod(out) / 2 / 48000;
+}
+
 std::string FileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

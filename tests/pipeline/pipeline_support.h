@@ -37,6 +37,8 @@ std::vector<StreamFacts> ProbeStreams(const std::filesystem::path& path);
 int CountType(const std::vector<StreamFacts>& streams, const std::string& type);
 // The frames of the result's first video stream, decoded; -1 when it has none.
 int VideoFrames(const std::filesystem::path& result);
+// The first audio stream decoded (edit lists honoured, as a player does), in seconds.
+double DecodedAudioSeconds(const std::filesystem::path& path);
 
 struct RunRecord {
   std::vector<std::uint8_t> progress;     // after each tick
