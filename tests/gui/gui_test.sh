@@ -391,7 +391,8 @@ case_remove_active() {
       fail "no question the second time"
     fi
   else
-    fail "no question before removing the active task"
+    fail "no question before removing the active task: $(caption "$id")"
+    try_shot remove-no-question --showing "$id"  # what the window did with the key, to look at
   fi
   close_main "$id"
   wait_for 10 question_or_end remove
