@@ -1,10 +1,9 @@
-// The proxy's three jobs, for sources that FFmpeg decodes and for AviSynth scripts. Each returns
-// the process exit code and logs its own errors.
+// The proxy's three jobs, each written once against the source interface (source.h). Each
+// returns the process exit code and logs its own errors.
 #pragma once
 
-#include <string>
-
 #include "bundle/zizivav/request.h"
+#include "bundle/zizivav/source.h"
 
 namespace n_pov::n_proxy {
 
@@ -17,16 +16,9 @@ enum t_ExitCode : int {
   kExitNoData = 5,
 };
 
-int RunProbe(const std::string& path);
-int RunAudioTransfer(const std::string& path, const AudioStreamInfo& stream);
-int RunVideoTransfer(const std::string& path, const VideoStreamInfo& stream,
+int RunProbe(t_Source& source);
+int RunAudioTransfer(t_Source& source, const AudioStreamInfo& stream);
+int RunVideoTransfer(t_Source& source, const VideoStreamInfo& stream,
                      const t_VideoSettingsBlock& settings);
-
-// The same jobs for AviSynth scripts (script_jobs.cpp), opened through the user's AviSynth.
-bool IsScriptPath(const std::string& path);
-int RunScriptProbe(const std::string& path);
-int RunScriptAudioTransfer(const std::string& path, const AudioStreamInfo& stream);
-int RunScriptVideoTransfer(const std::string& path, const VideoStreamInfo& stream,
-                           const t_VideoSettingsBlock& settings);
 
 }  // namespace n_pov::n_proxy

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "bundle/zizivav/jobs.h"
@@ -70,24 +71,23 @@ int Run() {
     LogLine(error);
     return kExitBadRequest;
   }
-  const std::string path = Utf16ToUtf8(request.path);
-  const bool script = IsScriptPath(path);
-  switch (request.kind) {
-    case kProbe: return script ? RunScriptProbe(path) : RunProbe(path);
-    case kTransferAudio: {
-      AudioStreamInfo stream;
-      if (!DecodeAudioPayload(request.payload, stream, error)) break;
-      return script ? RunScriptAudioTransfer(path, stream) : RunAudioTransfer(path, stream);
-    }
-    case kTransferVideo: {
-      VideoStreamInfo stream;
-      t_VideoSettingsBlock settings;
-      if (!DecodeVideoPayload(request.payload, stream, settings, error)) break;
-      return script ? RunScriptVideoTransfer(path, stream, settings)
-                    : RunVideoTransfer(path, stream, settings);
-    }
+  AudioStreamInfo audio;
+  VideoStreamInfo video;
+  t_VideoSettingsBlock settings;
+  if ((request.kind == kTransferAudio && !DecodeAudioPayload(request.payload, audio, error)) ||
+      (request.kind == kTransferVideo &&
+       !DecodeVideoPayload(request.payload, video, settings, error))) {
+    LogLine(error);
+    return kExitBadRequest;
   }
-  LogLine(error);
+  const std::unique_ptr<t_Source> source = OpenSourceFile(Utf16ToUtf8(request.path));
+  if (!source) return kExitBadSource;
+  switch (request.kind) {
+    case kProbe: return RunProbe(*source);
+    case kTransferAudio: return RunAudioTransfer(*source, audio);
+    case kTransferVideo: return RunVideoTransfer(*source, video, settings);
+  }
+  LogLine("unknown request " + std::to_string(request.kind));
   return kExitBadRequest;
 }
 

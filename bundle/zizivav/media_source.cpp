@@ -28,7 +28,7 @@ std::string UnreadableHint(const std::string& path, int result) {
 
 }  // namespace
 
-bool OpenSource(const std::string& path, t_Input& input, std::string& error) {
+bool OpenInput(const std::string& path, t_Input& input, std::string& error) {
   AVFormatContext* context = nullptr;
   int result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
   if (result < 0) {

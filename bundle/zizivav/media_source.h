@@ -15,7 +15,7 @@ using t_Decoder = n_av::t_Codec;
 std::string LibraryError(int code);
 
 // Opens a source (UTF-8 path) and reads its stream parameters.
-bool OpenSource(const std::string& path, t_Input& input, std::string& error);
+bool OpenInput(const std::string& path, t_Input& input, std::string& error);
 // A decoder for one stream; frame threads where the codec has them.
 bool OpenDecoder(const AVStream* stream, t_Decoder& decoder, std::string& error);
 // The stream `number` of the source if it is of the given type.

@@ -1,10 +1,10 @@
-// Request 2: one video stream, decoded, converted to the task's size and colour format
-// and written as exactly frameCount raw frames. Frames are placed on the stream's
-// constant-rate grid by their time stamps, counted from the source's origin (timeline.h):
-// slots before the first picture show that picture, a gap repeats the previous picture, a
-// picture that lands on an already written slot is dropped, and the end is padded with
-// the last picture, so the encoder always gets the number of frames it was promised.
-// Pictures are converted into the blocks of an output queue, whose thread writes them.
+// Request 2: one video stream, converted to the task's size and colour format and written
+// as exactly frameCount raw frames. The reader says on which slot of the stream's
+// constant-rate grid each picture belongs: slots before the first picture show that
+// picture, a gap repeats the previous picture, a picture that lands on an already written
+// slot is dropped, and the end is padded with the last picture, so the encoder always gets
+// the number of frames it was promised. Pictures are converted into the blocks of an output
+// queue, whose thread writes them.
 #include <cstring>
 #include <vector>
 
@@ -15,48 +15,27 @@ extern "C" {
 #include "bundle/zizivav/frame_converter.h"
 #include "bundle/zizivav/jobs.h"
 #include "bundle/zizivav/media_formats.h"
-#include "bundle/zizivav/media_source.h"
 #include "bundle/zizivav/output_queue.h"
 #include "bundle/zizivav/proxy_log.h"
-#include "bundle/zizivav/stamp_jumps.h"
-#include "bundle/zizivav/timeline.h"
 
 namespace n_pov::n_proxy {
 
 namespace {
 
-class t_FramePlacer {
+class t_FramePlacer final : public t_PictureSink {
  public:
-  // `origin` in the stream's time base; AV_NOPTS_VALUE: the first picture's time.
-  t_FramePlacer(t_FrameConverter& converter, t_OutputQueue& output, const AVStream* stream,
-                const VideoStreamInfo& info, std::int64_t origin, bool clockMayJump)
-      : converter_(converter),
-        output_(output),
-        timeBase_(stream->time_base),
-        slot_{static_cast<int>(info.fpsDenominator), static_cast<int>(info.fpsNumerator)},
-        total_(info.frameCount),
-        haveOrigin_(origin != AV_NOPTS_VALUE),
-        origin_(haveOrigin_ ? origin : 0),
-        clockMayJump_(clockMayJump) {}
+  t_FramePlacer(t_FrameConverter& converter, t_OutputQueue& output, std::uint64_t total)
+      : converter_(converter), output_(output), total_(total) {}
 
   bool Done() const { return written_ >= total_; }
-  std::uint64_t Written() const { return written_; }
-  std::uint64_t Jumps() const { return jumps_; }
+  std::uint64_t Placed() const override { return written_; }
   int ExitCode() const { return exit_; }
 
   // False ends the transfer (an error, or all frames written: see Done()).
-  bool Place(const AVFrame* frame) {
+  bool Take(const AVFrame* frame, std::int64_t at) override {
     if (Done()) return false;
     std::uint64_t slot = written_;
-    std::int64_t stamp = frame->best_effort_timestamp;
-    if (stamp != AV_NOPTS_VALUE) {
-      if (!haveOrigin_) origin_ = stamp, haveOrigin_ = true;
-      std::int64_t at = av_rescale_q(stamp - origin_, timeBase_, slot_);
-      const std::int64_t next = static_cast<std::int64_t>(written_);
-      if (clockMayJump_ && written_ > 0 && IsStampJump(at - next, slot_)) {
-        ++jumps_;
-        at = next;
-      }
+    if (at != kNextSlot) {
       if (at < static_cast<std::int64_t>(written_)) {
         if (written_ > 0) return true;  // its slot is already filled
         at = 0;
@@ -117,34 +96,16 @@ class t_FramePlacer {
   t_FrameConverter& converter_;
   t_OutputQueue& output_;
   const std::uint8_t* last_ = nullptr;
-  AVRational timeBase_;
-  AVRational slot_;
   std::uint64_t total_;
   std::uint64_t written_ = 0;
-  bool haveOrigin_;
-  std::int64_t origin_;
-  bool clockMayJump_;
-  std::uint64_t jumps_ = 0;
   int exit_ = kExitOk;
 };
 
 }  // namespace
 
-int RunVideoTransfer(const std::string& path, const VideoStreamInfo& info,
+int RunVideoTransfer(t_Source& source, const VideoStreamInfo& info,
                      const t_VideoSettingsBlock& settings) {
-  t_Input input;
-  std::string error;
-  if (!OpenSource(path, input, error)) {
-    LogLine(error);
-    return kExitBadSource;
-  }
-  AVStream* stream = FindStream(input.get(), info.streamNumber, AVMEDIA_TYPE_VIDEO, error);
-  t_Decoder decoder;
-  if (stream == nullptr || !OpenDecoder(stream, decoder, error)) {
-    LogLine(error);
-    return kExitBadStream;
-  }
-  DiscardAllBut(input.get(), stream);
+  if (const int selected = source.SelectVideo(info); selected != kExitOk) return selected;
   t_FrameConverter converter(settings, info.rotation);
   if (!converter.Ready()) {
     LogLine("out of memory");
@@ -162,20 +123,13 @@ int RunVideoTransfer(const std::string& path, const VideoStreamInfo& info,
     LogLine("out of memory");
     return kExitBadStream;
   }
-  // An AVI stores no presentation times: decoders guess them from the decode order, late by
-  // the reorder delay where there are B-frames, so its pictures follow on from the first.
-  const std::int64_t origin =
-      IsAviSource(input.get()) ? AV_NOPTS_VALUE : OriginIn(SourceOrigin(input.get()), stream);
-  t_FramePlacer placer(converter, output, stream, info, origin, ClockMayJump(input.get()));
-  t_ReadDamage damage;
-  DecodeStream(input.get(), stream, decoder.get(), damage,
-               [&placer](const AVFrame* frame) { return placer.Place(frame); });
-  damage.jumps = placer.Jumps();
-  LogReadDamage(info.streamNumber, damage);
+  t_FramePlacer placer(converter, output, info.frameCount);
+  const int read = source.ReadVideo(placer);
   if (placer.ExitCode() != kExitOk) return placer.ExitCode();
+  if (read != kExitOk) return read;
   if (!placer.Done() && !placer.Finish()) return placer.ExitCode();
   if (!placer.Flush()) return placer.ExitCode();
-  LogLine("video transfer done: " + std::to_string(placer.Written()) + " frames");
+  LogLine("video transfer done: " + std::to_string(placer.Placed()) + " frames");
   return kExitOk;
 }
 
