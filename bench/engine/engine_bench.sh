@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # kivo-encoder against the peers a user would pick for the same job, side by side in one run:
-# a 30-second 1280x720 clip, x264 at --preset fast (CRF 23), AAC at 128 kbit/s, MP4.
+# x264 at --preset fast (CRF 23), AAC at 128 kbit/s, MP4, from one of two sources:
+#   avi  a 30-second 1280x720 clip, MPEG-4 part 2 and PCM in AVI (the default);
+#   mp4  a 60-second 1920x1080 clip, H.264 and AAC in MP4, as phones and cameras write.
 #
-#   bash bench/engine/engine_bench.sh [KIVO_ENCODER] [RUNS]
+#   bash bench/engine/engine_bench.sh [--source avi|mp4] [KIVO_ENCODER] [RUNS]
 #
 # The peers: one ffmpeg command doing the whole job in one process (libx264 + aac into mp4),
 # HandBrakeCLI with the same settings and no filters, and the job by hand with the public
@@ -14,6 +16,18 @@
 # itself, not of its tools).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+source_kind=avi
+if [ "${1:-}" = --source ]; then
+  source_kind=${2:-}
+  shift 2 || true
+fi
+case $source_kind in
+  avi) width=1280 height=720 rate=25 seconds=30 ;;
+  mp4) width=1920 height=1080 rate=30 seconds=60 ;;
+  *) echo "--source takes avi or mp4" >&2; exit 2 ;;
+esac
+frames=$((rate * seconds))
+clip=clip.$source_kind
 kivo=${1:-$here/build/native/cli/kivo-encoder}
 runs=${2:-5}
 [ -x "$kivo" ] || { echo "no kivo-encoder at $kivo (build the native preset first)" >&2; exit 2; }
@@ -28,9 +42,15 @@ work=$(mktemp -d "$base/kivo-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=1280x720:rate=25:duration=30 \
-  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=30 \
-  -c:v mpeg4 -q:v 3 -c:a pcm_s16le -ac 2 clip.avi
+if [ "$source_kind" = avi ]; then
+  ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=${width}x$height:rate=$rate:duration=$seconds" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$seconds" \
+    -c:v mpeg4 -q:v 3 -c:a pcm_s16le -ac 2 "$clip"
+else
+  ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=${width}x$height:rate=$rate:duration=$seconds" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$seconds" \
+    -c:v libx264 -preset veryfast -crf 20 -pix_fmt yuv420p -c:a aac -b:a 192k -ac 2 "$clip"
+fi
 ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=1280x720:rate=25:duration=0.04 \
   -f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.04 \
   -c:v mpeg4 -q:v 3 -c:a pcm_s16le -ac 2 frame.avi
@@ -56,16 +76,16 @@ kivo_task() { "$kivo" bench.config.xml --preset bench --no-log "$1"; }
 
 ffmpeg_job() {
   nice -n 19 ffmpeg -nostdin -v error -y -i "$1" -c:v libx264 -preset fast -crf 23 \
-    -c:a aac -b:a 128k -f mp4 "${1%.avi}_ffmpeg.mp4"
+    -c:a aac -b:a 128k -f mp4 "${1%.*}_ffmpeg.mp4"
 }
 
 # HandBrake's defaults would crop, scale and filter: every picture setting and filter is
 # pinned to "leave it as it is", the video rate control is RF 23 (x264's CRF), constant frame
 # rate as the source's, and the audio AAC at 128 kbit/s in stereo at the source's rate.
 handbrake_job() {
-  nice -n 19 HandBrakeCLI -i "$1" -o "${1%.avi}_handbrake.mp4" -f av_mp4 --no-optimize --no-markers \
+  nice -n 19 HandBrakeCLI -i "$1" -o "${1%.*}_handbrake.mp4" -f av_mp4 --no-optimize --no-markers \
     -e x264 --encoder-preset fast -q 23 --cfr \
-    --crop-mode none --crop 0:0:0:0 --non-anamorphic --width 1280 --height 720 --modulus 2 \
+    --crop-mode none --crop 0:0:0:0 --non-anamorphic --width "$width" --height "$height" --modulus 2 \
     --no-comb-detect --no-deinterlace --no-bwdif --no-decomb --no-detelecine --no-hqdn3d --no-nlmeans \
     --no-chroma-smooth --no-unsharp --no-lapsharp --no-deblock --no-grayscale \
     -a 1 -E av_aac -B 128 -6 stereo -R auto
@@ -74,9 +94,9 @@ handbrake_job() {
 # x264 writes Matroska: a raw stream would reach ffmpeg's stream copy without time stamps, and
 # it drops the last frames of such a stream.
 by_hand() {
-  local stem=${1%.avi}
+  local stem=${1%.*}
   nice -n 19 ffmpeg -nostdin -v error -i "$1" -f rawvideo -pix_fmt yuv420p - |
-    nice -n 19 x264 --preset fast --sar 1:1 --fps 25/1 --demuxer raw --input-res 1280x720 --input-depth 8 \
+    nice -n 19 x264 --preset fast --sar 1:1 --fps "$rate/1" --demuxer raw --input-res "${width}x$height" --input-depth 8 \
       --input-range tv --input-csp i420 --log-level none --quiet -o "$stem.hand.mkv" -
   nice -n 19 ffmpeg -nostdin -v error -y -i "$1" -vn -c:a aac -b:a 128k -f adts "$stem.hand.aac"
   nice -n 19 ffmpeg -nostdin -v error -y -i "$stem.hand.mkv" -i "$stem.hand.aac" -c copy \
@@ -104,7 +124,7 @@ for ((i = 0; i < runs; i++)); do
   count=${#names[@]}
   for ((k = 0; k < count; k++)); do
     name=${names[(i + k) % count]}
-    read -r w c < <(timed "${job[$name]}" clip.avi)
+    read -r w c < <(timed "${job[$name]}" "$clip")
     walls[$name]+="$w "
     cpus[$name]+="$c "
     line+=" $name ${w}s/${c}s"
@@ -113,9 +133,9 @@ for ((i = 0; i < runs; i++)); do
 done
 
 for name in "${names[@]}"; do
-  frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 \
+  made=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 \
     "${result[$name]}" 2>/dev/null || true)
-  [ "$frames" = 750 ] || echo "warning: ${label[$name]} made ${frames:-no} frames, not 750" >&2
+  [ "$made" = "$frames" ] || echo "warning: ${label[$name]} made ${made:-no} frames, not $frames" >&2
 done
 
 # Per round: kivo-encoder / peer; the median of those ratios.
@@ -136,7 +156,7 @@ fixed_w=() fixed_c=() fixed_ff_w=() fixed_ff_c=() dry_w=() dry_c=()
 for ((i = 0; i < runs; i++)); do
   read -r w c < <(timed kivo_task frame.avi); fixed_w+=("$w"); fixed_c+=("$c")
   read -r w c < <(timed ffmpeg_job frame.avi); fixed_ff_w+=("$w"); fixed_ff_c+=("$c")
-  read -r w c < <(timed "$kivo" bench.config.xml --preset bench --dry-run clip.avi); dry_w+=("$w"); dry_c+=("$c")
+  read -r w c < <(timed "$kivo" bench.config.xml --preset bench --dry-run "$clip"); dry_w+=("$w"); dry_c+=("$c")
 done
 
 # The program's own peak resident memory, sampled until it ends (VmHWM only grows).
@@ -156,7 +176,8 @@ peak_kb=$(kivo_peak frame.avi)
 
 echo
 command -v HandBrakeCLI >/dev/null && echo "peers: $(ffmpeg -version | head -n 1 | cut -d' ' -f1-3), $(HandBrakeCLI --version 2>/dev/null | head -n 1), $(x264 --version | head -n 1)"
-printf '%-46s %8s %8s   (median of %d, 30 s 1280x720)\n' "" "wall" "cpu" "$runs"
+printf '%-46s %8s %8s   (median of %d, %d s %dx%d %s)\n' "" "wall" "cpu" "$runs" "$seconds" "$width" "$height" \
+  "$source_kind"
 for name in "${names[@]}"; do
   # shellcheck disable=SC2086
   printf '%-46s %8.2f s %6.2f s\n' "${label[$name]}" "$(median ${walls[$name]})" "$(median ${cpus[$name]})"
