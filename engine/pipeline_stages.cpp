@@ -468,8 +468,18 @@ class DriveFiles final : public PlacementFiles {
 
 }  // namespace
 
-// Every result, or none: an older result of the same name survives any failure.
+// Every result, or none: an older result of the same name survives any failure. A source
+// that came into the queue while the task ran may bear the result's name: it is a user's
+// file, so the task fails instead of replacing it.
 bool TaskQueue::PlaceResultFiles() {
+  if (const Task* replaced = ReplacedSourceTask(tasks_, Current())) {
+    const std::wstring source = replaced->sourcePath;
+    Task& t = Current();
+    log_.Write(L"%s is a source of the queue now, no result was placed\r\n", source);
+    FailTask(kErrorResultReplacesSource, 0);
+    t.statusText = ReplacedSourceStatusText(source);
+    return false;
+  }
   std::vector<ResultMove> moves;
   if (work_.muxOutput.empty()) {
     const std::size_t videoCount = work_.videoFiles.size();

@@ -61,7 +61,8 @@ void TaskQueue::Requeue(int i) { Append(RequeuedCopy(tasks_[static_cast<std::siz
 // A task whose results another source's task would write fails as it comes in, before its
 // log could be opened over that task's log. So does one whose result would replace a source
 // of the queue; and a source that comes in under the result name of a task still waiting
-// refuses that task (one already started or done has made its choice: its result is there).
+// refuses that task (one already done has made its choice: its result is there; one running
+// fails when it comes to place its result).
 void TaskQueue::Append(Task task) {
   if (const Task* other = ClashingTask(tasks_, task)) {
     Refuse(task, kErrorResultClash, ClashStatusText(other->sourcePath));

@@ -352,6 +352,37 @@ TEST_F(Pipeline, AnExistingResultIsReplacedAndOneThatCannotBeDeletedFailsTheTask
             std::wstring::npos);
 }
 
+// The window can take sources while a task runs: one that comes in under the running task's
+// result name is a user's file, and the task fails rather than replace it.
+TEST_F(Pipeline, ASourceQueuedUnderARunningTasksResultNameIsNotReplaced) {
+  SourceSpec spec;
+  spec.audioStreams = 0;
+  const fs::path source = Source("clip.avi", spec);
+  const fs::path users = folder_.Path() / "clip_x.mp4";
+  Preset preset = FastPreset(L"x");
+  Preset other = FastPreset(L"y");
+  TaskQueue queue(false);
+  queue.AddTask(&preset, Wide(source));
+  RunQueue(queue, 60, [](const TaskQueue& q) { return q.TaskAt(0).state == kProcessing; });
+  ASSERT_EQ(queue.TaskAt(0).state, kProcessing);
+  // An AVI under an MP4's name: the proxy reads what it is.
+  MakeAvi(folder_.Path() / "made.avi", spec);
+  fs::rename(folder_.Path() / "made.avi", users);
+  const std::string before = FileBytes(users);
+  queue.AddTask(&other, Wide(users));
+  RunQueue(queue);
+
+  const Task& running = queue.TaskAt(0);
+  EXPECT_EQ(running.state, kError);
+  EXPECT_EQ(running.errorCode, kErrorResultReplacesSource);
+  EXPECT_EQ(running.statusText, L"the result would replace a source of the queue: " + Wide(users));
+  EXPECT_EQ(FileBytes(users), before);
+  ExpectCleanedUp(queue, source);
+  // The source that came in is encoded as any other.
+  ASSERT_EQ(queue.TaskAt(1).state, kDone) << Narrow(queue.TaskAt(1).statusText);
+  EXPECT_EQ(VideoFrames(folder_.Path() / "clip_x_y.mp4"), VideoFrames(users));
+}
+
 TEST_F(Pipeline, SourceProblemsFoundOnTheWay) {
   // An AviSynth script: no AviSynth on Linux, the probe fails; the link beside it (a stale
   // one is replaced first) is gone afterwards.
