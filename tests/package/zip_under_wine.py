@@ -25,6 +25,10 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 SOURCE_DRIVE = 's:'
 FRAMES, RATE, SECONDS = 50, 25, 2
 PRESET, SUFFIX = 'express', '_express'
+# What a user needs besides the console program run below: the window program, the sample,
+# and the licences the programs' components ask to travel with them.
+SHIPPED = ['Kivo Encoder.exe', 'README.txt', 'Kivo Encoder.config.sample.xml', 'LICENSE.txt',
+           'THIRD-PARTY-NOTICES.txt', 'LGPL-2.1.txt']
 
 
 class Prefix:
@@ -131,6 +135,9 @@ def main():
             with zipfile.ZipFile(download) as z:
                 z.extractall(prefix.drive_c())
                 folder = z.namelist()[0].split('/')[0]
+                missing = [n for n in SHIPPED if folder + '/' + n not in z.namelist()]
+                if missing:
+                    failures.append('the zip lacks ' + ', '.join(missing))
             program = 'C:\\%s\\kivo-encoder.exe' % folder
             sample = 'C:\\%s\\Kivo Encoder.config.sample.xml' % folder
 
