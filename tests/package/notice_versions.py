@@ -3,13 +3,14 @@
 took a file from, or built a tool from, is in the notice's table with the version used.
 
     notice_versions.py --notice FILE [--owned-file PATH]... [--compiler CXX --compiler-file NAME]...
-                       [--tool-versions versions.txt] [--changelog debian/changelog]...
+                       [--tool-versions versions.txt] [--changelog debian/changelog]... [--program NAME]...
 
 --owned-file: a file the build reads (a header, a library); the Debian package that installed
   it names the source package and version.
 --compiler-file: a library the cross compiler links (-print-file-name), treated the same way.
 --tool-versions: a tool cache's versions.txt (source package, version; 'recipe' is ours).
 --changelog: a Debian source tree the build compiled from; its first entry is the version.
+--program: a program the build runs from PATH (Linux: x264, x265), treated as --owned-file.
 """
 import argparse
 import os
@@ -18,7 +19,9 @@ import shutil
 import subprocess
 import sys
 
-ROW = re.compile(r'^\|(?P<component>[^|]+)\|(?P<version>[^|]+)\|(?P<licence>[^|]+)\|\s*`(?P<package>[^`]+)`\s+(?P<debian>\S+)\s*\|\s*$')
+# | Component | Version | Licence | `source package` Debian version |
+ROW = re.compile(r'^\|(?P<component>[^|]+)\|(?P<version>[^|]+)\|(?P<licence>[^|]+)\|'
+                 r'\s*`(?P<package>[^`]+)`\s+(?P<debian>\S+)\s*\|\s*$')
 
 
 def without_epoch(version):
@@ -82,7 +85,8 @@ def mismatches(notice, used):
             continue
         upstream, debian = notice[package]
         if debian != source_version:
-            found.append('%s: the notice says %s, the build used %s (from %s)' % (package, debian, source_version, where))
+            found.append('%s: the notice says %s, the build used %s (from %s)' %
+                         (package, debian, source_version, where))
         # The upstream number shown must be the one the package carries (binNMU and Debian
         # revisions follow it; gcc-mingw-w64's own version does not, its binaries' do).
         if not re.match(re.escape(upstream) + r'($|[^0-9.])', binary_version):
