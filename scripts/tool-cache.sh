@@ -47,8 +47,15 @@ fetch_sources() {
   for pkg in "$@"; do
     if [ -z "$(dsc_of "$pkg")" ]; then
       say "fetching the $pkg source package"
-      fetch_source_package "$pkg" "$downloads" >&2
-      [ -n "$(dsc_of "$pkg")" ] || die "no source package for $pkg"
+      # Through a scratch folder: a download that fails half-way must leave no .dsc behind,
+      # or the next run would take the package for fetched.
+      local scratch; scratch=$(mktemp -d "$downloads/.fetch-XXXXXX")
+      if ! fetch_source_package "$pkg" "$scratch" >&2 || ! ls "$scratch"/"$pkg"_*.dsc >/dev/null 2>&1; then
+        rm -rf "$scratch"
+        die "no source package for $pkg"
+      fi
+      mv "$scratch"/* "$downloads"/
+      rm -rf "$scratch"
     fi
   done
   exec 8>&-
