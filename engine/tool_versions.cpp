@@ -45,7 +45,6 @@ ToolVersionReport AskToolVersions(std::uint32_t deadlineMs) {
   report.tools.resize(kToolCount);
   for (std::size_t i = 0; i < kToolCount; ++i) {
     ToolAnswer& answer = report.tools[i];
-    answer.tool = static_cast<ToolIndex>(i);
     answer.path = tools[i];
     answer.besideProgram = tools[i].compare(0, claim.Folder().size(), claim.Folder()) != 0;
   }
@@ -56,7 +55,6 @@ ToolVersionReport AskToolVersions(std::uint32_t deadlineMs) {
   options.errorPipeSize = kPipeSize;
   for (std::size_t i = 0; i < kEncoderRows; ++i) {
     ToolAnswer& answer = report.tools[i];
-    answer.asked = true;
     // The leading blank leaves the program-name token empty, as the engine's command lines do.
     running[i] = ChildProcess::Launch(answer.path, L" --version", nullptr, options);
     if (!running[i]->HasProcess()) {

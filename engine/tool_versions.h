@@ -13,14 +13,12 @@
 
 namespace n_pov {
 
-// One row of the tool table.
+// One row of the tool table. Only the encoder rows (0 to 3) are started, with --version.
 struct ToolAnswer {
-  ToolIndex tool = kToolX264_8;
   std::wstring path;             // the file a task would run
   bool besideProgram = false;    // a user's copy beside the program stands in for the carried one
-  bool asked = false;            // started with --version (the encoder rows)
-  std::uint32_t startError = 0;  // asked, but it could not be started: the system's code
-  bool ended = false;            // asked, and it ended before the deadline
+  std::uint32_t startError = 0;  // not 0: it could not be started, for the system's reason
+  bool ended = false;            // it ended before the deadline
   std::uint32_t exitCode = 0;
   std::string output;  // what it wrote to standard output, and to standard error
   std::string errors;

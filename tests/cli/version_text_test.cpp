@@ -17,7 +17,6 @@ const BuildFacts kNative = {"1.4.6", 0,       true,
 
 ToolAnswer Answered(std::uint32_t exitCode, const std::string& output, const std::string& errors) {
   ToolAnswer answer;
-  answer.asked = true;
   answer.ended = true;
   answer.exitCode = exitCode;
   answer.output = output;
@@ -27,10 +26,8 @@ ToolAnswer Answered(std::uint32_t exitCode, const std::string& output, const std
 
 TEST(VersionText, AnswerLineIsTheFirstLineOrSaysWhyThereIsNone) {
   ToolAnswer unstarted;
-  unstarted.asked = true;
   unstarted.startError = 13;
-  ToolAnswer silent;
-  silent.asked = true;  // still running at the deadline
+  ToolAnswer silent;  // still running at the deadline
   const struct {
     const char* what;
     ToolAnswer answer;
@@ -66,7 +63,6 @@ ToolVersionReport NativeReport() {
   report.unpacked = true;
   report.tools.resize(kToolCount);
   for (std::size_t i = 0; i < kToolCount; ++i) {
-    report.tools[i].tool = static_cast<ToolIndex>(i);
     report.tools[i].path = std::wstring(L"/tmp/TEMP Kivo Encoder/") + kNames[i];
   }
   for (std::size_t i = 0; i < 4; ++i) {
