@@ -38,5 +38,6 @@ int RunCommandLine(const std::vector<std::wstring>& commandLine, CliOutput& outp
 int RunPresetsCommand(const std::vector<std::wstring>& arguments, CliOutput& output);
 int RunEncodeCommand(const std::vector<std::wstring>& arguments, CliOutput& output);
 int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& output);
+int RunVersionCommand(const std::vector<std::wstring>& arguments, CliOutput& output);
 
 }  // namespace n_pov

@@ -19,12 +19,15 @@ const CliCommand kCommands[] = {
      RunPresetsCommand},
     {L"encode", "encode sources with the chosen presets (the default command)", RunEncodeCommand},
     {L"probe", "describe one source's streams as the media proxy sees them", RunProbeCommand},
+    {L"version", "the program's version and that of every tool a task runs (also --version)",
+     RunVersionCommand},
 };
 
 std::string Usage() {
   std::string text =
       "usage: kivo-encoder COMMAND [ARGUMENTS]\n"
       "       kivo-encoder COMMAND --help\n"
+      "       kivo-encoder --version\n"
       "       kivo-encoder [CONFIG.xml ...] [OPTIONS] PATH ...   (the encode command)\n"
       "\n"
       "commands:\n";
@@ -50,6 +53,10 @@ int RunCommandLine(const std::vector<std::wstring>& commandLine, CliOutput& outp
   if (name == L"--help" || name == L"-h" || name == L"help") {
     output.Out(Usage());
     return kExitSuccess;
+  }
+  if (name == L"--version") {
+    return RunVersionCommand(std::vector<std::wstring>(commandLine.begin() + 2, commandLine.end()),
+                             output);
   }
   for (const CliCommand& command : kCommands) {
     if (name == command.name) {

@@ -7,6 +7,9 @@
                                            proxy -> encoder -> AAC -> MP4 through ChildProcess
     wintools.py program --tools DIR --program EXE ...
                                            the console program encodes with its own archive
+    wintools.py version --tools DIR --program EXE --edition N --project-version V
+                                           its --version names the edition and what the
+                                           carried tools say of themselves
 
 --tools names a folder that holds the eleven tool files side by side, as a task's
 temporary folder does. Sources are generated here with the ffmpeg command-line tool.
@@ -15,6 +18,7 @@ import argparse
 import concurrent.futures
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -468,18 +472,81 @@ def test_program(args, work):
         print('clip%s.mp4: %s %s %dx%d, %d frames, AAC' % (suffix, codec, profile, picture[0], picture[1], frames))
 
 
+# ---------------------------------------------------------------------------------------
+# The console program's --version against the carried tools themselves
+
+OWN_TOOLS = ['neroAAC.exe', 'lsmash.exe', 'zizivav.exe']
+FFMPEG_DLLS = ['avcodec-59.dll', 'avformat-59.dll', 'avutil-57.dll', 'swscale-6.dll']
+
+
+def version_rows(text):
+    """{tool file name: what its row says} from the lines '  NAME   TEXT'."""
+    rows = {}
+    for line in text.splitlines():
+        if line.startswith('  '):
+            name, _, rest = line.strip().partition(' ')
+            rows[name] = rest.strip()
+    return rows
+
+
+def dll_version_strings(path):
+    """The FileVersion and ProductVersion of a DLL's version resource (UTF-16 pairs)."""
+    data = open(path, 'rb').read()
+    found = {}
+    for key in ('FileVersion', 'ProductVersion'):
+        pattern = key.encode('utf-16-le') + rb'\x00\x00(?:\x00\x00)*((?:[0-9A-Za-z.+~-]\x00)+)'
+        match = re.search(pattern, data)
+        check(match, '%s has no %s in its version resource' % (path, key))
+        found[key] = match.group(1).decode('utf-16-le')
+    return found
+
+
+def test_version(args, work):
+    check(args.program and args.edition and args.project_version,
+          '--program, --edition and --project-version are needed')
+    done = run_wine(args.program, ['--version'], timeout=300)
+    text = done.stdout.decode('utf-8', 'replace')
+    check(done.returncode == 0, '--version exited with %d:\n%s%s' % (
+        done.returncode, text, done.stderr.decode('utf-8', 'replace')[-800:]))
+    lines = text.splitlines()
+    bits = args.edition
+    want_head = ['kivo-encoder %s' % args.project_version,
+                 'edition %s: Kivo Encoder %s, for %s-bit Windows' % (bits, bits, bits)]
+    check(lines[:2] == want_head, 'the text starts %r, not %r' % (lines[:2], want_head))
+    rows = version_rows(text)
+
+    # Each encoder as a task runs it: its own answer, asked here directly.
+    for name in [e[0] for e in ENCODERS]:
+        answer = run_wine(os.path.join(args.tools, name), ['--version'], timeout=120)
+        said = (answer.stdout.decode('utf-8', 'replace') or answer.stderr.decode('utf-8', 'replace'))
+        first = said.strip().splitlines()[0].strip().replace(' [info]:', '')
+        check(rows.get(name) == first, '%s: the row says %r, the encoder %r' % (name, rows.get(name), first))
+    for name in OWN_TOOLS:
+        want = '%s, built with the program' % args.project_version
+        check(rows.get(name) == want, '%s: %r, not %r' % (name, rows.get(name), want))
+    for name in FFMPEG_DLLS:
+        found = dll_version_strings(os.path.join(args.tools, name))
+        want = '%s (FFmpeg %s)' % (found['FileVersion'], found['ProductVersion'])
+        check(rows.get(name) == want, '%s: %r, the DLL says %r' % (name, rows.get(name), want))
+    check('system' not in text, 'the Windows text speaks of the system\'s encoders:\n%s' % text)
+    print(text, end='')
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('case', choices=['encoders', 'proxy', 'chain', 'program'])
+    parser.add_argument('case', choices=['encoders', 'proxy', 'chain', 'program', 'version'])
     parser.add_argument('--tools', required=True)
     parser.add_argument('--chain')
     parser.add_argument('--program', help='the console program with the real tools in its archive')
     parser.add_argument('--proxy', help='another proxy to check, e.g. the Linux one')
+    parser.add_argument('--edition', help='the edition the program was built as: 32 or 64')
+    parser.add_argument('--project-version', help='the version the build gave the program')
     parser.add_argument('--work-root', default=os.getcwd())
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix='wintools-%s-' % args.case, dir=args.work_root)
     try:
-        cases = {'encoders': test_encoders, 'proxy': test_proxy, 'chain': test_chain, 'program': test_program}
+        cases = {'encoders': test_encoders, 'proxy': test_proxy, 'chain': test_chain, 'program': test_program,
+                 'version': test_version}
         cases[args.case](args, work)
     except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired) as e:
         print('FAILED: %s' % e, file=sys.stderr)

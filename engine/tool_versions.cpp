@@ -1,0 +1,94 @@
+#include "engine/tool_versions.h"
+
+#include <chrono>
+#include <memory>
+
+#include "engine/child_process.h"
+#include "engine/temp_folder.h"
+#include "system/fs.h"
+#include "system/interrupt.h"
+
+namespace n_pov {
+
+namespace {
+
+// A version answer is a few lines; a tool that keeps writing is not read without end.
+constexpr std::size_t kAnswerLimit = 0x10000;
+constexpr std::size_t kEncoderRows = 4;  // x264-8, x264-10, x265-8, x265-10
+
+void Drain(PipeHandle pipe, std::string& into) {
+  while (const std::uint32_t waiting = BytesWaiting(pipe)) {
+    const std::string bytes = ReadWaitingBytes(pipe, waiting);
+    if (bytes.empty()) return;
+    if (into.size() < kAnswerLimit) into += bytes.substr(0, kAnswerLimit - into.size());
+  }
+}
+
+}  // namespace
+
+ToolVersionReport AskToolVersions(std::uint32_t deadlineMs) {
+  ToolVersionReport report;
+  // Where a task falls back to when the source's drive has no room: always at hand, and
+  // claimed the same way, so a task running meanwhile is never disturbed.
+  TempFolderClaim claim;
+  if (!claim.Claim(n_system::UserTempFolder() + TempFolderFor(L""))) {
+    report.error = claim.Error();
+    report.interrupted = n_system::InterruptRequested();
+    return report;
+  }
+  ToolSet tools;
+  if (!UnpackTools(tools, claim.Folder())) {
+    report.error = n_system::LastSystemError();
+    return report;
+  }
+  report.unpacked = true;
+  report.tools.resize(kToolCount);
+  for (std::size_t i = 0; i < kToolCount; ++i) {
+    ToolAnswer& answer = report.tools[i];
+    answer.path = tools[i];
+    answer.besideProgram = tools[i].compare(0, claim.Folder().size(), claim.Folder()) != 0;
+  }
+
+  std::unique_ptr<ChildProcess> running[kEncoderRows];
+  LaunchOptions options;
+  options.outputPipeSize = kPipeSize;
+  options.errorPipeSize = kPipeSize;
+  for (std::size_t i = 0; i < kEncoderRows; ++i) {
+    ToolAnswer& answer = report.tools[i];
+    // The leading blank leaves the program-name token empty, as the engine's command lines do.
+    running[i] = ChildProcess::Launch(answer.path, L" --version", nullptr, options);
+    if (!running[i]->HasProcess()) {
+      answer.startError = running[i]->lastError;
+      running[i].reset();
+    }
+  }
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+  for (;;) {
+    bool anyRunning = false;
+    for (std::size_t i = 0; i < kEncoderRows; ++i) {
+      if (!running[i]) continue;
+      ToolAnswer& answer = report.tools[i];
+      const WaitResult result = running[i]->Wait(0);
+      Drain(running[i]->stdoutRead, answer.output);
+      Drain(running[i]->stderrRead, answer.errors);
+      if (result == WaitResult::Running) {
+        anyRunning = true;
+        continue;
+      }
+      answer.ended = true;
+      answer.exitCode = running[i]->exitCode;
+      running[i].reset();
+    }
+    if (!anyRunning) break;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    if (!n_system::SleepUnlessInterrupted(10)) {
+      report.interrupted = true;
+      break;
+    }
+  }
+  for (auto& child : running) child.reset();  // stops what has not answered
+  return report;
+}
+
+}  // namespace n_pov
