@@ -1,5 +1,6 @@
 #include "cli/progress_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -39,6 +40,10 @@ std::string Joined(const std::vector<std::string>& characters, std::size_t first
   for (std::size_t i = first; i < first + count; ++i) out += characters[i];
   return out;
 }
+
+// The fewest columns a shortened source name and preset name keep.
+constexpr unsigned kNameColumns = 12;
+constexpr unsigned kPresetColumns = 6;
 
 std::string Printed(const char* format, double value) {
   char text[32];
@@ -108,18 +113,29 @@ std::string LiveLine(const LiveLinePieces& pieces, unsigned width) {
   if (pieces.fps >= 0) figures += " | " + FramesPerSecondText(pieces.fps);
   if (pieces.secondsLeft >= 0) figures += " | " + DurationText(pieces.secondsLeft) + " left";
   const std::string percent = " " + std::to_string(pieces.progress) + "%";
-  const auto compose = [&](const std::string& name, unsigned cells) {
+  const auto compose = [&](const std::string& name, const std::string& preset, unsigned cells) {
     const std::string bar = cells ? " " + Bar(pieces.progress, cells) : std::string();
-    return pieces.number + " " + name + " (" + pieces.preset + ") " + pieces.stage + figures +
-           bar + percent;
+    return pieces.number + " " + name + " (" + preset + ") " + pieces.stage + figures + bar +
+           percent;
   };
   for (const unsigned cells : {20u, 10u, 0u}) {
-    const std::string line = compose(pieces.name, cells);
+    const std::string line = compose(pieces.name, pieces.preset, cells);
     if (Columns(line) <= width) return FitWidth(line, width);
   }
-  const unsigned rest = Columns(compose(std::string(), 0));
+  // The room left for the name and the preset together: the name keeps 12 columns as long as
+  // the preset can give up all but 6 of its own.
+  const unsigned rest = Columns(compose(std::string(), std::string(), 0));
   const unsigned room = width > rest ? width - rest : 0;
-  return FitWidth(compose(ShortenMiddle(pieces.name, room < 12 ? 12 : room), 0), width);
+  const unsigned presetColumns = Columns(pieces.preset);
+  unsigned presetRoom = presetColumns;
+  if (room < presetColumns + kNameColumns) {
+    presetRoom = std::min(presetColumns, std::max(room > kNameColumns ? room - kNameColumns : 0,
+                                                  kPresetColumns));
+  }
+  const unsigned nameRoom = std::max(room > presetRoom ? room - presetRoom : 0, kNameColumns);
+  return FitWidth(compose(ShortenMiddle(pieces.name, nameRoom),
+                          ShortenMiddle(pieces.preset, presetRoom), 0),
+                  width);
 }
 
 }  // namespace n_pov

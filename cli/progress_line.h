@@ -32,8 +32,8 @@ struct LiveLinePieces {
 
 // "[1/3] clip.avi (fast) Encoding video, pass 1/2 | 41.3 fps | 2:13 left [#####-----] 45%" in
 // exactly `width` columns. A narrow terminal takes room first from the bar (20 cells, then
-// 10, then none), then from the middle of the source's name (down to 12 columns), and only
-// then from the line's end.
+// 10, then none), then from the middle of the source's name (down to 12 columns), then from
+// the preset's name (down to 6), and only then from the line's end.
 std::string LiveLine(const LiveLinePieces& pieces, unsigned width);
 
 }  // namespace n_pov

@@ -77,6 +77,11 @@ TEST(ProgressLine, NarrowTerminalsKeepTheStageWhole) {
     EXPECT_EQ(line, c.line) << c.width;
     EXPECT_EQ(Columns(line), c.width);
   }
+  // A long preset name gives up its middle once the source's name is down to 12 columns.
+  pieces.preset = "two passes, slow";
+  EXPECT_EQ(LiveLine(pieces, 79),
+            "[1/3] holid....avi (tw...w) Encoding video, pass 1/2 | 41.3 fps | 2:13 left 45%");
+  pieces.preset = "fast";
   // Figures not known yet are left out, not shown as zeros.
   pieces.fps = -1;
   pieces.secondsLeft = -1;
