@@ -67,8 +67,7 @@ std::string ShortenMiddle(const std::string& text, unsigned width) {
   if (width < 5) return Joined(characters, 0, width);
   const std::size_t tail = (width - 3) / 2;
   const std::size_t head = width - 3 - tail;
-  return Joined(characters, 0, head) + "..." +
-         Joined(characters, characters.size() - tail, tail);
+  return Joined(characters, 0, head) + "..." + Joined(characters, characters.size() - tail, tail);
 }
 
 std::string Bar(unsigned progress, unsigned cells) {
@@ -129,13 +128,13 @@ std::string LiveLine(const LiveLinePieces& pieces, unsigned width) {
   const unsigned presetColumns = Columns(pieces.preset);
   unsigned presetRoom = presetColumns;
   if (room < presetColumns + kNameColumns) {
-    presetRoom = std::min(presetColumns, std::max(room > kNameColumns ? room - kNameColumns : 0,
-                                                  kPresetColumns));
+    presetRoom = std::min(presetColumns,
+                          std::max(room > kNameColumns ? room - kNameColumns : 0, kPresetColumns));
   }
   const unsigned nameRoom = std::max(room > presetRoom ? room - presetRoom : 0, kNameColumns);
-  return FitWidth(compose(ShortenMiddle(pieces.name, nameRoom),
-                          ShortenMiddle(pieces.preset, presetRoom), 0),
-                  width);
+  return FitWidth(
+      compose(ShortenMiddle(pieces.name, nameRoom), ShortenMiddle(pieces.preset, presetRoom), 0),
+      width);
 }
 
 }  // namespace n_pov

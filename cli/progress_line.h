@@ -16,18 +16,18 @@ std::string FitWidth(const std::string& line, unsigned width);
 std::string ShortenMiddle(const std::string& text, unsigned width);
 std::string Bar(unsigned progress, unsigned cells);
 
-std::string DurationText(double seconds);       // 0:07, 12:05, 1:02:03
-std::string FramesPerSecondText(double fps);    // 41.3 fps, 250 fps
-std::string SizeText(std::uint64_t bytes);      // 999 bytes, 1.50 kB, 12.3 MB, 4.70 GB
+std::string DurationText(double seconds);     // 0:07, 12:05, 1:02:03
+std::string FramesPerSecondText(double fps);  // 41.3 fps, 250 fps
+std::string SizeText(std::uint64_t bytes);    // 999 bytes, 1.50 kB, 12.3 MB, 4.70 GB
 
 struct LiveLinePieces {
-  std::string number;        // [1/3]
-  std::string name;          // the source's file name
+  std::string number;  // [1/3]
+  std::string name;    // the source's file name
   std::string preset;
-  std::string stage;         // shown whole whenever the terminal is wide enough for it
-  double fps = -1;           // negative: not known, left out
-  double secondsLeft = -1;   // negative: not known, left out
-  unsigned progress = 0;     // percent
+  std::string stage;        // shown whole whenever the terminal is wide enough for it
+  double fps = -1;          // negative: not known, left out
+  double secondsLeft = -1;  // negative: not known, left out
+  unsigned progress = 0;    // percent
 };
 
 // "[1/3] clip.avi (fast) Encoding video, pass 1/2 | 41.3 fps | 2:13 left [#####-----] 45%" in

@@ -70,7 +70,8 @@ void ProgressView::ShowLive(const TaskQueue& queue, int index) {
   const Task& t = queue.TaskAt(index);
   const double now = clock_();
   if (index != timedIndex_) {
-    timer_ = TaskTimer();
+    const auto earlier = paces_.find(t.preset);
+    timer_ = earlier == paces_.end() ? TaskTimer() : TaskTimer(earlier->second);
     timedIndex_ = index;
   }
   timer_.Observe(t.steps, now);
@@ -96,6 +97,10 @@ void ProgressView::Show(const TaskQueue& queue, int index) {
     output_.Err(LogWarning(t));
   }
   if (t.state == kDone) {
+    if (index == timedIndex_) {
+      timer_.Finish(t.steps, clock_());
+      paces_[t.preset] = timer_.Paces();
+    }
     const std::string size = terminal_ ? " (" + SizeText(t.resultBytes) + ")" : std::string();
     return Finish(queue, index, "done: " + Utf8(t.resultPath) + size);
   }

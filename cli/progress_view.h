@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,9 @@ class ProgressView {
   Clock clock_;
   double started_;
   TaskTimer timer_;
-  int timedIndex_ = -1;    // the task timer_ follows
+  int timedIndex_ = -1;  // the task timer_ follows
+  // What the last task done under each preset measured: it weighs the passes of the next.
+  std::map<const Preset*, std::vector<TaskTimer::Pace>> paces_;
   bool lineOpen_ = false;  // a live line waits to be overwritten or ended
   int lastIndex_ = -1;
   std::string lastStage_;

@@ -11,9 +11,8 @@ TEST(ProgressLine, Figures) {
   const struct {
     double seconds;
     const char* text;
-  } durations[] = {{0, "0:00"},      {7.4, "0:07"},        {59.6, "1:00"},
-                   {725, "12:05"},   {3723, "1:02:03"},    {-3, "0:00"},
-                   {36000, "10:00:00"}};
+  } durations[] = {{0, "0:00"},       {7.4, "0:07"}, {59.6, "1:00"},     {725, "12:05"},
+                   {3723, "1:02:03"}, {-3, "0:00"},  {36000, "10:00:00"}};
   for (const auto& c : durations) EXPECT_EQ(DurationText(c.seconds), c.text) << c.seconds;
 
   const struct {
@@ -25,9 +24,9 @@ TEST(ProgressLine, Figures) {
   const struct {
     std::uint64_t bytes;
     const char* text;
-  } sizes[] = {{0, "0 bytes"},           {999, "999 bytes"},       {1000, "1.00 kB"},
-               {1500, "1.50 kB"},        {999600, "1.00 MB"},      {12345678, "12.3 MB"},
-               {123456789, "123 MB"},    {4700000000, "4.70 GB"},  {99960, "100 kB"}};
+  } sizes[] = {{0, "0 bytes"},        {999, "999 bytes"},      {1000, "1.00 kB"},
+               {1500, "1.50 kB"},     {999600, "1.00 MB"},     {12345678, "12.3 MB"},
+               {123456789, "123 MB"}, {4700000000, "4.70 GB"}, {99960, "100 kB"}};
   for (const auto& c : sizes) EXPECT_EQ(SizeText(c.bytes), c.text) << c.bytes;
 }
 
@@ -39,7 +38,7 @@ TEST(ProgressLine, ColumnsAndCuts) {
   EXPECT_EQ(FitWidth("abc", 5), "abc  ");
   EXPECT_EQ(FitWidth("abcdef", 4), "abcd");
   EXPECT_EQ(FitWidth("\xC3\xA9t\xC3\xA9!", 3), "\xC3\xA9t\xC3\xA9");  // cut between characters
-  EXPECT_EQ(FitWidth("a\xFE\x80xyz", 4), "a\xFE\x80x");  // stray bytes: a column each
+  EXPECT_EQ(FitWidth("a\xFE\x80xyz", 4), "a\xFE\x80x");               // stray bytes: a column each
   EXPECT_EQ(ShortenMiddle("holiday.avi", 11), "holiday.avi");
   EXPECT_EQ(ShortenMiddle("holiday at the seaside.avi", 12), "holid....avi");
   EXPECT_EQ(ShortenMiddle("\xC3\xA9t\xC3\xA9 \xC3\xA0 la plage.avi", 9), "\xC3\xA9t\xC3\xA9...avi");
@@ -67,8 +66,7 @@ TEST(ProgressLine, NarrowTerminalsKeepTheStageWhole) {
       {100,
        "[1/3] holiday at the seaside.avi (fast) Encoding video, pass 1/2 | 41.3 fps | 2:13 left "
        "45%         "},
-      {79,
-       "[1/3] holida...e.avi (fast) Encoding video, pass 1/2 | 41.3 fps | 2:13 left 45%"},
+      {79, "[1/3] holida...e.avi (fast) Encoding video, pass 1/2 | 41.3 fps | 2:13 left 45%"},
       // Too narrow for everything: the name keeps 12 columns, the line's end is cut.
       {60, "[1/3] holid....avi (fast) Encoding video, pass 1/2 | 41.3 fp"},
   };

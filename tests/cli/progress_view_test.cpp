@@ -138,6 +138,50 @@ TEST(ProgressView, LiveLineNamesThePassAndMeasuresIt) {
   t.state = kPending;
 }
 
+// A task done under a preset teaches the next one of that preset how its passes compare: here
+// pass 2 ran at half pass 1's pace, so the next task's pass 2 is timed at twice pass 1's time.
+TEST(ProgressView, TheNextTaskOfAPresetIsTimedByTheLast) {
+  const Preset preset = n_test::TestPreset(L"fast");
+  TaskQueue queue(false);
+  queue.AddTask(&preset, L"/v/one.avi");
+  queue.AddTask(&preset, L"/v/two.avi");
+  double now = 0;
+  Captured output;
+  ProgressView live(output, true, 100, [&now] { return now; });
+  TaskStep pass;
+  pass.kind = StepKind::kVideoPass;
+  pass.passCount = 2;
+  pass.frames = 250;
+  pass.seconds = 10;
+  pass.pass = 1;
+  const struct {
+    int index;
+    double now;
+    std::size_t started;
+    int percent;
+    TaskState state;
+  } looks[] = {{0, 0, 1, 0, kProcessing},
+               {0, 10, 2, 0, kProcessing},
+               {0, 30, 2, 100, kDone},
+               {1, 30, 1, 0, kProcessing},
+               {1, 35, 1, 50, kProcessing}};
+  for (const auto& look : looks) {
+    Task& t = TaskQueueTestAccess::MutableTaskAt(queue, look.index);
+    t.steps.planned = {pass, pass};
+    t.steps.planned[1].pass = 2;
+    t.steps.started = look.started;
+    t.steps.percent = static_cast<std::uint8_t>(look.percent);
+    t.state = look.state;
+    now = look.now;
+    output.out.clear();
+    live.Show(queue, look.index);
+  }
+  // 5 s more for pass 1, then 20 s for pass 2.
+  EXPECT_NE(output.out.find("Encoding video, pass 1/2 | 25.0 fps | 0:25 left"), std::string::npos)
+      << output.out;
+  for (int i = 0; i < 2; ++i) TaskQueueTestAccess::MutableTaskAt(queue, i).state = kPending;
+}
+
 // Scripts read the plain summary (the result path to the line's end, the counts last); only
 // a terminal's summary adds each result's size and the batch's time.
 TEST(ProgressView, SummaryAddsSizesAndTimeOnlyOnATerminal) {

@@ -52,7 +52,11 @@ TEST(TaskSteps, PlannedFromTheKeptStreamsAndThePreset) {
       {1, false, false, {Audio(480000)}, {Video(250)}, "V1/1:250@10"},
       // A preset with 0 passes still runs one.
       {0, true, true, {}, {Video(50)}, "V1/1:50@2 M"},
-      {2, true, false, {Audio(96000), Audio(48000)}, {Video(25), Video(75)},
+      {2,
+       true,
+       false,
+       {Audio(96000), Audio(48000)},
+       {Video(25), Video(75)},
        "A2 A1 V1/2:25@1 V2/2:25@1 V1/2:75@3 V2/2:75@3"},
   };
   for (const Case& c : cases) {
@@ -80,6 +84,7 @@ struct TimerCase {
   std::vector<Look> looks;  // the last one is asked
   double fps;               // negative: not known
   double left;
+  std::vector<TaskTimer::Pace> earlier = {};  // an earlier task's paces under the same preset
 };
 
 TaskStep AudioStep(double seconds) {
@@ -118,8 +123,7 @@ TEST(TaskTimer, FramesPerSecondAndTimeLeftOverAllSteps) {
       {"nothing reported yet", twoPass, {{0, 1, 0}, {2, 2, 0}, {9, 2, 0}}, -1, -1},
       // Pass 2 at 20 % after 4 s: 50 frames / 4 s, 16 s to go; then nothing but the mux.
       {"second pass", twoPass, {{0, 1, 0}, {2, 2, 0}, {12, 3, 0}, {16, 3, 20}}, 12.5, 16},
-      {"all frames sent", twoPass, {{0, 1, 0}, {2, 2, 0}, {12, 3, 0}, {30, 3, 100}}, 250.0 / 18,
-       0},
+      {"all frames sent", twoPass, {{0, 1, 0}, {2, 2, 0}, {12, 3, 0}, {30, 3, 100}}, 250.0 / 18, 0},
       {"muxing", twoPass, {{0, 1, 0}, {2, 2, 0}, {12, 3, 0}, {30, 4, 0}, {35, 4, 0}}, -1, -1},
       // Stream 2's pass 2 is timed at stream 1's pass 2 (20 s), not at its own pass 1's pace
       // (5 s left of a 10 s pass).
@@ -128,6 +132,22 @@ TEST(TaskTimer, FramesPerSecondAndTimeLeftOverAllSteps) {
        {{0, 1, 0}, {10, 2, 0}, {30, 3, 0}, {35, 3, 50}},
        25,
        25},
+      // An earlier task of the preset ran pass 2 at half pass 1's pace: pass 2 is timed at
+      // half the pace pass 1 runs at now (20 s).
+      {"first pass, taught by an earlier task",
+       twoPass,
+       {{0, 1, 0}, {2, 2, 0}, {7, 2, 50}},
+       25,
+       25,
+       {{StepKind::kAudio, 0, 9}, {StepKind::kVideoPass, 1, 2}, {StepKind::kVideoPass, 2, 1}}},
+      // Once a pass has run in this task, its own pace counts, whatever the earlier task said.
+      // Stream 1's pass 2 at 20 % after 4 s: 16 s to go, stream 2's passes at stream 1's.
+      {"second pass, taught by an earlier task",
+       twoStreams,
+       {{0, 1, 0}, {10, 2, 0}, {14, 2, 20}},
+       12.5,
+       46,
+       {{StepKind::kVideoPass, 1, 2}, {StepKind::kVideoPass, 2, 0.25}}},
       // Looks that skipped a step (it began and ended between them) time nothing: pass 2 is
       // timed at the pace of the pass now running.
       {"skipped step", twoStreams, {{0, 1, 0}, {10, 3, 0}, {15, 3, 50}}, 25, 15},
@@ -135,7 +155,7 @@ TEST(TaskTimer, FramesPerSecondAndTimeLeftOverAllSteps) {
       {"another task", twoPass, {{0, 1, 0}, {2, 2, 0}, {100, 1, 0}, {101, 1, 50}}, -1, -1},
   };
   for (const TimerCase& c : cases) {
-    TaskTimer timer;
+    TaskTimer timer(c.earlier);
     TaskSteps steps;
     steps.planned = c.plan;
     for (const Look& look : c.looks) {
@@ -147,6 +167,27 @@ TEST(TaskTimer, FramesPerSecondAndTimeLeftOverAllSteps) {
     EXPECT_NEAR(timer.FramesPerSecond(steps, now), c.fps, 1e-9) << c.what;
     EXPECT_NEAR(timer.SecondsLeft(steps, now), c.left, 1e-9) << c.what;
   }
+}
+
+// What a finished task teaches the next: every timed step's pace, the last one too (a task
+// without a mux ends straight after its last pass); a step too short to time teaches nothing.
+TEST(TaskTimer, AFinishedTaskKeepsItsPaces) {
+  TaskSteps steps;
+  steps.planned = {AudioStep(10), PassStep(1, 2, 250), PassStep(2, 2, 250)};
+  TaskTimer timer;
+  const Look looks[] = {{0, 1, 0}, {0.5, 2, 0}, {10.5, 3, 0}};
+  for (const Look& look : looks) {
+    steps.started = look.started;
+    timer.Observe(steps, look.now);
+  }
+  timer.Finish(steps, 30.5);
+  timer.Observe(steps, 31);  // a look after the end changes nothing
+  ASSERT_EQ(timer.Paces().size(), 2u);
+  EXPECT_EQ(timer.Paces()[0].pass, 1u);
+  EXPECT_DOUBLE_EQ(timer.Paces()[0].mediaPerSecond, 1);
+  EXPECT_EQ(timer.Paces()[1].pass, 2u);
+  EXPECT_DOUBLE_EQ(timer.Paces()[1].mediaPerSecond, 0.5);
+  EXPECT_LT(timer.SecondsLeft(steps, 31), 0);
 }
 
 }  // namespace
