@@ -41,6 +41,11 @@ std::string ProgressView::StageText(const TaskQueue& queue, const Task& t) {
   return Utf8(t.statusText.substr(0, t.statusText.find(L'\n')));
 }
 
+std::string ProgressView::ResultSize(const Task& t) {
+  const std::string files = t.resultFiles > 1 ? std::to_string(t.resultFiles) + " files, " : "";
+  return files + SizeText(t.resultBytes);
+}
+
 std::string ProgressView::TaskLabel(const TaskQueue& queue, int index) {
   const Task& t = queue.TaskAt(index);
   return TaskNumber(queue, index) + " " + SourceName(t) + " (" + Utf8(t.preset->name) + ")";
@@ -101,7 +106,7 @@ void ProgressView::Show(const TaskQueue& queue, int index) {
       timer_.Finish(t.steps, clock_());
       paces_[t.preset] = timer_.Paces();
     }
-    const std::string size = terminal_ ? " (" + SizeText(t.resultBytes) + ")" : std::string();
+    const std::string size = terminal_ ? " (" + ResultSize(t) + ")" : std::string();
     return Finish(queue, index, "done: " + Utf8(t.resultPath) + size);
   }
   if (t.state == kError) return Finish(queue, index, "failed: " + Utf8(t.statusText));

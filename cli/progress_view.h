@@ -33,6 +33,8 @@ class ProgressView {
   // The stage a running task is in, whole: "Encoding video, pass 1/2" from the first moment of
   // a pass (the status text names the pass only once the encoder has said something).
   static std::string StageText(const TaskQueue& queue, const Task& t);
+  // A done task's results: "12.3 MB", or "2 files, 12.3 MB" for a preset that keeps raw streams.
+  static std::string ResultSize(const Task& t);
   // The system's reason why a task's log could not be written, and the warning line for it.
   static std::string LogFailureReason(const Task& t);
   static std::string LogWarning(const Task& t);

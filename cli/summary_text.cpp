@@ -1,20 +1,10 @@
 #include "cli/summary_text.h"
 
 #include "cli/json_text.h"
-#include "cli/progress_line.h"
+#include "cli/progress_line.h"  // DurationText
 #include "cli/progress_view.h"
 
 namespace n_pov {
-
-namespace {
-
-// "12.3 MB", or "2 files, 12.3 MB" for a preset that keeps raw streams.
-std::string ResultSize(const Task& t) {
-  const std::string files = t.resultFiles > 1 ? std::to_string(t.resultFiles) + " files, " : "";
-  return files + SizeText(t.resultBytes);
-}
-
-}  // namespace
 
 std::string SummaryText(const TaskQueue& queue, bool interrupted, const TerminalSummary* terminal) {
   std::string out = "\nsummary:\n";
@@ -25,7 +15,7 @@ std::string SummaryText(const TaskQueue& queue, bool interrupted, const Terminal
            "): ";
     if (t.state == kDone) {
       out += Utf8(t.resultPath);
-      if (terminal) out += " (" + ResultSize(t) + ")";
+      if (terminal) out += " (" + ProgressView::ResultSize(t) + ")";
       ++done;
     } else if (t.state == kError) {
       out += "failed: " + Utf8(t.statusText);

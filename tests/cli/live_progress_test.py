@@ -25,20 +25,22 @@ import unittest
 
 ARGS = None
 COLUMNS = 80
-FRAMES = 400
+FRAMES = 600
 DEADLINE = 240  # seconds for the whole encode on a loaded machine
 
 CONFIG = (
     '<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="0"><presets>'
     '<preset name="slow" suffix="_slow" on="1"><hint quality="1" compression="1" speed="1" streaming="0"/>'
     '<audio cmd="-q 0.3"/><video tool="x264" bit_depth="8" pass_count="2" base_bitrate="400" max_bitrate="0"'
-    ' max_width="0" max_height="0" cmd="--preset slow"/></preset>'
+    ' max_width="0" max_height="0" cmd="--preset slow --slow-firstpass"/></preset>'
     '</presets></kivo_encoder>')
 
-# The live line while a video pass runs, once its speed is measured. An 80-column terminal
-# has no room for the whole source name: its middle gives way, never the stage text.
+# The live line while a video pass runs. An 80-column terminal has no room for the whole
+# source name: its middle gives way, never the stage text. Speed and time left follow once
+# the pass has run for a second (both passes run at the slow settings, so they last that
+# long even on a fast machine).
 LIVE = re.compile(r"^\[1/1\] holid\S*\.\.\.\S*\.avi \(slow\) (Encoding video, pass [12]/2)"
-                  r" \| (\d+(?:\.\d)?) fps \| (\d+:\d\d) left")
+                  r"(?: \| (\d+(?:\.\d)?) fps \| (\d+:\d\d) left)?")
 UNITS = {"bytes": 1, "kB": 1e3, "MB": 1e6, "GB": 1e9}
 
 
@@ -106,7 +108,9 @@ class LiveProgressTest(unittest.TestCase):
         stages = {m.group(1) for m in live}
         self.assertEqual(stages, {"Encoding video, pass 1/2", "Encoding video, pass 2/2"},
                          "live lines seen:\n" + "\n".join(l for l in lines if l.startswith("[1/1]")))
-        for m in live:
+        measured = [m for m in live if m.group(2)]
+        self.assertTrue(measured, "no line with a speed and a time left")
+        for m in measured:
             self.assertGreater(float(m.group(2)), 0)
             self.assertLess(seconds_of(m.group(3)), 3600)
         for line in lines:
