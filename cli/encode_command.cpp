@@ -9,6 +9,7 @@
 #include "cli/json_text.h"
 #include "cli/presets_command.h"
 #include "cli/progress_view.h"
+#include "cli/summary_text.h"
 #include "engine/source_walk.h"
 #include "engine/task_queue.h"
 #include "system/file.h"
@@ -107,33 +108,6 @@ std::string ChoosePresets(const Configuration& configuration, const EncodeOption
   return std::string();
 }
 
-std::string SummaryText(const TaskQueue& queue, bool interrupted) {
-  std::string out = "\nsummary:\n";
-  int done = 0, failed = 0, other = 0;
-  for (int i = 0; i < queue.TaskCount(); ++i) {
-    const Task& t = queue.TaskAt(i);
-    out += "  [" + std::to_string(i + 1) + "] " + Utf8(t.sourcePath) + " (" + Utf8(t.preset->name) +
-           "): ";
-    if (t.state == kDone) {
-      out += Utf8(t.resultPath);
-      ++done;
-    } else if (t.state == kError) {
-      out += "failed: " + Utf8(t.statusText);
-      ++failed;
-    } else {
-      out += t.state == kPending ? "not started" : "aborted";
-      ++other;
-    }
-    if (t.logFailed) out += " (log not written: " + ProgressView::LogFailureReason(t) + ")";
-    out += "\n";
-  }
-  out += std::to_string(done) + " done, " + std::to_string(failed) + " failed";
-  if (other) {
-    out += ", " + std::to_string(other) + (interrupted ? " aborted or not started" : " not run");
-  }
-  return out + "\n";
-}
-
 }  // namespace
 
 int EncodeCommand(const std::vector<std::wstring>& arguments, const ConfigurationSources& sources,
@@ -226,6 +200,10 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
 
   if (options.dryRun) {
     output.Out(options.json ? DryRunJson(plans) : DryRunText(plans));
+  } else if (environment.terminal) {
+    TerminalSummary terminal;
+    terminal.elapsedSeconds = view.ElapsedSeconds();
+    output.Out(SummaryText(queue, interrupted, &terminal));
   } else {
     output.Out(SummaryText(queue, interrupted));
   }

@@ -1,64 +1,54 @@
 #include "cli/progress_view.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "cli/json_text.h"
+#include "cli/progress_line.h"
 #include "system/fs.h"
 
 namespace n_pov {
 
-ProgressView::ProgressView(CliOutput& output, bool terminal, unsigned width)
-    : output_(output), terminal_(terminal), width_(width < 20 ? 20 : width) {}
+namespace {
+
+std::string TaskNumber(const TaskQueue& queue, int index) {
+  return "[" + std::to_string(index + 1) + "/" + std::to_string(queue.TaskCount()) + "]";
+}
+
+std::string SourceName(const Task& t) {
+  const std::size_t cut = t.sourcePath.find_last_of(L"/\\");
+  return Utf8(cut == std::wstring::npos ? t.sourcePath : t.sourcePath.substr(cut + 1));
+}
+
+}  // namespace
+
+double ProgressView::SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+ProgressView::ProgressView(CliOutput& output, bool terminal, unsigned width, Clock clock)
+    : output_(output),
+      terminal_(terminal),
+      width_(width < 20 ? 20 : width),
+      clock_(std::move(clock)),
+      started_(clock_()) {}
+
+std::string ProgressView::StageText(const TaskQueue& queue, const Task& t) {
+  const TaskStep* step = t.steps.Current();
+  if (step != nullptr && step->kind == StepKind::kVideoPass) {
+    return Utf8(VideoPassText(queue.Texts(), step->pass, step->passCount));
+  }
+  return Utf8(t.statusText.substr(0, t.statusText.find(L'\n')));
+}
+
+std::string ProgressView::ResultSize(const Task& t) {
+  const std::string files = t.resultFiles > 1 ? std::to_string(t.resultFiles) + " files, " : "";
+  return files + SizeText(t.resultBytes);
+}
 
 std::string ProgressView::TaskLabel(const TaskQueue& queue, int index) {
   const Task& t = queue.TaskAt(index);
-  std::wstring name = t.sourcePath;
-  const std::size_t cut = name.find_last_of(L"/\\");
-  if (cut != std::wstring::npos) name = name.substr(cut + 1);
-  return "[" + std::to_string(index + 1) + "/" + std::to_string(queue.TaskCount()) + "] " +
-         Utf8(name) + " (" + Utf8(t.preset->name) + ")";
-}
-
-std::string ProgressView::Bar(unsigned progress, unsigned cells) {
-  if (progress > 100) progress = 100;
-  const unsigned filled = progress * cells / 100;
-  return "[" + std::string(filled, '#') + std::string(cells - filled, '-') + "]";
-}
-
-std::string ProgressView::StatusLine(const std::wstring& statusText) {
-  std::wstring line = statusText;
-  const std::size_t pos = line.find(L'\n');
-  if (pos != std::wstring::npos) line.replace(pos, 1, L" | ");
-  return Utf8(line);
-}
-
-// Cuts at a character boundary of the UTF-8 text so the line never wraps.
-std::string ProgressView::FitWidth(const std::string& line, unsigned width) {
-  std::string out;
-  unsigned columns = 0;
-  for (std::size_t i = 0; i < line.size();) {
-    std::size_t length = 1;
-    const auto lead = static_cast<unsigned char>(line[i]);
-    if (lead >= 0xF0) {
-      length = 4;
-    } else if (lead >= 0xE0) {
-      length = 3;
-    } else if (lead >= 0xC0) {
-      length = 2;
-    }
-    // A file name's stray bytes (not UTF-8) count one column each.
-    for (std::size_t k = 1; k < length; ++k) {
-      if (i + k >= line.size() || (static_cast<unsigned char>(line[i + k]) & 0xC0) != 0x80) {
-        length = 1;
-        break;
-      }
-    }
-    if (columns + 1 > width) break;
-    out.append(line, i, length);
-    i += length;
-    ++columns;
-  }
-  return out + std::string(width - columns, ' ');
+  return TaskNumber(queue, index) + " " + SourceName(t) + " (" + Utf8(t.preset->name) + ")";
 }
 
 std::string ProgressView::LogFailureReason(const Task& t) {
@@ -81,6 +71,27 @@ void ProgressView::Finish(const TaskQueue& queue, int index, const std::string& 
   lastIndex_ = -1;
 }
 
+void ProgressView::ShowLive(const TaskQueue& queue, int index) {
+  const Task& t = queue.TaskAt(index);
+  const double now = clock_();
+  if (index != timedIndex_) {
+    const auto earlier = paces_.find(t.preset);
+    timer_ = earlier == paces_.end() ? TaskTimer() : TaskTimer(earlier->second);
+    timedIndex_ = index;
+  }
+  timer_.Observe(t.steps, now);
+  LiveLinePieces pieces;
+  pieces.number = TaskNumber(queue, index);
+  pieces.name = SourceName(t);
+  pieces.preset = Utf8(t.preset->name);
+  pieces.stage = StageText(queue, t);
+  pieces.fps = timer_.FramesPerSecond(t.steps, now);
+  pieces.secondsLeft = timer_.SecondsLeft(t.steps, now);
+  pieces.progress = t.progress;
+  output_.Out("\r" + LiveLine(pieces, width_ - 1));
+  lineOpen_ = true;
+}
+
 void ProgressView::Show(const TaskQueue& queue, int index) {
   const Task& t = queue.TaskAt(index);
   if (t.logFailed &&
@@ -90,18 +101,17 @@ void ProgressView::Show(const TaskQueue& queue, int index) {
     lineOpen_ = false;
     output_.Err(LogWarning(t));
   }
-  if (t.state == kDone) return Finish(queue, index, "done: " + Utf8(t.resultPath));
+  if (t.state == kDone) {
+    if (index == timedIndex_) {
+      timer_.Finish(t.steps, clock_());
+      paces_[t.preset] = timer_.Paces();
+    }
+    const std::string size = terminal_ ? " (" + ResultSize(t) + ")" : std::string();
+    return Finish(queue, index, "done: " + Utf8(t.resultPath) + size);
+  }
   if (t.state == kError) return Finish(queue, index, "failed: " + Utf8(t.statusText));
   if (t.state == kPending) return;
-  if (terminal_) {
-    const std::string tail = " " + Bar(t.progress, 20) + " " + std::to_string(t.progress) + "%";
-    const unsigned room =
-        width_ - 1 > tail.size() ? width_ - 1 - static_cast<unsigned>(tail.size()) : 0;
-    output_.Out("\r" + FitWidth(TaskLabel(queue, index) + " " + StatusLine(t.statusText), room) +
-                tail);
-    lineOpen_ = true;
-    return;
-  }
+  if (terminal_) return ShowLive(queue, index);
   const std::size_t pos = t.statusText.find(L'\n');
   const std::string stage = Utf8(t.statusText.substr(0, pos));
   const int tenth = t.progress / 10;

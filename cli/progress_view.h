@@ -1,38 +1,57 @@
 // How the encode command shows its tasks: on a terminal one live line rewritten in place
-// (number, source name, preset, status, a bar and the percentage); otherwise a plain line
-// whenever the stage or a tenth of the progress changes. A finished task gets a final line.
+// (number, source name, preset, the whole stage text, the current step's frames per second,
+// the time the task still needs, a bar and the percentage; laid out by cli/progress_line.h);
+// otherwise a plain line whenever the stage or a tenth of the progress changes. A finished
+// task gets a final line.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
 #include "engine/task_queue.h"
+#include "engine/time_left.h"
 
 namespace n_pov {
 
 class ProgressView {
  public:
-  ProgressView(CliOutput& output, bool terminal, unsigned width);
+  // Seconds from any fixed origin; the speed and the time left are measured with it.
+  using Clock = std::function<double()>;
+  static double SteadySeconds();
+
+  ProgressView(CliOutput& output, bool terminal, unsigned width, Clock clock = SteadySeconds);
   // After a tick that ran task `index` (the cursor may have moved past it since).
   void Show(const TaskQueue& queue, int index);
   void Aborted(const TaskQueue& queue, int index);
+  double ElapsedSeconds() const { return clock_() - started_; }  // since the view was made
 
   // The pieces, as plain functions for tests.
   static std::string TaskLabel(const TaskQueue& queue, int index);
-  static std::string Bar(unsigned progress, unsigned cells);
-  static std::string StatusLine(const std::wstring& statusText);  // the line break shown as " | "
-  static std::string FitWidth(const std::string& line, unsigned width);
+  // The stage a running task is in, whole: "Encoding video, pass 1/2" from the first moment of
+  // a pass (the status text names the pass only once the encoder has said something).
+  static std::string StageText(const TaskQueue& queue, const Task& t);
+  // A done task's results: "12.3 MB", or "2 files, 12.3 MB" for a preset that keeps raw streams.
+  static std::string ResultSize(const Task& t);
   // The system's reason why a task's log could not be written, and the warning line for it.
   static std::string LogFailureReason(const Task& t);
   static std::string LogWarning(const Task& t);
 
  private:
   void Finish(const TaskQueue& queue, int index, const std::string& text);
+  void ShowLive(const TaskQueue& queue, int index);
 
   CliOutput& output_;
   bool terminal_;
   unsigned width_;
+  Clock clock_;
+  double started_;
+  TaskTimer timer_;
+  int timedIndex_ = -1;  // the task timer_ follows
+  // What the last task done under each preset measured: it weighs the passes of the next.
+  std::map<const Preset*, std::vector<TaskTimer::Pace>> paces_;
   bool lineOpen_ = false;  // a live line waits to be overwritten or ended
   int lastIndex_ = -1;
   std::string lastStage_;

@@ -15,4 +15,9 @@ const wchar_t* StateName(const DisplayTexts& texts, unsigned state) {
   return state < 5 ? texts.stateNames[state] : L"";
 }
 
+std::wstring VideoPassText(const DisplayTexts& texts, unsigned pass, unsigned passCount) {
+  return std::wstring(texts.encodingVideo) + L", " + texts.pass + L" " + std::to_wstring(pass) +
+         L"/" + std::to_wstring(passCount);
+}
+
 }  // namespace n_pov

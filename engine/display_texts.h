@@ -3,6 +3,8 @@
 // program and the tests use the English ones.
 #pragma once
 
+#include <string>
+
 namespace n_pov {
 
 struct DisplayTexts {
@@ -18,5 +20,8 @@ const DisplayTexts& EnglishDisplayTexts();
 
 // The name of a state code; an out-of-range code gives an empty text.
 const wchar_t* StateName(const DisplayTexts& texts, unsigned state);
+
+// The stage text of a video pass: "Encoding video, pass 1/2".
+std::wstring VideoPassText(const DisplayTexts& texts, unsigned pass, unsigned passCount);
 
 }  // namespace n_pov

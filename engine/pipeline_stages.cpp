@@ -242,6 +242,7 @@ void TaskQueue::AwaitMediaInfo() {
   }
   // Many streams make longer raw stream names than the check at the start assumed.
   if (!CheckResultFolderFor(t, work_.media.video.size(), work_.media.audio.size())) return;
+  t.steps.planned = PlanSteps(work_.media, r);
   if (!work_.media.audio.empty() && !r.audioCmd.empty()) return StartAudioStream();
   t.progress += 8;
   StartVideoPass();
@@ -278,6 +279,7 @@ void TaskQueue::LogWaiting(PipeHandle pipe) {
 void TaskQueue::StartAudioStream() {
   Task& t = Current();
   t.statusText = texts_.encodingAudio;
+  BeginNextStep(t.steps);
   const std::size_t k = work_.audioFiles.size();
   log_.Stamp();
   log_.Write(L"encoding audio stream #%u...\r\n", k);
@@ -295,6 +297,7 @@ void TaskQueue::AwaitAudio() {
     const WaitResult w = proxy_->Wait(0);
     const std::uint8_t p = ReadProxyProgress();
     if (p <= 100) {
+      t.steps.percent = p;
       t.progress = AudioProgress(static_cast<unsigned>(work_.audioFiles.size()),
                                  static_cast<unsigned>(work_.media.audio.size()), p);
     }
@@ -326,6 +329,7 @@ void TaskQueue::StartVideoPass() {
   log_.Stamp();
   log_.Write(L"encoding video stream #%u, pass #%u...\r\n", i, work_.pass + 1u);
   t.statusText = texts_.encodingVideo;
+  BeginNextStep(t.steps);
   stage_ = &TaskQueue::AwaitVideoPass;
   const bool x264 = IsX264Tool(r.encoderTool);
   if (first) {
@@ -358,7 +362,10 @@ void TaskQueue::AwaitVideoPass() {
   if (proxy_ && proxy_->HasProcess()) {
     const WaitResult w = proxy_->Wait(0);
     const std::uint8_t p = ReadProxyProgress();
-    if (p <= 100) t.progress = VideoPassProgress(filesMade, work_.pass, videoCount, r.passCount, p);
+    if (p <= 100) {
+      t.steps.percent = p;
+      t.progress = VideoPassProgress(filesMade, work_.pass, videoCount, r.passCount, p);
+    }
     if (w == WaitResult::Failed) return FailTask(kErrorProxyVideo, proxy_->exitCode);
   }
   if (tool_ && tool_->HasProcess()) {
@@ -371,9 +378,7 @@ void TaskQueue::AwaitVideoPass() {
       const std::wstring line = LastLine(chunk);
       // A chunk of bare line ends says nothing new; keep the line shown before.
       if (t.state != kPaused && !line.empty()) {
-        t.statusText = std::wstring(texts_.encodingVideo) + L", " + texts_.pass + L" " +
-                       std::to_wstring(work_.pass) + L"/" + std::to_wstring(r.passCount) + L"\n" +
-                       line;
+        t.statusText = VideoPassText(texts_, work_.pass, r.passCount) + L"\n" + line;
       }
     }
     if (w2 == WaitResult::Failed) {
@@ -398,6 +403,7 @@ void TaskQueue::StartMux() {
   log_.Stamp();
   log_.Write(L"muxing...\r\n");
   t.statusText = texts_.muxing;
+  BeginNextStep(t.steps);
   stage_ = &TaskQueue::AwaitMux;
   work_.toolArguments = MuxCommandLine(*t.preset, work_.videoFiles, work_.media.video,
                                        work_.audioFiles, work_.media.audio, work_.muxOutput);
@@ -428,6 +434,8 @@ void TaskQueue::FinishTask() {
   t.state = kDone;
   t.finishTime = CurrentTime();
   t.resultPath = work_.outputFiles[0];
+  for (const std::wstring& file : work_.outputFiles) t.resultBytes += n_system::FileSize(file);
+  t.resultFiles = static_cast<std::uint32_t>(work_.outputFiles.size());
   log_.Stamp();
   log_.Write(L"task finished, thank you for using Kivo Encoder ^_^\r\n");
   CleanUp();

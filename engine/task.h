@@ -7,6 +7,7 @@
 
 #include "app/configuration.h"
 #include "engine/source_kind.h"
+#include "engine/task_steps.h"
 
 namespace n_pov {
 
@@ -42,6 +43,9 @@ struct Task {
   // Why it failed (state error): the ErrorCode and its detail, as the status text shows them.
   std::uint32_t errorCode = 0;
   std::uint32_t errorDetail = 0;
+  TaskSteps steps;                // where the running task stands
+  std::uint64_t resultBytes = 0;  // after success: the size of every result file together
+  std::uint32_t resultFiles = 0;  // and how many there are
 };
 
 // Where a source path's file name starts, by the platform's rule for a usable folder part:

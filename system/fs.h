@@ -69,6 +69,8 @@ PathKind KindOf(const std::wstring& path);
 // How many names the file at `path` has, the path itself not followed; 0 when it is no
 // regular file (a symbolic link, a folder, a device) or cannot be read.
 std::uint32_t HardLinkCount(const std::wstring& path);
+// The size in bytes of the file at `path`, links followed; 0 when it cannot be read.
+std::uint64_t FileSize(const std::wstring& path);
 // Whether the folder holding the existing file `path` finds it under any letter case: always
 // on Windows; on POSIX when the name with its letters' case swapped reaches the same file
 // (FAT, exFAT, a case-folding ext4 folder).

@@ -268,6 +268,13 @@ std::uint32_t HardLinkCount(const std::wstring& path) {
   return static_cast<std::uint32_t>(status.st_nlink);
 }
 
+std::uint64_t FileSize(const std::wstring& path) {
+  const t_ShortPath file(ToUtf8(path));
+  struct stat status;
+  if (fstatat(file.Dir(), file.Name(), &status, 0) != 0) return 0;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
 bool NameIgnoresCase(const std::wstring& path) {
   std::wstring swapped = path;
   const std::size_t name = swapped.rfind(L'/');

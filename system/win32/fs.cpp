@@ -203,6 +203,12 @@ bool IsInUseError(std::uint32_t code) {
   return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
 }
 
+std::uint64_t FileSize(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 void SleepMilliseconds(std::uint32_t ms) { Sleep(ms); }
 
 std::vector<t_FolderItem> ListFolder(const std::wstring& folder) {

@@ -1,10 +1,12 @@
-// The console program's progress line: bar, status line, fitting to the terminal, and the
-// plain lines written when the output is not a terminal.
+// The console program's progress display: the live line on a terminal (whole stage text,
+// speed and time left, measured with a clock the test moves), the plain lines written when
+// the output is not a terminal, and the summary in both forms.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "cli/progress_view.h"
+#include "cli/summary_text.h"
 #include "engine/task_queue_test_access.h"
 #include "system/fs.h"
 #include "system/text.h"
@@ -18,19 +20,6 @@ struct Captured : CliOutput {
   void Err(const std::string& text) override { err += text; }
   std::string out, err;
 };
-
-TEST(ProgressView, Pieces) {
-  EXPECT_EQ(ProgressView::Bar(0, 10), "[----------]");
-  EXPECT_EQ(ProgressView::Bar(45, 10), "[####------]");
-  EXPECT_EQ(ProgressView::Bar(250, 4), "[####]");
-  EXPECT_EQ(ProgressView::StatusLine(L"Encoding video, pass 1/2\n[50.0%] 12/25 frames"),
-            "Encoding video, pass 1/2 | [50.0%] 12/25 frames");
-  EXPECT_EQ(ProgressView::FitWidth("abc", 5), "abc  ");
-  EXPECT_EQ(ProgressView::FitWidth("abcdef", 4), "abcd");
-  EXPECT_EQ(ProgressView::FitWidth("\xC3\xA9t\xC3\xA9!", 3),
-            "\xC3\xA9t\xC3\xA9");                                      // cut between characters
-  EXPECT_EQ(ProgressView::FitWidth("a\xFE\x80xyz", 4), "a\xFE\x80x");  // stray bytes: a column each
-}
 
 TEST(ProgressView, PlainLinesOnStageOrTenthChangesAndOneFinalLine) {
   const Preset preset = n_test::TestPreset(L"fast");
@@ -95,8 +84,144 @@ TEST(ProgressView, ALogFailureIsWarnedOnce) {
   live.Show(queue, 0);
   EXPECT_EQ(output.err, "kivo-encoder: warning: cannot write the log /v/clip_fast.log.txt: " +
                             n_system::ToUtf8(n_system::SystemErrorText(ENOSPC)) + "\n");
-  EXPECT_NE(output.out.find("0%\n\r[1/1]"), std::string::npos) << output.out;
+  EXPECT_NE(output.out.find(" \n\r[1/1]"), std::string::npos) << output.out;
   t.state = kPending;
+}
+
+// A pass is named from its first moment (the status text says "pass 1/2" only once the
+// encoder has written a line), and the speed and time left appear once measured.
+TEST(ProgressView, LiveLineNamesThePassAndMeasuresIt) {
+  const Preset preset = n_test::TestPreset(L"fast");
+  TaskQueue queue(false);
+  queue.AddTask(&preset, L"/v/clip.avi");
+  double now = 100;
+  Captured output;
+  ProgressView live(output, true, 100, [&now] { return now; });
+  Task& t = TaskQueueTestAccess::MutableTaskAt(queue, 0);
+  t.state = kProcessing;
+  TaskStep pass;
+  pass.kind = StepKind::kVideoPass;
+  pass.passCount = 2;
+  pass.frames = 250;
+  pass.seconds = 10;
+  pass.pass = 1;
+  t.steps.planned = {pass, pass};
+  t.steps.planned[1].pass = 2;
+  t.steps.started = 1;
+  t.statusText = L"Encoding video";
+  t.progress = 9;
+  live.Show(queue, 0);
+  EXPECT_EQ(output.out, "\r" + std::string("[1/1] clip.avi (fast) Encoding video, pass 1/2 ") +
+                            "[#-------------------] 9%" + std::string(27, ' '));
+  output.out.clear();
+  now = 105;
+  t.steps.percent = 50;
+  t.statusText = L"Encoding video, pass 1/2\n[50.0%] 125/250 frames, 25.00 fps";
+  t.progress = 31;
+  live.Show(queue, 0);
+  // 125 frames in 5 s; 5 s more for this pass and 10 for the next at the same pace.
+  EXPECT_EQ(
+      output.out.rfind(
+          "\r[1/1] clip.avi (fast) Encoding video, pass 1/2 | 25.0 fps | 0:15 left [######-", 0),
+      0u)
+      << output.out;
+  output.out.clear();
+  t.state = kDone;
+  t.resultPath = L"/v/clip_fast.mp4";
+  t.resultBytes = 1500000;
+  t.resultFiles = 1;
+  live.Show(queue, 0);
+  EXPECT_EQ(output.out.rfind("\r[1/1] clip.avi (fast) done: /v/clip_fast.mp4 (1.50 MB)  ", 0), 0u)
+      << output.out;
+  now = 3825;
+  EXPECT_DOUBLE_EQ(live.ElapsedSeconds(), 3725);
+  t.state = kPending;
+}
+
+// A task done under a preset teaches the next one of that preset how its passes compare: here
+// pass 2 ran at half pass 1's pace, so the next task's pass 2 is timed at twice pass 1's time.
+TEST(ProgressView, TheNextTaskOfAPresetIsTimedByTheLast) {
+  const Preset preset = n_test::TestPreset(L"fast");
+  TaskQueue queue(false);
+  queue.AddTask(&preset, L"/v/one.avi");
+  queue.AddTask(&preset, L"/v/two.avi");
+  double now = 0;
+  Captured output;
+  ProgressView live(output, true, 100, [&now] { return now; });
+  TaskStep pass;
+  pass.kind = StepKind::kVideoPass;
+  pass.passCount = 2;
+  pass.frames = 250;
+  pass.seconds = 10;
+  pass.pass = 1;
+  const struct {
+    int index;
+    double now;
+    std::size_t started;
+    int percent;
+    TaskState state;
+  } looks[] = {{0, 0, 1, 0, kProcessing},
+               {0, 10, 2, 0, kProcessing},
+               {0, 30, 2, 100, kDone},
+               {1, 30, 1, 0, kProcessing},
+               {1, 35, 1, 50, kProcessing}};
+  for (const auto& look : looks) {
+    Task& t = TaskQueueTestAccess::MutableTaskAt(queue, look.index);
+    t.steps.planned = {pass, pass};
+    t.steps.planned[1].pass = 2;
+    t.steps.started = look.started;
+    t.steps.percent = static_cast<std::uint8_t>(look.percent);
+    t.state = look.state;
+    now = look.now;
+    output.out.clear();
+    live.Show(queue, look.index);
+  }
+  // 5 s more for pass 1, then 20 s for pass 2.
+  EXPECT_NE(output.out.find("Encoding video, pass 1/2 | 25.0 fps | 0:25 left"), std::string::npos)
+      << output.out;
+  for (int i = 0; i < 2; ++i) TaskQueueTestAccess::MutableTaskAt(queue, i).state = kPending;
+}
+
+// Scripts read the plain summary (the result path to the line's end, the counts last); only
+// a terminal's summary adds each result's size and the batch's time.
+TEST(ProgressView, SummaryAddsSizesAndTimeOnlyOnATerminal) {
+  const Preset preset = n_test::TestPreset(L"fast");
+  TaskQueue queue(false);
+  queue.AddTask(&preset, L"/v/clip.avi");
+  queue.AddTask(&preset, L"/v/raw.avi");
+  queue.AddTask(&preset, L"/v/bad.avi");
+  const struct {
+    int index;
+    TaskState state;
+    const wchar_t* result;
+    std::uint64_t bytes;
+    std::uint32_t files;
+  } tasks[] = {{0, kDone, L"/v/clip_fast.mp4", 12345678, 1},
+               {1, kDone, L"/v/raw_fast.0.264", 2500, 2},
+               {2, kError, L"", 0, 0}};
+  for (const auto& c : tasks) {
+    Task& t = TaskQueueTestAccess::MutableTaskAt(queue, c.index);
+    t.state = c.state;
+    t.resultPath = c.result;
+    t.resultBytes = c.bytes;
+    t.resultFiles = c.files;
+    if (c.state == kError) t.statusText = L"x264 returned an error ( 3 )";
+  }
+  EXPECT_EQ(SummaryText(queue, false),
+            "\nsummary:\n"
+            "  [1] /v/clip.avi (fast): /v/clip_fast.mp4\n"
+            "  [2] /v/raw.avi (fast): /v/raw_fast.0.264\n"
+            "  [3] /v/bad.avi (fast): failed: x264 returned an error ( 3 )\n"
+            "2 done, 1 failed\n");
+  TerminalSummary terminal;
+  terminal.elapsedSeconds = 83.4;
+  EXPECT_EQ(SummaryText(queue, false, &terminal),
+            "\nsummary:\n"
+            "  [1] /v/clip.avi (fast): /v/clip_fast.mp4 (12.3 MB)\n"
+            "  [2] /v/raw.avi (fast): /v/raw_fast.0.264 (2 files, 2.50 kB)\n"
+            "  [3] /v/bad.avi (fast): failed: x264 returned an error ( 3 )\n"
+            "2 done, 1 failed in 1:23\n");
+  for (const auto& c : tasks) TaskQueueTestAccess::MutableTaskAt(queue, c.index).state = kPending;
 }
 
 }  // namespace

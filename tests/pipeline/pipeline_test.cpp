@@ -234,6 +234,10 @@ TEST_F(Pipeline, RawStreamsTenBitX265AndSizeCap) {
   const auto audio = ProbeStreams(folder_.Path() / "clip_raw.0.aac");
   ASSERT_EQ(audio.size(), 1u);
   EXPECT_EQ(audio[0].at("codec_name"), "aac");
+  // The size a summary shows is that of every result file together.
+  EXPECT_EQ(t.resultFiles, 2u);
+  EXPECT_EQ(t.resultBytes, fs::file_size(folder_.Path() / "clip_raw.0.hevc") +
+                               fs::file_size(folder_.Path() / "clip_raw.0.aac"));
 }
 
 TEST_F(Pipeline, TwoPassesHitTheDerivedBitrate) {
