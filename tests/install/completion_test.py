@@ -11,6 +11,8 @@ import sys
 import tempfile
 import unittest
 
+from help_texts import described_options, listed_commands, top_level_options
+
 ARGS = None
 
 # One preset, as the configuration documents write them; NAME is filled in.
@@ -96,6 +98,17 @@ class CompletionTest(unittest.TestCase):
             (["web.xml", "--preset", "n"], []),
             (["--preset", "w"], []),
         ])
+
+    def test_offers_every_command_and_option_the_help_lists(self):
+        commands = listed_commands(ARGS.program)
+        self.assertGreaterEqual(len(commands), 3)
+        self.assertEqual(sorted(set(commands) - set(complete([""], self.folder))), [])
+        self.assertEqual(sorted(top_level_options(ARGS.program) - set(complete(["-"], self.folder))),
+                         [])
+        for command in commands:
+            with self.subTest(command=command):
+                offered = set(complete([command, "-"], self.folder))
+                self.assertEqual(sorted(described_options(ARGS.program, command) - offered), [])
 
     def test_paths(self):
         self.check([

@@ -14,28 +14,13 @@ import subprocess
 import sys
 import unittest
 
+from help_texts import described_options, help_text, listed_commands, top_level_options
+
 ARGS = None
 
 # Documented besides what the help texts list: "-h" is the short --help every command
 # takes, "--" ends encode's options.
 DOCUMENTED_EXTRAS = {"-h", "--"}
-
-
-def help_text(*arguments):
-    done = subprocess.run([ARGS.program, *arguments], capture_output=True, text=True, timeout=60)
-    if done.returncode != 0:
-        raise AssertionError(f"{' '.join(arguments)} exited {done.returncode}: {done.stderr}")
-    return done.stdout
-
-
-def options_in(text):
-    # "--preset NAME", "with --dry-run:", "-h"; not the hyphen inside "kivo-encoder".
-    return set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*|--)(?![\w-])", text))
-
-
-def listed_commands():
-    section = help_text("--help").split("commands:", 1)[1]
-    return re.findall(r"^  ([a-z]+) ", section, re.M)
 
 
 def plain(troff_line):
@@ -78,22 +63,21 @@ class ManualPageTest(unittest.TestCase):
         cls.page = Page(ARGS.page)
 
     def test_every_command_has_an_entry(self):
-        commands = listed_commands()
+        commands = listed_commands(ARGS.program)
         self.assertGreaterEqual(len(commands), 3, "the --help text lists no commands")
         documented = set(self.page.tag_words("COMMANDS"))
         for command in commands:
             with self.subTest(command=command):
                 self.assertIn(command, documented)
         # The top-level help options are documented with the help command.
-        for option in options_in(help_text("--help").split("commands:", 1)[0]):
+        for option in top_level_options(ARGS.program):
             with self.subTest(option=option):
                 self.assertIn(option, documented)
 
     def test_options_match_each_command_help(self):
-        for command in listed_commands():
+        for command in listed_commands(ARGS.program):
             with self.subTest(command=command):
-                # The options the help describes, after its usage lines.
-                in_help = options_in(help_text(command, "--help").split("\n\n", 1)[1])
+                in_help = described_options(ARGS.program, command)
                 self.assertTrue(in_help, f"{command} --help names no option")
                 in_page = self.page.tag_options(f"OPTIONS/{command}")
                 self.assertEqual(sorted(in_help - in_page), [], "in the help, not in the page")
@@ -102,8 +86,8 @@ class ManualPageTest(unittest.TestCase):
 
     def test_every_exit_status_is_listed(self):
         statuses = set()
-        for arguments in [("--help",)] + [(c, "--help") for c in listed_commands()]:
-            text = help_text(*arguments)
+        for arguments in [("--help",)] + [(c, "--help") for c in listed_commands(ARGS.program)]:
+            text = help_text(ARGS.program, *arguments)
             tail = text.split("exit status:", 1)[1]
             statuses |= set(re.findall(r"(?<![\w.])(\d+) [a-z]", tail))
         self.assertTrue({"0", "1", "2", "3", "130"} <= statuses, statuses)
