@@ -105,9 +105,11 @@ class CompletionTest(unittest.TestCase):
         self.assertEqual(sorted(set(commands) - set(complete([""], self.folder))), [])
         self.assertEqual(sorted(top_level_options(ARGS.program) - set(complete(["-"], self.folder))),
                          [])
+        first = set(complete(["-"], self.folder))
         for command in commands:
             with self.subTest(command=command):
-                offered = set(complete([command, "-"], self.folder))
+                # After the command, or first where its usage puts it (kivo-encoder --version).
+                offered = set(complete([command, "-"], self.folder)) | first
                 self.assertEqual(sorted(described_options(ARGS.program, command) - offered), [])
 
     def test_paths(self):

@@ -79,7 +79,10 @@ class ManualPageTest(unittest.TestCase):
             with self.subTest(command=command):
                 in_help = described_options(ARGS.program, command)
                 self.assertTrue(in_help, f"{command} --help names no option")
+                # Documented under OPTIONS, or with the command itself ("version, --version").
                 in_page = self.page.tag_options(f"OPTIONS/{command}")
+                in_page |= {word for tag in self.page.tags["COMMANDS"] if command in tag.split()
+                            for word in re.split(r"[\s,]+", tag) if word.startswith("-")}
                 self.assertEqual(sorted(in_help - in_page), [], "in the help, not in the page")
                 self.assertEqual(sorted(in_page - in_help - DOCUMENTED_EXTRAS), [],
                                  "in the page, not in the help")
