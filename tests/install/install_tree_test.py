@@ -2,7 +2,7 @@
 """`cmake --install` into a fresh prefix: exactly the program, its manual page, its bash
 completion and the licence land there, where man and bash-completion look, and the
 installed program runs with the configuration it carries.
-Usage: install_tree_test.py --build-dir B [unittest arguments]
+Usage: install_tree_test.py --build-dir B --project-version V [unittest arguments]
 """
 import argparse
 import json
