@@ -33,3 +33,5 @@ step() {
 }
 
 step_result() { tail -n 1 "$steps_last_output"; }
+# The same for a step named by its label, such as one that ran in a background job.
+step_result_of() { tail -n 1 "$steps_log_dir/$(step_log_name "$1").out"; }
