@@ -1,6 +1,7 @@
 #include "cli/encode_command.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "cli/absolute_path.h"
 #include "cli/command_preamble.h"
@@ -36,9 +37,12 @@ std::string Usage() {
          "  --dry-run      probe each source and print the video settings and every tool launch\n"
          "                 a task would make, without encoding\n"
          "  --json         with --dry-run: print a JSON array, one object per task\n"
+         "  -j, --jobs N   run up to N tasks at once (default 1; 0: one per processor core);\n"
+         "                 two tasks that would write the same result never run together\n"
          "  --help         print this help\n"
          "\n"
-         "Ctrl+C aborts the running task (its tools are stopped, nothing half-written is left).\n"
+         "Ctrl+C aborts the running tasks (their tools are stopped, nothing half-written is "
+         "left).\n"
          "exit status: 0 every task done, 1 a task failed, 2 usage error, 3 no usable "
          "configuration,\n"
          "130 interrupted\n";
@@ -51,8 +55,27 @@ struct EncodeOptions {
   int logging = -1;  // -1: the configuration's flag
   bool dryRun = false;
   bool json = false;
+  unsigned jobs = 1;  // 0: one per core
   std::vector<std::wstring> paths;
 };
+
+// More tasks at once than this would gain nothing on any machine the program runs on, and
+// each takes a temporary folder of its own (a drive has 99).
+constexpr unsigned kMostJobs = 32;
+
+// The number after --jobs / -j; an error text, empty when it is fine.
+std::string ParseJobs(const std::wstring& text, unsigned& jobs) {
+  const std::string error = "--jobs takes a number from 0 to " + std::to_string(kMostJobs);
+  if (text.empty() || text.size() > 3) return error;
+  unsigned value = 0;
+  for (const wchar_t c : text) {
+    if (c < L'0' || c > L'9') return error;
+    value = value * 10 + static_cast<unsigned>(c - L'0');
+  }
+  if (value > kMostJobs) return error;
+  jobs = value;
+  return std::string();
+}
 
 // Returns an error text, empty when the arguments are fine.
 std::string ParseArguments(const std::vector<std::wstring>& arguments, EncodeOptions& options) {
@@ -71,6 +94,12 @@ std::string ParseArguments(const std::vector<std::wstring>& arguments, EncodeOpt
       options.dryRun = true;
     } else if (a == L"--json") {
       options.json = true;
+    } else if (a == L"--jobs" || a == L"-j") {
+      if (i + 1 == arguments.size()) return "--jobs needs a number";
+      if (std::string error = ParseJobs(arguments[++i], options.jobs); !error.empty()) return error;
+    } else if (a.rfind(L"--jobs=", 0) == 0 || (a.rfind(L"-j", 0) == 0 && a.size() > 2)) {
+      const std::wstring number = a.substr(a[1] == L'j' ? 2 : 7);
+      if (std::string error = ParseJobs(number, options.jobs); !error.empty()) return error;
     } else if (a == L"--") {
       options.paths.insert(options.paths.end(),
                            arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
@@ -108,6 +137,84 @@ std::string ChoosePresets(const Configuration& configuration, const EncodeOption
   return std::string();
 }
 
+// The walk's findings that are no source, on the error stream; false when nothing is left.
+bool ReportWalk(const SourceWalk& walk, CliOutput& output) {
+  for (const std::wstring& skipped : walk.skipped) {
+    output.Err("kivo-encoder: skipped " + Utf8(skipped) +
+               ": not a folder, nor a source file (see kivo-encoder encode --help)\n");
+  }
+  // One line, not one per file: a folder encoded before holds a result per source and preset.
+  if (!walk.results.empty()) {
+    const std::size_t more = walk.results.size() - 1;
+    output.Err("kivo-encoder: left out " + Utf8(walk.results.front()) +
+               (more ? " and " + std::to_string(more) + " more" : std::string()) +
+               ": named like a preset's result (name one to encode it)\n");
+  }
+  for (const std::wstring& skipped : walk.notRegular) {
+    output.Err("kivo-encoder: skipped " + Utf8(skipped) +
+               ": not a regular file (a FIFO, socket or device)\n");
+  }
+  if (!walk.sources.empty()) return true;
+  output.Err("kivo-encoder: nothing to encode: no source file found\n");
+  return false;
+}
+
+// Runs the queue until it is dry or interrupted, saying what each task does as it goes.
+class QueueDriver {
+ public:
+  QueueDriver(TaskQueue& queue, ProgressView* view, std::vector<DryRunEntry>* plans)
+      : queue_(queue), view_(view), plans_(plans), reported_(queue.TaskCount(), false) {}
+
+  // True when interrupted; the running tasks are aborted then.
+  bool Run(std::uint32_t tickMs) {
+    ShowTasks();  // tasks refused as they were added are over already
+    while (!queue_.IsDry()) {
+      if (InterruptRequested()) break;
+      queue_.Tick();
+      ShowTasks();
+      queue_.WaitForTools(tickMs);
+    }
+    // An interrupt that cut short a task's waits (and so failed it) still counts.
+    if (!InterruptRequested()) return false;
+    std::vector<int> aborted;
+    for (int i = 0; i < queue_.TaskCount(); ++i) {
+      if (queue_.IsRunning(i)) aborted.push_back(i);
+    }
+    queue_.Abort();
+    for (const int i : aborted) {
+      reported_[static_cast<std::size_t>(i)] = true;
+      if (view_) view_->Aborted(queue_, i);
+    }
+    return true;
+  }
+
+ private:
+  // The tasks that came to their end since the last look, then the running ones. A task
+  // before the cursor is over; one after it is when a run has taken it up and let it go.
+  void ShowTasks() {
+    const int cursorEnd = queue_.CursorIndex() == -1 ? queue_.TaskCount() : queue_.CursorIndex();
+    std::vector<int> shown;
+    for (int i = 0; i < queue_.TaskCount(); ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      const Task& t = queue_.TaskAt(i);
+      if (reported_[k] || queue_.IsRunning(i)) {
+        if (!reported_[k]) shown.push_back(i);
+        continue;
+      }
+      if (i >= cursorEnd && !t.ended) continue;
+      reported_[k] = true;
+      if (plans_) plans_->push_back({t, t.ended ? queue_.LastPlan() : TaskPlan()});
+      shown.push_back(i);
+    }
+    if (view_) view_->Show(queue_, shown);
+  }
+
+  TaskQueue& queue_;
+  ProgressView* view_;
+  std::vector<DryRunEntry>* plans_;
+  std::vector<bool> reported_;  // the task's end was shown
+};
+
 }  // namespace
 
 int EncodeCommand(const std::vector<std::wstring>& arguments, const ConfigurationSources& sources,
@@ -132,25 +239,7 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
   std::vector<std::wstring> paths;
   for (const std::wstring& path : options.paths) paths.push_back(AbsolutePath(path));
   const SourceWalk walk = WalkSources(paths, ResultEndingsOf(configuration.presets));
-  for (const std::wstring& skipped : walk.skipped) {
-    output.Err("kivo-encoder: skipped " + Utf8(skipped) +
-               ": not a folder, nor a source file (see kivo-encoder encode --help)\n");
-  }
-  // One line, not one per file: a folder encoded before holds a result per source and preset.
-  if (!walk.results.empty()) {
-    const std::size_t more = walk.results.size() - 1;
-    output.Err("kivo-encoder: left out " + Utf8(walk.results.front()) +
-               (more ? " and " + std::to_string(more) + " more" : std::string()) +
-               ": named like a preset's result (name one to encode it)\n");
-  }
-  for (const std::wstring& skipped : walk.notRegular) {
-    output.Err("kivo-encoder: skipped " + Utf8(skipped) +
-               ": not a regular file (a FIFO, socket or device)\n");
-  }
-  if (walk.sources.empty()) {
-    output.Err("kivo-encoder: nothing to encode: no source file found\n");
-    return kExitUsage;
-  }
+  if (!ReportWalk(walk, output)) return kExitUsage;
 
   const bool logging = options.logging < 0 ? configuration.logging : options.logging == 1;
   TaskQueue queue(logging);  // a dry run writes no log, but its tool options follow the flag
@@ -158,45 +247,14 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
     for (const Preset* preset : presets) queue.AddTask(preset, source);
   }
   queue.SetProbeOnly(options.dryRun);
+  // A dry run only probes, one task after another: its plans come out in queue order.
+  const unsigned jobs = options.jobs == 0 ? environment.cores : options.jobs;
+  if (!options.dryRun) queue.SetParallelTasks(static_cast<int>(jobs));
 
   ProgressView view(output, environment.terminal && !options.dryRun, environment.width);
   std::vector<DryRunEntry> plans;
-  // Tasks refused as they were added are failed already; the cursor passes over them.
-  const auto showPassed = [&](int first, int end, const TaskPlan& plan) {
-    for (int k = first; k < end; ++k) {
-      if (options.dryRun) {
-        plans.push_back({queue.TaskAt(k), k == first ? plan : TaskPlan()});
-      } else {
-        view.Show(queue, k);
-      }
-    }
-  };
-  const auto cursorEnd = [&queue] {
-    return queue.CursorIndex() == -1 ? queue.TaskCount() : queue.CursorIndex();
-  };
-  showPassed(0, cursorEnd(), TaskPlan());
-  bool interrupted = false;
-  while (queue.CursorIndex() != -1) {
-    if (InterruptRequested()) {
-      interrupted = true;
-      break;
-    }
-    const int index = queue.CursorIndex();
-    queue.Tick();
-    if (queue.CursorIndex() != index) {
-      showPassed(index, cursorEnd(), queue.LastPlan());
-      continue;
-    }
-    if (!options.dryRun) view.Show(queue, index);
-    queue.WaitForTools(environment.tickMs);
-  }
-  // An interrupt that cut short the last task's waits (and so failed it) still counts.
-  if (InterruptRequested()) interrupted = true;
-  if (interrupted) {
-    const int active = queue.ActiveIndex();
-    queue.Abort();
-    if (active >= 0 && !options.dryRun) view.Aborted(queue, active);
-  }
+  QueueDriver driver(queue, options.dryRun ? nullptr : &view, options.dryRun ? &plans : nullptr);
+  const bool interrupted = driver.Run(environment.tickMs);
 
   if (options.dryRun) {
     output.Out(options.json ? DryRunJson(plans) : DryRunText(plans));
@@ -219,6 +277,7 @@ int RunEncodeCommand(const std::vector<std::wstring>& arguments, CliOutput& outp
   EncodeEnvironment environment;
   environment.terminal = OutputIsTerminal();
   environment.width = environment.terminal ? TerminalWidth() : 80;
+  environment.cores = std::max(1u, std::thread::hardware_concurrency());
   InstallInterruptHandler();
   return EncodeCommand(arguments, sources, environment, output);
 }

@@ -60,66 +60,108 @@ std::string ProgressView::LogWarning(const Task& t) {
          LogFailureReason(t) + "\n";
 }
 
+// From the end of the live lines' last line back to the start of their first.
+std::string ProgressView::ToBlockStart() const {
+  std::string move = "\r";
+  if (liveLines_ > 1) move += "\x1b[" + std::to_string(liveLines_ - 1) + "A";
+  return move;
+}
+
 void ProgressView::Finish(const TaskQueue& queue, int index, const std::string& text) {
   const std::string line = TaskLabel(queue, index) + " " + text;
   if (terminal_) {
-    output_.Out("\r" + FitWidth(line, width_ - 1) + "\n");
+    // The final line takes the live lines' place; the others are drawn again below it.
+    const std::string rest = liveLines_ > 1 ? "\x1b[J" : "";
+    output_.Out(ToBlockStart() + FitWidth(line, width_ - 1) + "\n" + rest);
   } else {
     output_.Out(line + "\n");
   }
-  lineOpen_ = false;
-  lastIndex_ = -1;
+  liveLines_ = 0;
+  timers_.erase(index);
+  plain_.erase(index);
 }
 
-void ProgressView::ShowLive(const TaskQueue& queue, int index) {
+std::string ProgressView::LiveLineOf(const TaskQueue& queue, int index) {
   const Task& t = queue.TaskAt(index);
   const double now = clock_();
-  if (index != timedIndex_) {
+  auto timer = timers_.find(index);
+  if (timer == timers_.end()) {
     const auto earlier = paces_.find(t.preset);
-    timer_ = earlier == paces_.end() ? TaskTimer() : TaskTimer(earlier->second);
-    timedIndex_ = index;
+    timer =
+        timers_.emplace(index, earlier == paces_.end() ? TaskTimer() : TaskTimer(earlier->second))
+            .first;
   }
-  timer_.Observe(t.steps, now);
+  timer->second.Observe(t.steps, now);
   LiveLinePieces pieces;
   pieces.number = TaskNumber(queue, index);
   pieces.name = SourceName(t);
   pieces.preset = Utf8(t.preset->name);
   pieces.stage = StageText(queue, t);
-  pieces.fps = timer_.FramesPerSecond(t.steps, now);
-  pieces.secondsLeft = timer_.SecondsLeft(t.steps, now);
+  pieces.fps = timer->second.FramesPerSecond(t.steps, now);
+  pieces.secondsLeft = timer->second.SecondsLeft(t.steps, now);
   pieces.progress = t.progress;
-  output_.Out("\r" + LiveLine(pieces, width_ - 1));
-  lineOpen_ = true;
+  return LiveLine(pieces, width_ - 1);
 }
 
-void ProgressView::Show(const TaskQueue& queue, int index) {
+void ProgressView::ShowLive(const TaskQueue& queue, const std::vector<int>& indices) {
+  std::string block = ToBlockStart();
+  for (std::size_t k = 0; k < indices.size(); ++k) {
+    if (k > 0) block += "\n";
+    block += LiveLineOf(queue, indices[k]);
+  }
+  // Fewer lines than before: what stood below goes.
+  if (indices.size() < liveLines_) block += "\x1b[J";
+  output_.Out(block);
+  liveLines_ = indices.size();
+}
+
+void ProgressView::ShowPlain(const TaskQueue& queue, int index) {
   const Task& t = queue.TaskAt(index);
-  if (t.logFailed &&
-      std::find(warnedLogs_.begin(), warnedLogs_.end(), index) == warnedLogs_.end()) {
-    warnedLogs_.push_back(index);
-    if (lineOpen_) output_.Out("\n");  // the live line ends before the warning
-    lineOpen_ = false;
-    output_.Err(LogWarning(t));
-  }
-  if (t.state == kDone) {
-    if (index == timedIndex_) {
-      timer_.Finish(t.steps, clock_());
-      paces_[t.preset] = timer_.Paces();
-    }
-    const std::string size = terminal_ ? " (" + ResultSize(t) + ")" : std::string();
-    return Finish(queue, index, "done: " + Utf8(t.resultPath) + size);
-  }
-  if (t.state == kError) return Finish(queue, index, "failed: " + Utf8(t.statusText));
-  if (t.state == kPending) return;
-  if (terminal_) return ShowLive(queue, index);
   const std::size_t pos = t.statusText.find(L'\n');
   const std::string stage = Utf8(t.statusText.substr(0, pos));
   const int tenth = t.progress / 10;
-  if (index == lastIndex_ && stage == lastStage_ && tenth == lastTenth_) return;
-  lastIndex_ = index;
-  lastStage_ = stage;
-  lastTenth_ = tenth;
+  PlainState& last = plain_[index];
+  if (stage == last.stage && tenth == last.tenth) return;
+  last = {stage, tenth};
   output_.Out(TaskLabel(queue, index) + " " + stage + " " + std::to_string(t.progress) + "%\n");
+}
+
+// A log that cannot be written is said once, on a line of its own below the live lines.
+void ProgressView::WarnOfLog(const Task& t, int index) {
+  if (!t.logFailed ||
+      std::find(warnedLogs_.begin(), warnedLogs_.end(), index) != warnedLogs_.end()) {
+    return;
+  }
+  warnedLogs_.push_back(index);
+  if (liveLines_ > 0) output_.Out("\n");
+  liveLines_ = 0;
+  output_.Err(LogWarning(t));
+}
+
+void ProgressView::Show(const TaskQueue& queue, const std::vector<int>& indices) {
+  std::vector<int> live;
+  for (const int index : indices) {
+    const Task& t = queue.TaskAt(index);
+    WarnOfLog(t, index);
+    if (t.state == kDone) {
+      const auto timer = timers_.find(index);
+      if (timer != timers_.end()) {
+        timer->second.Finish(t.steps, clock_());
+        paces_[t.preset] = timer->second.Paces();
+      }
+      const std::string size = terminal_ ? " (" + ResultSize(t) + ")" : std::string();
+      Finish(queue, index, "done: " + Utf8(t.resultPath) + size);
+    } else if (t.state == kError) {
+      Finish(queue, index, "failed: " + Utf8(t.statusText));
+    } else if (t.state != kPending) {
+      if (terminal_) {
+        live.push_back(index);
+      } else {
+        ShowPlain(queue, index);
+      }
+    }
+  }
+  if (!live.empty()) ShowLive(queue, live);
 }
 
 void ProgressView::Aborted(const TaskQueue& queue, int index) { Finish(queue, index, "aborted"); }

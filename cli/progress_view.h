@@ -1,8 +1,8 @@
-// How the encode command shows its tasks: on a terminal one live line rewritten in place
-// (number, source name, preset, the whole stage text, the current step's frames per second,
-// the time the task still needs, a bar and the percentage; laid out by cli/progress_line.h);
-// otherwise a plain line whenever the stage or a tenth of the progress changes. A finished
-// task gets a final line.
+// How the encode command shows its tasks: on a terminal one live line per running task,
+// rewritten in place (number, source name, preset, the whole stage text, the current step's
+// frames per second, the time the task still needs, a bar and the percentage; laid out by
+// cli/progress_line.h); otherwise a plain line whenever a task's stage or a tenth of its
+// progress changes. A finished task gets a final line, above the live lines of the others.
 #pragma once
 
 #include <functional>
@@ -23,8 +23,10 @@ class ProgressView {
   static double SteadySeconds();
 
   ProgressView(CliOutput& output, bool terminal, unsigned width, Clock clock = SteadySeconds);
-  // After a tick that ran task `index` (the cursor may have moved past it since).
-  void Show(const TaskQueue& queue, int index);
+  // After a tick: the final lines of the tasks of `indices` that are over, in that order,
+  // then the live lines of those still running.
+  void Show(const TaskQueue& queue, const std::vector<int>& indices);
+  void Show(const TaskQueue& queue, int index) { Show(queue, std::vector<int>{index}); }
   void Aborted(const TaskQueue& queue, int index);
   double ElapsedSeconds() const { return clock_() - started_; }  // since the view was made
 
@@ -40,22 +42,31 @@ class ProgressView {
   static std::string LogWarning(const Task& t);
 
  private:
+  // What a plain line last said of a task.
+  struct PlainState {
+    std::string stage;
+    int tenth = -1;
+  };
+
+  void WarnOfLog(const Task& t, int index);
   void Finish(const TaskQueue& queue, int index, const std::string& text);
-  void ShowLive(const TaskQueue& queue, int index);
+  std::string LiveLineOf(const TaskQueue& queue, int index);
+  void ShowLive(const TaskQueue& queue, const std::vector<int>& indices);
+  void ShowPlain(const TaskQueue& queue, int index);
+  std::string ToBlockStart() const;
 
   CliOutput& output_;
   bool terminal_;
   unsigned width_;
   Clock clock_;
   double started_;
-  TaskTimer timer_;
-  int timedIndex_ = -1;  // the task timer_ follows
+  std::map<int, TaskTimer> timers_;  // of the running tasks
   // What the last task done under each preset measured: it weighs the passes of the next.
   std::map<const Preset*, std::vector<TaskTimer::Pace>> paces_;
-  bool lineOpen_ = false;  // a live line waits to be overwritten or ended
-  int lastIndex_ = -1;
-  std::string lastStage_;
-  int lastTenth_ = -1;
+  // Live lines on the screen, waiting to be overwritten; the cursor stands at the end of the
+  // last one.
+  std::size_t liveLines_ = 0;
+  std::map<int, PlainState> plain_;
   std::vector<int> warnedLogs_;  // tasks whose log failure was reported
 };
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace n_pov {
 
@@ -52,11 +53,11 @@ class ChildProcess {
   // (never raises SIGPIPE).
   bool WriteInput(const void* data, std::size_t length);
 
-  // Blocks until the process of `first` or of `second` has ended, or `timeoutMs` have passed.
+  // Blocks until the process of one of `children` has ended, or `timeoutMs` have passed.
   // The ended process is left for Wait to reap. A null record, or one without a process, is
   // not watched; with nothing to watch the call waits out the time. True when one has ended
   // (false also when a signal cut the wait short: the caller polls again either way).
-  static bool WaitForEither(ChildProcess* first, ChildProcess* second, std::uint32_t timeoutMs);
+  static bool WaitForAny(const std::vector<ChildProcess*>& children, std::uint32_t timeoutMs);
 
   PipeHandle stdinWrite = kNoPipe;
   PipeHandle stdoutRead = kNoPipe;

@@ -1,6 +1,6 @@
-// The stage machine that turns the cursor's task into results beside its source:
-// prepare and probe, encode audio, encode video pass by pass, mux, place the results,
-// clean up. Every failure goes through FailTask, which ends the stage that called it.
+// The stages of a task's run: prepare and probe, encode audio, encode video pass by pass,
+// mux, place the results, clean up. Every failure goes through FailTask, which ends the stage
+// that called it.
 #include <cstring>
 
 #include "engine/command_lines.h"
@@ -8,7 +8,7 @@
 #include "engine/output_names.h"
 #include "engine/progress.h"
 #include "engine/result_placement.h"
-#include "engine/task_queue.h"
+#include "engine/task_run.h"
 #include "system/file.h"
 #include "system/fs.h"
 #include "system/interrupt.h"
@@ -19,41 +19,22 @@ using n_system::CurrentTime;
 using n_system::FileExists;
 using n_system::LastSystemError;
 
-void TaskQueue::StartTask() {
+void TaskRun::StartTask() {
   Task& t = Current();
   const Preset& r = *t.preset;
   plan_ = TaskPlan();
   t.startTime = CurrentTime();
   t.state = kProcessing;
   t.statusText = texts_.preparing;
-  work_.taskLogging = logging_;
   // A probe-only run plans with the task's logging flag but leaves an earlier log alone.
-  if (work_.taskLogging && !probeOnly_) {
+  if (options_.logging && !options_.probeOnly) {
     // A log that another task (of any process) holds open stays that task's alone.
     if (!OpenLog(log_, t.logPath) && n_system::IsInUseError(LastSystemError())) {
       return FailTask(kErrorLogInUse, 0);
     }
     t.logRequested = 1;
   }
-  log_.Stamp();
-  log_.Write(
-      L"starting new task\r\nusing \"%s\" preset:\r\n\taudio cmd \"%s\"\r\n\tvideo cmd "
-      L"\"%s\"\r\n\tbit depth %u\r\n"
-      L"\tpass count %u\r\n\tcolorspace \"%s\"\r\n\tsubsampling \"%s\"\r\n\tcolorspace conversion "
-      L"standard \"%s\"\r\n"
-      L"\tcolorspace range \"%s\"\r\n",
-      r.name, r.audioCmd, r.videoCmd, r.bitDepth, r.passCount, ColorSpaceName(r.colorSpace),
-      SubsamplingName(r.subsampling), StandardName(r.standard), RangeName(r.outputRange));
-  if (r.maxWidth + r.maxHeight == 0) {
-    log_.Write(L"\tresolution is not capped\r\n");
-  } else {
-    log_.Write(L"\tresolution cap %ux%u\r\n\tresize method \"%s\"\r\n", r.maxWidth, r.maxHeight,
-               ResizeMethodName(r.resizeMethod));
-  }
-  if (r.baseBitrate != 0) {
-    log_.Write(L"\tbase bitrate %u\r\n", r.baseBitrate);
-    if (r.maxBitrate != 0) log_.Write(L"\tbitrate cap %u\r\n", r.maxBitrate);
-  }
+  LogPreset();
   log_.Write(L"using \"%s\" source file\r\n", t.sourcePath);
 
   if (t.sourceKind == kSourceKindUnset) return FailTask(kErrorSourceType, 0);
@@ -72,7 +53,7 @@ void TaskQueue::StartTask() {
     return FailTask(kErrorSourcePath, 0);
   }
   // An encode whose results could never be placed fails now, not after the encoding.
-  if (!probeOnly_ && !CheckResultFolderFor(t, 1, 1)) return;
+  if (!options_.probeOnly && !CheckResultFolderFor(t, 1, 1)) return;
   if (!PrepareTempFolder(base)) return;
 
   if (!IsScriptKind(t.sourceKind)) {
@@ -94,45 +75,68 @@ void TaskQueue::StartTask() {
   if (r.muxerTool != kNoMuxer) work_.muxOutput = work_.tempFolder + kMuxOutputName;
   log_.Stamp();
   log_.Write(L"retrieving media info...\r\n");
-  stage_ = &TaskQueue::AwaitMediaInfo;
+  stage_ = &TaskRun::AwaitMediaInfo;
   SendRequest(kProbe, nullptr, 0);
+}
+
+// The preset the task runs with, as the log's first lines.
+void TaskRun::LogPreset() {
+  const Preset& r = *Current().preset;
+  log_.Stamp();
+  log_.Write(
+      L"starting new task\r\nusing \"%s\" preset:\r\n\taudio cmd \"%s\"\r\n\tvideo cmd "
+      L"\"%s\"\r\n\tbit depth %u\r\n"
+      L"\tpass count %u\r\n\tcolorspace \"%s\"\r\n\tsubsampling \"%s\"\r\n\tcolorspace conversion "
+      L"standard \"%s\"\r\n"
+      L"\tcolorspace range \"%s\"\r\n",
+      r.name, r.audioCmd, r.videoCmd, r.bitDepth, r.passCount, ColorSpaceName(r.colorSpace),
+      SubsamplingName(r.subsampling), StandardName(r.standard), RangeName(r.outputRange));
+  if (r.maxWidth + r.maxHeight == 0) {
+    log_.Write(L"\tresolution is not capped\r\n");
+  } else {
+    log_.Write(L"\tresolution cap %ux%u\r\n\tresize method \"%s\"\r\n", r.maxWidth, r.maxHeight,
+               ResizeMethodName(r.resizeMethod));
+  }
+  if (r.baseBitrate != 0) {
+    log_.Write(L"\tbase bitrate %u\r\n", r.baseBitrate);
+    if (r.maxBitrate != 0) log_.Write(L"\tbitrate cap %u\r\n", r.maxBitrate);
+  }
 }
 
 // Claims the temporary folder (or a free sibling while other processes hold it) and unpacks
 // the tools into it. A drive where no folder can be had gets one in the user's temporary
 // folder instead. Fails the task and returns false when that cannot be done.
-bool TaskQueue::PrepareTempFolder(const std::wstring& base) {
-  const bool claimed = work_.tempClaim.Claim(base);
-  for (const TempFolderClaim::PassedOver& skipped : work_.tempClaim.PassedOverFolders()) {
+bool TaskRun::PrepareTempFolder(const std::wstring& base) {
+  const ToolFolder::Outcome outcome = folder_.Prepare(base);
+  const TempFolderClaim& claim = folder_.Claim();
+  for (const TempFolderClaim::PassedOver& skipped : claim.PassedOverFolders()) {
     log_.Write(L"temp folder \"%s\" passed over: %s ( %u )\r\n", skipped.folder,
                TempFolderVerdictText(skipped.verdict), skipped.error);
   }
-  if (!claimed) {
+  if (outcome == ToolFolder::Outcome::kClaimFailed) {
     log_.Write(L"using \"%s\" as temp folder\r\n", base);
-    if (work_.tempClaim.FailedStep() == TempFolderClaim::Failure::kCreate && !work_.userTemp &&
+    if (claim.FailedStep() == TempFolderClaim::Failure::kCreate && !work_.userTemp &&
         !n_system::InterruptRequested()) {
       log_.Write(L"no temp folder can be made there (error #%u), using the user's temp folder\r\n",
-                 work_.tempClaim.Error());
+                 claim.Error());
       return MoveToUserTempFolder();
     }
-    FailTask(work_.tempClaim.FailedStep() == TempFolderClaim::Failure::kEmpty
-                 ? kErrorDeleteTempFolder
-                 : kErrorCreateTempFolder,
-             work_.tempClaim.Error());
+    FailTask(claim.FailedStep() == TempFolderClaim::Failure::kEmpty ? kErrorDeleteTempFolder
+                                                                    : kErrorCreateTempFolder,
+             claim.Error());
     return false;
   }
-  work_.tempFolder = work_.tempClaim.Folder();
+  work_.tempFolder = folder_.Folder();
   log_.Write(L"using \"%s\" as temp folder\r\n", work_.tempFolder);
-  if (UnpackTools(work_.tools, work_.tempFolder)) return true;
+  if (outcome == ToolFolder::Outcome::kReady) return true;
   FailTask(kErrorUnpackTools, LastSystemError());
   return false;
 }
 
 // Lets the temporary folder on the source's drive go for one in the user's temporary folder.
-bool TaskQueue::MoveToUserTempFolder() {
-  work_.tempClaim.Release();
+bool TaskRun::MoveToUserTempFolder() {
+  folder_.Release();
   work_.tempFolder.clear();
-  work_.tools.clear();
   work_.userTemp = true;
   return PrepareTempFolder(n_system::UserTempFolder() + TempFolderFor(L""));
 }
@@ -142,7 +146,7 @@ bool TaskQueue::MoveToUserTempFolder() {
 // a temporary folder beside itself instead, where the link cannot cross anything. Where the
 // drive can make no link at all (FAT, read-only media, some shares), the proxy reads the
 // source in place and the task works in the user's temporary folder.
-bool TaskQueue::LinkSource(const std::wstring& target) {
+bool TaskRun::LinkSource(const std::wstring& target) {
   const Task& t = Current();
   if (n_system::CreateHardLink(work_.sourceLink, target)) {
     work_.proxySource = IsScriptKind(t.sourceKind) ? kScriptLinkName : work_.sourceLink;
@@ -152,9 +156,8 @@ bool TaskQueue::LinkSource(const std::wstring& target) {
   if (!IsScriptKind(t.sourceKind) && n_system::IsCrossDeviceError(error) && !work_.userTemp) {
     const std::wstring beside = t.sourceFolder + TempFolderFor(L"");
     if (beside != work_.tempFolder) {
-      work_.tempClaim.Release();
+      folder_.Release();
       work_.tempFolder.clear();
-      work_.tools.clear();
       if (!PrepareTempFolder(beside)) return false;
       work_.sourceLink = work_.tempFolder + SourceLinkName(t.sourcePath);
       if (n_system::CreateHardLink(work_.sourceLink, target)) {
@@ -177,8 +180,7 @@ bool TaskQueue::LinkSource(const std::wstring& target) {
 
 // The results' folder and names for the given stream counts, and the log's name when one is
 // written. Fails the task and returns false when they cannot be made.
-bool TaskQueue::CheckResultFolderFor(const Task& t, std::size_t videoCount,
-                                     std::size_t audioCount) {
+bool TaskRun::CheckResultFolderFor(const Task& t, std::size_t videoCount, std::size_t audioCount) {
   std::vector<std::wstring> names =
       MakeOutputNames(t.outputName, *t.preset, videoCount, audioCount);
   if (t.logRequested) names.push_back(t.logPath.substr(t.sourceFolder.size()));
@@ -193,7 +195,7 @@ bool TaskQueue::CheckResultFolderFor(const Task& t, std::size_t videoCount,
   return false;
 }
 
-bool TaskQueue::IsWorkingFile(const Task& t, const std::wstring& resolvedSource) const {
+bool TaskRun::IsWorkingFile(const Task& t, const std::wstring& resolvedSource) const {
   const bool ignoreCase = n_system::kPathsIgnoreCase;
   if (LiesInTempFolder(resolvedSource, n_system::kPathSeparator, ignoreCase) ||
       LiesInTempFolder(t.sourcePath, n_system::kPathSeparator, ignoreCase)) {
@@ -211,7 +213,7 @@ bool TaskQueue::IsWorkingFile(const Task& t, const std::wstring& resolvedSource)
   return false;
 }
 
-void TaskQueue::AwaitMediaInfo() {
+void TaskRun::AwaitMediaInfo() {
   Task& t = Current();
   const Preset& r = *t.preset;
   const WaitResult w = proxy_->Wait(0);
@@ -236,7 +238,7 @@ void TaskQueue::AwaitMediaInfo() {
   work_.outputFiles = MakeOutputNames(t.sourceFolder + t.outputName, r, work_.media.video.size(),
                                       work_.media.audio.size());
   t.progress += 1;
-  if (probeOnly_) {
+  if (options_.probeOnly) {
     RecordPlan();
     return CleanUp();
   }
@@ -248,35 +250,36 @@ void TaskQueue::AwaitMediaInfo() {
   StartVideoPass();
 }
 
-void TaskQueue::RecordPlan() {
+void TaskRun::RecordPlan() {
   const Preset& r = *Current().preset;
   plan_.accepted = true;
   plan_.kept = work_.media;
   plan_.videoSettings = DeriveVideoSettings(work_.media.video.front(), r);
   plan_.launches =
-      PlanLaunches(r, work_.tempFolder, work_.media, work_.taskLogging, n_system::kNullDevice);
+      PlanLaunches(r, work_.tempFolder, work_.media, options_.logging, n_system::kNullDevice);
   plan_.outputFiles = work_.outputFiles;
 }
 
-bool TaskQueue::LaunchTool(ToolIndex tool, PipeHandle input, std::uint32_t pipeSize,
-                           ErrorCode failureCode) {
-  log_.Write(L"launching \"%s\" with \"%s\" arguments\r\n", work_.tools[tool], work_.toolArguments);
+bool TaskRun::LaunchTool(ToolIndex tool, PipeHandle input, std::uint32_t pipeSize,
+                         ErrorCode failureCode) {
+  log_.Write(L"launching \"%s\" with \"%s\" arguments\r\n", folder_.Tools()[tool],
+             work_.toolArguments);
   LaunchOptions options;
   options.inputHandle = input;
   options.outputPipeSize = pipeSize;
   options.errorPipeSize = pipeSize;
-  tool_ = ChildProcess::Launch(work_.tools[tool], work_.toolArguments, nullptr, options);
+  tool_ = ChildProcess::Launch(folder_.Tools()[tool], work_.toolArguments, nullptr, options);
   if (tool_->HasProcess()) return true;
   FailTask(failureCode, tool_->lastError);
   return false;
 }
 
-void TaskQueue::LogWaiting(PipeHandle pipe) {
+void TaskRun::LogWaiting(PipeHandle pipe) {
   const std::uint32_t waiting = BytesWaiting(pipe);
   if (waiting) log_.Write(L"%s", ReadWaiting(pipe, waiting));
 }
 
-void TaskQueue::StartAudioStream() {
+void TaskRun::StartAudioStream() {
   Task& t = Current();
   t.statusText = texts_.encodingAudio;
   BeginNextStep(t.steps);
@@ -284,14 +287,14 @@ void TaskQueue::StartAudioStream() {
   log_.Stamp();
   log_.Write(L"encoding audio stream #%u...\r\n", k);
   work_.audioFiles.push_back(AudioFileName(work_.tempFolder, k));
-  stage_ = &TaskQueue::AwaitAudio;
+  stage_ = &TaskRun::AwaitAudio;
   if (!SendRequest(kTransferAudio, &work_.media.audio[k], sizeof(AudioStreamInfo))) return;
   work_.toolArguments = AudioCommandLine(*t.preset, work_.audioFiles.back());
-  LaunchTool(kToolAudioEncoder, proxy_->stdoutRead, work_.taskLogging ? kPipeSize : 0,
+  LaunchTool(kToolAudioEncoder, proxy_->stdoutRead, options_.logging ? kPipeSize : 0,
              kErrorLaunchAudioEncoder);
 }
 
-void TaskQueue::AwaitAudio() {
+void TaskRun::AwaitAudio() {
   Task& t = Current();
   if (proxy_ && proxy_->HasProcess()) {
     const WaitResult w = proxy_->Wait(0);
@@ -305,7 +308,7 @@ void TaskQueue::AwaitAudio() {
   }
   if (tool_ && tool_->HasProcess()) {
     const WaitResult w2 = tool_->Wait(0);
-    if (work_.taskLogging) {
+    if (options_.logging) {
       LogWaiting(tool_->stdoutRead);
       LogWaiting(tool_->stderrRead);
     }
@@ -320,7 +323,7 @@ void TaskQueue::AwaitAudio() {
   StartVideoPass();
 }
 
-void TaskQueue::StartVideoPass() {
+void TaskRun::StartVideoPass() {
   Task& t = Current();
   const Preset& r = *t.preset;
   const bool first = work_.pass == 0;
@@ -330,7 +333,7 @@ void TaskQueue::StartVideoPass() {
   log_.Write(L"encoding video stream #%u, pass #%u...\r\n", i, work_.pass + 1u);
   t.statusText = texts_.encodingVideo;
   BeginNextStep(t.steps);
-  stage_ = &TaskQueue::AwaitVideoPass;
+  stage_ = &TaskRun::AwaitVideoPass;
   const bool x264 = IsX264Tool(r.encoderTool);
   if (first) {
     work_.videoSettings = DeriveVideoSettings(s, r);
@@ -348,13 +351,13 @@ void TaskQueue::StartVideoPass() {
   if (!SendRequest(kTransferVideo, payload, sizeof payload)) return;
   ++work_.pass;
   work_.toolArguments = VideoCommandLine(r, work_.videoSettings, s,
-                                         {work_.pass, work_.taskLogging, work_.statsFile,
+                                         {work_.pass, options_.logging, work_.statsFile,
                                           work_.videoFiles.back(), n_system::kNullDevice});
   LaunchTool(ToolOf(r.encoderTool), proxy_->stdoutRead, kPipeSize,
              x264 ? kErrorLaunchX264 : kErrorLaunchX265);
 }
 
-void TaskQueue::AwaitVideoPass() {
+void TaskRun::AwaitVideoPass() {
   Task& t = Current();
   const Preset& r = *t.preset;
   const unsigned videoCount = static_cast<unsigned>(work_.media.video.size());
@@ -398,21 +401,21 @@ void TaskQueue::AwaitVideoPass() {
   StartVideoPass();
 }
 
-void TaskQueue::StartMux() {
+void TaskRun::StartMux() {
   Task& t = Current();
   log_.Stamp();
   log_.Write(L"muxing...\r\n");
   t.statusText = texts_.muxing;
   BeginNextStep(t.steps);
-  stage_ = &TaskQueue::AwaitMux;
+  stage_ = &TaskRun::AwaitMux;
   work_.toolArguments = MuxCommandLine(*t.preset, work_.videoFiles, work_.media.video,
                                        work_.audioFiles, work_.media.audio, work_.muxOutput);
-  LaunchTool(kToolMuxer, kNoPipe, work_.taskLogging ? kPipeSize : 0, kErrorLaunchMuxer);
+  LaunchTool(kToolMuxer, kNoPipe, options_.logging ? kPipeSize : 0, kErrorLaunchMuxer);
 }
 
-void TaskQueue::AwaitMux() {
+void TaskRun::AwaitMux() {
   const WaitResult w = tool_->Wait(0);
-  if (work_.taskLogging) {
+  if (options_.logging) {
     LogWaiting(tool_->stdoutRead);
     LogWaiting(tool_->stderrRead);
   }
@@ -423,7 +426,7 @@ void TaskQueue::AwaitMux() {
   FinishTask();
 }
 
-void TaskQueue::FinishTask() {
+void TaskRun::FinishTask() {
   Task& t = Current();
   log_.Stamp();
   log_.Write(L"moving result...\r\n");
@@ -479,8 +482,8 @@ class DriveFiles final : public PlacementFiles {
 // Every result, or none: an older result of the same name survives any failure. A source
 // that came into the queue while the task ran may bear the result's name: it is a user's
 // file, so the task fails instead of replacing it.
-bool TaskQueue::PlaceResultFiles() {
-  if (const Task* replaced = ReplacedSourceTask(tasks_, Current())) {
+bool TaskRun::PlaceResultFiles() {
+  if (const Task* replaced = ReplacedSourceTask(*queue_, Current())) {
     const std::wstring source = replaced->sourcePath;
     Task& t = Current();
     log_.Write(L"%s is a source of the queue now, no result was placed\r\n", source);
@@ -518,7 +521,7 @@ bool TaskQueue::PlaceResultFiles() {
   return false;
 }
 
-void TaskQueue::FailTask(ErrorCode code, std::uint32_t detail) {
+void TaskRun::FailTask(ErrorCode code, std::uint32_t detail) {
   Task& t = Current();
   t.state = kError;
   t.finishTime = CurrentTime();
@@ -530,7 +533,7 @@ void TaskQueue::FailTask(ErrorCode code, std::uint32_t detail) {
   CleanUp();
 }
 
-void TaskQueue::CleanUp() {
+void TaskRun::CleanUp() {
   log_.Stamp();
   log_.Write(L"performing cleanup...\r\n");
   proxy_.reset();
@@ -545,16 +548,26 @@ void TaskQueue::CleanUp() {
       if (!n_system::SleepUnlessInterrupted(200)) break;
     }
   }
-  work_.tempClaim.Release();
+  // The tools stay for the next task; an interrupt means the process is on its way out.
+  if (n_system::InterruptRequested()) {
+    folder_.Release();
+  } else {
+    folder_.EndTask();
+  }
   work_ = TaskWork();
-  Task* ended = cursor_ < tasks_.size() ? &Current() : nullptr;
-  if (ended) ++cursor_;
-  SkipRefused();
-  stage_ = &TaskQueue::StartTask;
+  stage_ = &TaskRun::StartTask;
+  ended_ = true;
+  Current().ended = 1;
   log_.Write(L"done with cleanup\r\n");
   CloseLog(log_);
-  if (ended) NoteLogFailure(*ended);
+  NoteLogFailure(Current());
   log_.ClearFailure();
+}
+
+void TaskRun::NoteLogFailure(Task& t) {
+  if (!log_.Failed() || t.logFailed) return;
+  t.logFailed = 1;
+  t.logError = log_.FailureCode();
 }
 
 }  // namespace n_pov

@@ -1,12 +1,11 @@
 // The queue's side of the media proxy: launching it with a request, reading its media-info
 // reply and its progress markers. The byte formats are in media_probe.cpp.
 #include "engine/error_code.h"
-#include "engine/task_queue.h"
+#include "engine/task_run.h"
 
 namespace n_pov {
 
-bool TaskQueue::SendRequest(std::uint8_t request, const void* payload,
-                            std::uint32_t payloadLength) {
+bool TaskRun::SendRequest(std::uint8_t request, const void* payload, std::uint32_t payloadLength) {
   Task& t = Current();
   work_.toolArguments.clear();
   work_.progressReader = ProxyProgressReader();  // the previous run's cut-off marker stays with it
@@ -14,8 +13,8 @@ bool TaskQueue::SendRequest(std::uint8_t request, const void* payload,
   options.inputPipeSize = kPipeSize;
   options.outputPipeSize = kPipeSize;
   options.errorPipeSize = kPipeSize;
-  proxy_ =
-      ChildProcess::Launch(work_.tools[kToolProxy], work_.toolArguments, &t.sourceFolder, options);
+  proxy_ = ChildProcess::Launch(folder_.Tools()[kToolProxy], work_.toolArguments, &t.sourceFolder,
+                                options);
   if (!proxy_->HasProcess()) {
     FailTask(kErrorLaunchProxy, proxy_->lastError);
     return false;
@@ -29,18 +28,18 @@ bool TaskQueue::SendRequest(std::uint8_t request, const void* payload,
   return true;
 }
 
-void TaskQueue::ReadMediaInfo() {
+void TaskRun::ReadMediaInfo() {
   // The proxy has exited, so its whole reply waits in the pipe.
   const std::uint32_t waiting = BytesWaiting(proxy_->stdoutRead);
   const std::string reply = waiting ? ReadWaitingBytes(proxy_->stdoutRead, waiting) : std::string();
   ParseMediaInfo(reply, work_.media);
 }
 
-void TaskQueue::LogMediaInfo() {
+void TaskRun::LogMediaInfo() {
   if (log_.IsOpen()) log_.WriteText(MediaInfoLogText(work_.media));
 }
 
-std::uint8_t TaskQueue::ReadProxyProgress() {
+std::uint8_t TaskRun::ReadProxyProgress() {
   const std::uint32_t waiting = BytesWaiting(proxy_->stderrRead);
   if (waiting == 0) return 255;
   std::wstring text;

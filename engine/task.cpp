@@ -100,6 +100,15 @@ const Task* ClashingTask(const std::vector<Task>& tasks, const Task& task) {
   return nullptr;
 }
 
+bool CanRunTogether(const Task& a, const Task& b) {
+  const bool ignoreCase = a.foldsCase || b.foldsCase;
+  if (SamePath(a.sourceFolder + a.outputName, b.sourceFolder + b.outputName, ignoreCase)) {
+    return false;
+  }
+  return !(IsScriptKind(a.sourceKind) && IsScriptKind(b.sourceKind) &&
+           SamePath(a.sourceFolder, b.sourceFolder, ignoreCase));
+}
+
 std::wstring ClashStatusText(const std::wstring& otherSource) {
   return std::wstring(ErrorMessage(kErrorResultClash)) + L": " + otherSource;
 }

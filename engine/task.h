@@ -46,6 +46,8 @@ struct Task {
   TaskSteps steps;                // where the running task stands
   std::uint64_t resultBytes = 0;  // after success: the size of every result file together
   std::uint32_t resultFiles = 0;  // and how many there are
+  std::uint8_t ended = 0;         // a run took the task up and has ended (done, failed, aborted)
+  std::uint32_t serial = 0;       // given by the queue: names the task wherever it moves
 };
 
 // Where a source path's file name starts, by the platform's rule for a usable folder part:
@@ -72,6 +74,11 @@ Task RequeuedCopy(const Task& task);
 // overwrite what they made. Names are compared without letter case when either folder
 // ignores it.
 const Task* ClashingTask(const std::vector<Task>& tasks, const Task& task);
+
+// Whether two tasks may run at the same time: not when they would write under the same names
+// (the same source under the same preset: results, log), nor two scripts of one folder (each
+// reads its script through the same link beside it).
+bool CanRunTogether(const Task& a, const Task& b);
 
 // The status text of a task refused for a clash with `otherSource`'s task.
 std::wstring ClashStatusText(const std::wstring& otherSource);

@@ -1,5 +1,5 @@
-// The queue's list operations, cursor rules, pause/resume/abort. The stages are in
-// pipeline_stages.cpp, the media proxy client in proxy_client.cpp.
+// The queue's list operations, cursor rules, pause/resume/abort, and the runs it drives
+// (engine/task_run.h).
 #include "engine/task_queue.h"
 
 #include <algorithm>
@@ -8,46 +8,144 @@
 
 namespace n_pov {
 
-TaskQueue::TaskQueue(bool logging, const DisplayTexts& texts) : logging_(logging), texts_(texts) {}
+TaskQueue::TaskQueue(bool logging, const DisplayTexts& texts) : logging_(logging), texts_(texts) {
+  SetParallelTasks(1);
+}
 
 TaskQueue::~TaskQueue() {
-  if (IsActive()) CleanUp();
-  CloseLog(log_);
-  proxy_.reset();
-  tool_.reset();
+  Abort();
+  for (std::unique_ptr<ToolFolder>& place : places_) place->Release();
 }
 
 int TaskQueue::CursorIndex() const {
   return cursor_ < tasks_.size() ? static_cast<int>(cursor_) : -1;
 }
 
+// The cursor rests only on tasks not over: a started one there is running.
 bool TaskQueue::IsActive() const {
   return cursor_ < tasks_.size() && tasks_[cursor_].state != kPending;
 }
 
+bool TaskQueue::IsRunning(int i) const {
+  const std::uint32_t serial = tasks_[static_cast<std::size_t>(i)].serial;
+  return std::any_of(runs_.begin(), runs_.end(),
+                     [serial](const Running& r) { return r.serial == serial; });
+}
+
+const TaskQueue::Running* TaskQueue::RunAtCursor() const {
+  if (cursor_ >= tasks_.size()) return nullptr;
+  const std::uint32_t serial = tasks_[cursor_].serial;
+  for (const Running& r : runs_) {
+    if (r.serial == serial) return &r;
+  }
+  return nullptr;
+}
+
+int TaskQueue::IndexOf(std::uint32_t serial) const {
+  for (std::size_t i = 0; i < tasks_.size(); ++i) {
+    if (tasks_[i].serial == serial) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 std::uint32_t TaskQueue::ProxyProcessId() const {
-  return proxy_ && proxy_->HasProcess() ? proxy_->processId : 0;
+  const Running* r = RunAtCursor();
+  const ChildProcess* proxy = r ? r->run->Proxy() : nullptr;
+  return proxy && proxy->HasProcess() ? proxy->processId : 0;
 }
 
 std::uint32_t TaskQueue::ToolProcessId() const {
-  return tool_ && tool_->HasProcess() ? tool_->processId : 0;
+  const Running* r = RunAtCursor();
+  const ChildProcess* tool = r ? r->run->Tool() : nullptr;
+  return tool && tool->HasProcess() ? tool->processId : 0;
 }
 
+void TaskQueue::SetParallelTasks(int count) {
+  const std::size_t places = static_cast<std::size_t>(std::max(count, 1));
+  while (places_.size() < places) places_.push_back(std::make_unique<ToolFolder>());
+  // Places above the new count go once no run uses them; none does in the ways this is used.
+  while (places_.size() > places && std::none_of(runs_.begin(), runs_.end(), [&](const Running& r) {
+           return r.place == places_.size() - 1;
+         })) {
+    places_.back()->Release();
+    places_.pop_back();
+  }
+}
+
+// The runs that were there before this tick get their stage run; a run started now has run
+// its first stage as it started.
 void TaskQueue::Tick() {
-  const std::size_t index = cursor_;
-  if (index < tasks_.size()) (this->*stage_)();
-  // A task that moved on has had its log's fate noted by CleanUp.
-  if (index < tasks_.size() && index == cursor_) NoteLogFailure(tasks_[index]);
+  const std::size_t earlier = runs_.size();
+  StartRuns();
+  for (std::size_t k = 0; k < earlier; ++k) runs_[k].run->Tick(TaskOf(runs_[k]), tasks_);
+  RetireEndedRuns();
 }
 
-void TaskQueue::NoteLogFailure(Task& t) {
-  if (!log_.Failed() || t.logFailed) return;
-  t.logFailed = 1;
-  t.logError = log_.FailureCode();
+void TaskQueue::StartRuns() {
+  if (paused_) return;
+  while (runs_.size() < places_.size()) {
+    const int next = NextToStart();
+    if (next < 0) return;
+    std::size_t place = 0;
+    while (std::any_of(runs_.begin(), runs_.end(),
+                       [place](const Running& r) { return r.place == place; })) {
+      ++place;
+    }
+    TaskRun::Options options;
+    options.logging = logging_;
+    options.probeOnly = probeOnly_;
+    Running running{std::make_unique<TaskRun>(*places_[place], texts_, options), place,
+                    tasks_[static_cast<std::size_t>(next)].serial};
+    runs_.push_back(std::move(running));
+    runs_.back().run->Tick(TaskOf(runs_.back()), tasks_);
+  }
+}
+
+// The first pending task from the cursor on that may run beside every running one.
+int TaskQueue::NextToStart() const {
+  for (std::size_t i = cursor_; i < tasks_.size(); ++i) {
+    const Task& t = tasks_[i];
+    if (t.state != kPending) continue;
+    const bool clear = std::all_of(runs_.begin(), runs_.end(), [&](const Running& r) {
+      return CanRunTogether(t, tasks_[static_cast<std::size_t>(IndexOf(r.serial))]);
+    });
+    if (clear) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TaskQueue::RetireEndedRuns() {
+  for (auto r = runs_.begin(); r != runs_.end();) {
+    if (r->run->Ended()) {
+      plan_ = r->run->Plan();
+      r = runs_.erase(r);
+    } else {
+      ++r;
+    }
+  }
+  AdvanceCursor();
+  ReleaseFoldersWhenDry();
+}
+
+// Keeps the cursor off tasks that are over: ended runs, and tasks refused when they were added.
+void TaskQueue::AdvanceCursor() {
+  while (cursor_ < tasks_.size() && (tasks_[cursor_].ended || tasks_[cursor_].state == kError)) {
+    ++cursor_;
+  }
+}
+
+void TaskQueue::ReleaseFoldersWhenDry() {
+  if (!IsDry()) return;
+  for (std::unique_ptr<ToolFolder>& place : places_) place->Release();
 }
 
 void TaskQueue::WaitForTools(std::uint32_t timeoutMs) {
-  ChildProcess::WaitForEither(proxy_.get(), tool_.get(), timeoutMs);
+  std::vector<ChildProcess*> children;
+  for (const Running& r : runs_) {
+    children.push_back(r.run->Proxy());
+    children.push_back(r.run->Tool());
+  }
+  ChildProcess::WaitForAny(children, timeoutMs);
 }
 
 // The cursor is an index, and "past the end" is the count itself: appending to an idle
@@ -64,6 +162,7 @@ void TaskQueue::Requeue(int i) { Append(RequeuedCopy(tasks_[static_cast<std::siz
 // refuses that task (one already done has made its choice: its result is there; one running
 // fails when it comes to place its result).
 void TaskQueue::Append(Task task) {
+  task.serial = nextSerial_++;
   if (const Task* other = ClashingTask(tasks_, task)) {
     Refuse(task, kErrorResultClash, ClashStatusText(other->sourcePath));
   } else if (const Task* replaced = ReplacedSourceTask(tasks_, task)) {
@@ -76,7 +175,7 @@ void TaskQueue::Append(Task task) {
     }
   }
   tasks_.push_back(std::move(task));
-  SkipRefused();
+  AdvanceCursor();
 }
 
 void TaskQueue::Refuse(Task& task, ErrorCode code, std::wstring statusText) {
@@ -87,21 +186,22 @@ void TaskQueue::Refuse(Task& task, ErrorCode code, std::wstring statusText) {
   task.finishTime = task.startTime;
 }
 
-// Keeps the cursor off tasks refused when they were added: they have nothing to run.
-void TaskQueue::SkipRefused() {
-  while (cursor_ < tasks_.size() && tasks_[cursor_].state == kError) ++cursor_;
-}
-
 void TaskQueue::Move(int from, int to) {
   const auto begin = tasks_.begin();
   Task moved = std::move(tasks_[static_cast<std::size_t>(from)]);
   tasks_.erase(begin + from);
   tasks_.push_back(std::move(moved));
   std::rotate(tasks_.begin() + to, tasks_.end() - 1, tasks_.end());
-  SkipRefused();
+  AdvanceCursor();
 }
 
 void TaskQueue::RemoveRange(int first, int last) {
+  // A running task in the range would leave its run without a task: it ends first.
+  for (Running& r : runs_) {
+    const int i = IndexOf(r.serial);
+    if (i >= first && i < last) r.run->Abort(TaskOf(r));
+  }
+  RetireEndedRuns();
   const int cursor = CursorIndex();
   const int count = TaskCount();
   if (first == 0 && last == count) {
@@ -114,29 +214,25 @@ void TaskQueue::RemoveRange(int first, int last) {
   } else if (cursor > first) {
     cursor_ = static_cast<std::size_t>(cursor - (std::min(last, cursor) - first));
   }
-  SkipRefused();
+  AdvanceCursor();
+  ReleaseFoldersWhenDry();
 }
 
 void TaskQueue::Pause() {
   paused_ = true;
-  if (IsActive()) (this->*stage_)();
-  if (!IsActive()) return;
-  if (proxy_) proxy_->SuspendAll();
-  if (tool_) tool_->SuspendAll();
-  Current().state = kPaused;
+  for (Running& r : runs_) r.run->Pause(TaskOf(r), tasks_);
+  RetireEndedRuns();
 }
 
 void TaskQueue::Resume() {
   paused_ = false;
-  if (!IsActive()) return;
-  Current().state = kProcessing;
-  if (proxy_) proxy_->ResumeAll();
-  if (tool_) tool_->ResumeAll();
-  (this->*stage_)();
+  for (Running& r : runs_) r.run->Resume(TaskOf(r), tasks_);
+  RetireEndedRuns();
 }
 
 void TaskQueue::Abort() {
-  if (IsActive()) CleanUp();
+  for (Running& r : runs_) r.run->Abort(TaskOf(r));
+  RetireEndedRuns();
 }
 
 }  // namespace n_pov

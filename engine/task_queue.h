@@ -1,18 +1,23 @@
-// The engine object: the ordered tasks, the cursor on the task being worked on (or next in
-// line), and the stage machine that turns that task into results beside its source.
+// The engine object: the ordered tasks, the cursor on the first task not yet over (running,
+// or next in line), and the runs of the tasks being worked on (engine/task_run.h).
 //
 // Driving it: call Tick() about every 200 ms while the cursor is on a task (CursorIndex() is
-// not -1) and IsPaused() is false. Each Tick runs the current stage once; a stage never
-// blocks: it launches the task's tools or polls them, and installs the next stage when its
-// step is done. Pause/Resume run the stage once themselves. Everything runs on one thread.
+// not -1) and IsPaused() is false. Each Tick starts a run for each free place (one by default;
+// see SetParallelTasks) on the next tasks in line, and runs the current stage of every run
+// started before once. Pause/Resume run the stages once themselves. Everything runs on one
+// thread.
 //
 // Cursor rules: appending (AddTask, Requeue) to an idle queue puts the cursor on the new
-// task; otherwise the cursor keeps its index. The clean-up after every finished, failed or
-// aborted task moves it forward by one. A task refused as it is appended (its results would
-// overwrite another source's, see ClashingTask, or replace a source of the queue, see
-// ReplacedSourceTask) is failed at once and never started; the cursor passes over it wherever
-// it lands on one. Tasks before the cursor are finished, failed or aborted; the cursor's task
-// is pending or active; the tasks after it are pending or refused.
+// task; otherwise the cursor keeps its index. The end of every finished, failed or aborted
+// task at the cursor moves it forward past every task that is over. A task refused as it is
+// appended (its results would overwrite another source's, see ClashingTask, or replace a
+// source of the queue, see ReplacedSourceTask) is failed at once and never started; the
+// cursor passes over it wherever it lands on one. Tasks before the cursor are finished, failed
+// or aborted; the cursor's task is pending or running; the tasks after it are pending,
+// refused, or (with several at once) running or over.
+//
+// Each place keeps its temporary folder, with the tools unpacked in it, from one task to the
+// next (engine/tool_folder.h); the folders go when the queue runs dry and with the queue.
 //
 // Indices are plain ints, as list views use them; operations trust the caller to pass valid
 // indices (check with IsValidIndex).
@@ -32,19 +37,18 @@
 #include "engine/log_sink.h"
 #include "engine/media_probe.h"
 #include "engine/task.h"
-#include "engine/temp_folder.h"
+#include "engine/task_run.h"
+#include "engine/tool_folder.h"
 #include "tools/tool_archive.h"
 
 namespace n_pov {
 
 class TaskQueue {
  public:
-  using Stage = void (TaskQueue::*)();
-
   // `logging`: write a log beside each task's source (read when a task starts).
   // `texts` must outlive the queue; the window passes its string table's texts.
   explicit TaskQueue(bool logging, const DisplayTexts& texts = EnglishDisplayTexts());
-  ~TaskQueue();  // aborts an active task (its tools are killed), closes the log
+  ~TaskQueue();  // aborts the running tasks (their tools are killed), lets the folders go
   TaskQueue(const TaskQueue&) = delete;
   TaskQueue& operator=(const TaskQueue&) = delete;
 
@@ -53,21 +57,25 @@ class TaskQueue {
   const Task& TaskAt(int i) const { return tasks_[static_cast<std::size_t>(i)]; }
   bool IsValidIndex(int i) const { return i >= 0 && i < TaskCount(); }
   int CursorIndex() const;  // -1 when the cursor is past the last task
-  bool IsActive() const;    // the cursor's task has started (its state is not pending)
+  bool IsActive() const;    // the cursor's task has started (so it is running)
   bool IsIdle() const { return !IsActive(); }
   int ActiveIndex() const { return IsActive() ? CursorIndex() : -1; }
+  bool IsRunning(int i) const;  // a run has task i and has not ended
+  int RunningCount() const { return static_cast<int>(runs_.size()); }
+  // Nothing runs and nothing is left to start: the queue has run dry.
+  bool IsDry() const { return runs_.empty() && CursorIndex() == -1; }
   bool IsPaused() const { return paused_; }
   bool Logging() const { return logging_; }
   void SetLogging(bool logging) { logging_ = logging; }  // takes effect at the next task's start
   const DisplayTexts& Texts() const { return texts_; }
-  // Process ids of the media proxy and of the tool it feeds; 0 when none runs.
+  // Process ids of the cursor's task's media proxy and of the tool it feeds; 0 when none runs.
   std::uint32_t ProxyProcessId() const;
   std::uint32_t ToolProcessId() const;
 
   // --- Operations.
-  void Tick();  // runs the current stage once (nothing when the cursor is past the end)
+  void Tick();  // starts runs on free places, runs the earlier runs' stages once
   // For a driver that may block between ticks (the console program): returns as soon as a
-  // tool of the active task ends, so that the next Tick starts the next step at once, or
+  // tool of a running task ends, so that the next Tick starts the next step at once, or
   // after timeoutMs. The window does not block its thread and keeps its plain timer.
   void WaitForTools(std::uint32_t timeoutMs);
   void AddTask(const Preset* preset, const std::wstring& sourcePath);
@@ -76,84 +84,47 @@ class TaskQueue {
   void RemoveRange(int first, int last);  // [first, last); never stops a process: Abort first
   void Pause();
   void Resume();
-  void Abort();  // ends the active task at once; it keeps its state (processing or paused)
+  void Abort();  // ends every running task at once; each keeps its state (processing or paused)
+
+  // How many tasks may run at once (1 by default, as the window runs them). Two tasks that
+  // would write under the same names never run together (see CanRunTogether).
+  void SetParallelTasks(int count);
 
   // Probe-only runs (the console program's dry run): each task stops once its media info has
   // been checked, records what it would launch in LastPlan(), and is cleaned up. The task
   // keeps the state processing unless the probe or the checks failed it. No log is written;
   // the planned tool options still follow the logging flag.
   void SetProbeOnly(bool probeOnly) { probeOnly_ = probeOnly; }
-  const TaskPlan& LastPlan() const { return plan_; }
+  const TaskPlan& LastPlan() const { return plan_; }  // of the run that ended last
 
  private:
   friend class TaskQueueTestAccess;  // engine/task_queue_test_access.h
 
+  // A run and the place it runs in: the index of its folder, the task by its serial.
+  struct Running {
+    std::unique_ptr<TaskRun> run;
+    std::size_t place = 0;
+    std::uint32_t serial = 0;
+  };
+
   void Append(Task task);
   static void Refuse(Task& task, ErrorCode code, std::wstring statusText);
-  void SkipRefused();
-  // Stages: what the next Tick runs.
-  void StartTask();
-  void AwaitMediaInfo();
-  void AwaitAudio();
-  void AwaitVideoPass();
-  void AwaitMux();
-  // Steps called by the stages.
-  void StartAudioStream();
-  void StartVideoPass();
-  void StartMux();
-  bool PrepareTempFolder(const std::wstring& base);
-  bool MoveToUserTempFolder();
-  bool LinkSource(const std::wstring& target);
-  bool IsWorkingFile(const Task& t, const std::wstring& resolvedSource) const;
-  bool CheckResultFolderFor(const Task& t, std::size_t videoCount, std::size_t audioCount);
-  void FinishTask();
-  bool PlaceResultFiles();
-  void FailTask(ErrorCode code, std::uint32_t detail);
-  void CleanUp();
-  // The media proxy.
-  bool SendRequest(std::uint8_t request, const void* payload, std::uint32_t payloadLength);
-  void ReadMediaInfo();
-  void LogMediaInfo();
-  std::uint8_t ReadProxyProgress();
-  // Helpers.
-  bool LaunchTool(ToolIndex tool, PipeHandle input, std::uint32_t pipeSize, ErrorCode failureCode);
-  void LogWaiting(PipeHandle pipe);
-  void RecordPlan();
-  void NoteLogFailure(Task& t);
-  Task& Current() { return tasks_[cursor_]; }
-
-  // What one task works with, from its first stage to its clean-up, which replaces it whole.
-  struct TaskWork {
-    TempFolderClaim tempClaim;
-    std::wstring tempFolder;  // the claimed folder's path while the task holds it
-    // The temporary folder is in the user's own one: the source's drive could hold no folder
-    // or no hard link. Results are then placed by a rename or a copy.
-    bool userTemp = false;
-    ToolSet tools;
-    std::wstring sourceLink;   // empty when the source is read in place
-    std::wstring proxySource;  // what the proxy opens: the link, or the source itself
-    std::vector<std::wstring> audioFiles;
-    std::vector<std::wstring> videoFiles;
-    std::vector<std::wstring> outputFiles;
-    std::wstring muxOutput;
-    std::wstring statsFile;
-    std::wstring toolArguments;
-    MediaInfo media;
-    VideoSettings videoSettings;
-    std::uint8_t pass = 0;
-    bool taskLogging = false;            // the logging flag as the task started with it
-    ProxyProgressReader progressReader;  // the current proxy run's progress markers
-  };
+  void AdvanceCursor();
+  void StartRuns();
+  int NextToStart() const;
+  void RetireEndedRuns();
+  void ReleaseFoldersWhenDry();
+  int IndexOf(std::uint32_t serial) const;
+  Task& TaskOf(const Running& r) { return tasks_[static_cast<std::size_t>(IndexOf(r.serial))]; }
+  const Running* RunAtCursor() const;
 
   std::vector<Task> tasks_;
   std::size_t cursor_ = 0;  // == tasks_.size() when past the end: an index survives reallocation
-  Stage stage_ = &TaskQueue::StartTask;
+  std::uint32_t nextSerial_ = 1;
   bool logging_;
   bool paused_ = false;
-  std::unique_ptr<ChildProcess> proxy_;
-  std::unique_ptr<ChildProcess> tool_;
-  LogSink log_;
-  TaskWork work_;
+  std::vector<std::unique_ptr<ToolFolder>> places_;  // one per task that may run at once
+  std::vector<Running> runs_;                        // in the order they started
 
   const DisplayTexts& texts_;
   bool probeOnly_ = false;

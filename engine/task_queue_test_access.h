@@ -12,11 +12,16 @@ class TaskQueueTestAccess {
   static Task& MutableTaskAt(TaskQueue& queue, int i) {
     return queue.tasks_[static_cast<std::size_t>(i)];
   }
-  // The active task's working state.
-  static const std::wstring& TempFolder(const TaskQueue& queue) { return queue.work_.tempFolder; }
-  static const MediaInfo& CurrentMediaInfo(const TaskQueue& queue) { return queue.work_.media; }
+  // The cursor's task's working state; the media and settings only while it is active.
+  static std::wstring TempFolder(const TaskQueue& queue) {
+    const TaskQueue::Running* r = queue.RunAtCursor();
+    return r ? r->run->TempFolder() : std::wstring();
+  }
+  static const MediaInfo& CurrentMediaInfo(const TaskQueue& queue) {
+    return queue.RunAtCursor()->run->Media();
+  }
   static const VideoSettings& CurrentVideoSettings(const TaskQueue& queue) {
-    return queue.work_.videoSettings;
+    return queue.RunAtCursor()->run->CurrentVideoSettings();
   }
 };
 

@@ -119,6 +119,9 @@ class TempFolderClaim {
   bool Claim(const std::wstring& base);
   // Empties and removes the folder, then lets it go. Nothing when none is held.
   void Release();
+  // Removes everything in the held folder but its lock file and the entries named in `keep`.
+  // 0, or the system's code of what would not go.
+  std::uint32_t Empty(const std::vector<std::wstring>& keep);
 
   bool Held() const { return lock_ != kNoLock; }
   const std::wstring& Folder() const { return folder_; }  // empty when none is held
@@ -162,10 +165,12 @@ enum class LockResult : std::uint8_t { kLocked, kHeldElsewhere, kFailed };
 // Opens or makes the lock file in the open folder and takes it without waiting.
 LockResult LockFolder(FolderHandle handle, const std::wstring& folder,
                       TempFolderClaim::LockHandle* lock, std::uint32_t* error);
-// Removes everything in the locked folder except its lock file, never following a link,
-// retrying while a tool that was just killed still holds its files; an interrupt request
-// ends the retries. 0, or the last failure code.
-std::uint32_t EmptyLockedFolder(FolderHandle handle, const std::wstring& folder);
+// Removes everything in the locked folder except its lock file and the entries named in
+// `keep` (names in the folder itself), never following a link, retrying while a tool that was
+// just killed still holds its files; an interrupt request ends the retries. 0, or the last
+// failure code.
+std::uint32_t EmptyLockedFolder(FolderHandle handle, const std::wstring& folder,
+                                const std::vector<std::wstring>& keep = {});
 // Removes the lock file and then the folder, if it is empty by then, drops the lock and
 // closes the folder.
 void UnlockAndRemove(FolderHandle handle, const std::wstring& folder,

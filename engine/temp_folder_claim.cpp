@@ -113,6 +113,11 @@ void TempFolderClaim::Release() {
   Drop();
 }
 
+std::uint32_t TempFolderClaim::Empty(const std::vector<std::wstring>& keep) {
+  if (lock_ == kNoLock) return 0;
+  return n_temp_backend::EmptyLockedFolder(folderHandle_, folder_, keep);
+}
+
 void TempFolderClaim::Drop() {
   if (lock_ == kNoLock) return;
   n_temp_backend::UnlockAndRemove(folderHandle_, folder_, lock_);

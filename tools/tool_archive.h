@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/tool_stamps.h"
+
 namespace n_pov {
 
 constexpr std::size_t kToolCount = 11;
@@ -24,10 +26,11 @@ constexpr std::size_t kUserOverridableTools = 6;  // rows 0..5 may be replaced b
 // File names in archive order; one definition per platform (tools/win32, tools/posix).
 extern const wchar_t* const kToolNames[kToolCount];
 
-using ToolSet = std::vector<std::wstring>;
-
 // Writes the tools into `folder` (ending in the path separator) and fills the ToolSet
-// with eleven full paths; user copies of rows 0..5 beside the program win.
-bool UnpackTools(ToolSet& tools, const std::wstring& folder);
+// with eleven full paths; user copies of rows 0..5 beside the program win. `stamps`, when
+// given, records what each tool written was. `rows`, when not empty, names the only rows to
+// write again into a folder unpacked before (the ToolSet and stamps keep the others).
+bool UnpackTools(ToolSet& tools, const std::wstring& folder, ToolStamps* stamps = nullptr,
+                 const std::vector<bool>& rows = {});
 
 }  // namespace n_pov

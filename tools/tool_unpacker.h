@@ -10,9 +10,11 @@
 namespace n_pov {
 
 // Decodes and checks `archive` completely before it touches the ToolSet or the disk; then
-// writes every tool into `folder`, except rows 0..5 found in `programFolder`.
+// writes every tool into `folder`, except rows 0..5 found in `programFolder`; `stamps` and
+// `rows` as UnpackTools takes them.
 bool UnpackToolArchive(n_system::t_ByteRange archive, ToolSet& tools, const std::wstring& folder,
-                       const std::wstring& programFolder);
+                       const std::wstring& programFolder, ToolStamps* stamps = nullptr,
+                       const std::vector<bool>& rows = {});
 
 // Lets a freshly written tool be started: the execute bits on POSIX (files are created 0666 &
 // ~umask), nothing on Windows. False when the file's mode cannot be read or changed.

@@ -30,16 +30,20 @@ void CopyFromImage(std::uint8_t* to, const std::uint8_t* from, std::size_t size,
 }  // namespace
 
 bool UnpackToolArchive(n_system::t_ByteRange archive, ToolSet& tools, const std::wstring& folder,
-                       const std::wstring& programFolder) {
+                       const std::wstring& programFolder, ToolStamps* stamps,
+                       const std::vector<bool>& rows) {
   try {
     n_system::t_PageBuffer image;
     t_ToolBytesTable files;
     if (!ReadToolArchive(archive.begin, archive.end, image, files)) return false;
 
     tools.resize(kToolCount);
+    if (stamps) stamps->resize(kToolCount);
     n_system::t_File file;  // one object writes all eleven files in turn
     for (std::size_t i = 0; i < kToolCount; ++i) {
+      if (!rows.empty() && (i >= rows.size() || !rows[i])) continue;
       tools[i] = programFolder + kToolNames[i];
+      if (stamps) (*stamps)[i] = ToolStamp();
       // Only existence counts: a user copy (or a folder of that name) is not opened here.
       if (i < kUserOverridableTools && n_system::FileExists(tools[i])) continue;
       tools[i] = folder + kToolNames[i];
@@ -48,6 +52,8 @@ bool UnpackToolArchive(n_system::t_ByteRange archive, ToolSet& tools, const std:
       // Sizing through MapWrite leaves exactly size bytes, whatever was there before.
       const n_system::t_MutableRange view = file.MapWrite(files[i].size, file.Size(), 0);
       CopyFromImage(view.begin, files[i].begin, files[i].size, image);
+      // Taken from the written view: the image's pages are gone by now.
+      if (stamps) (*stamps)[i] = {true, files[i].size, ToolChecksum(view.begin, files[i].size)};
       file.Close();
       if (!MakeToolRunnable(tools[i])) return false;
     }
@@ -63,12 +69,13 @@ bool UnpackToolArchive(n_system::t_ByteRange archive, ToolSet& tools, const std:
   }
 }
 
-bool UnpackTools(ToolSet& tools, const std::wstring& folder) {
+bool UnpackTools(ToolSet& tools, const std::wstring& folder, ToolStamps* stamps,
+                 const std::vector<bool>& rows) {
   try {
     const auto loaded = n_system::LoadRcData(kToolArchiveResourceId);
     // A missing or empty resource comes back as an empty range.
     if (loaded.second.begin == nullptr) return false;
-    return UnpackToolArchive(loaded.second, tools, folder, n_system::ModuleFolder());
+    return UnpackToolArchive(loaded.second, tools, folder, n_system::ModuleFolder(), stamps, rows);
   } catch (...) {
     return false;
   }

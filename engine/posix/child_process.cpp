@@ -361,20 +361,18 @@ bool ChildProcess::WriteInput(const void* data, std::size_t length) {
   return true;
 }
 
-bool ChildProcess::WaitForEither(ChildProcess* first, ChildProcess* second,
-                                 std::uint32_t timeoutMs) {
-  pollfd watched[2];
-  nfds_t count = 0;
-  for (ChildProcess* child : {first, second}) {
+bool ChildProcess::WaitForAny(const std::vector<ChildProcess*>& children, std::uint32_t timeoutMs) {
+  std::vector<pollfd> watched;
+  for (ChildProcess* child : children) {
     if (child && child->backend_->pid != 0 && child->backend_->endWatch >= 0) {
-      watched[count++] = pollfd{child->backend_->endWatch, POLLIN, 0};
+      watched.push_back(pollfd{child->backend_->endWatch, POLLIN, 0});
     }
   }
-  if (count == 0) {
+  if (watched.empty()) {
     SleepFor(timeoutMs);
     return false;
   }
-  return poll(watched, count, static_cast<int>(timeoutMs)) > 0;
+  return poll(watched.data(), watched.size(), static_cast<int>(timeoutMs)) > 0;
 }
 
 std::uint32_t BytesWaiting(PipeHandle pipe) {

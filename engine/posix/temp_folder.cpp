@@ -18,10 +18,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/posix/temp_folder_place.h"
@@ -67,7 +69,7 @@ t_FolderFacts RealFolderFacts() {
 
 // Removes everything inside the open folder `dir` but the entry named `keep` (when given);
 // 0 or the first error met.
-int RemoveEntries(int dir, const char* keep = nullptr) {
+int RemoveEntries(int dir, const std::vector<std::string>& keep = {}) {
   struct stat self {};
   if (fstat(dir, &self) != 0) return errno;
   fchmod(dir, (self.st_mode & 07777) | S_IRWXU);
@@ -85,7 +87,8 @@ int RemoveEntries(int dir, const char* keep = nullptr) {
     rewinddir(stream);  // the copy shares its position with `dir`, which may have been read
     while (dirent* entry = readdir(stream)) {
       const std::string name = entry->d_name;
-      if (name != "." && name != ".." && !(keep && name == keep)) names.push_back(name);
+      const bool kept = std::find(keep.begin(), keep.end(), name) != keep.end();
+      if (name != "." && name != ".." && !kept) names.push_back(name);
     }
     closedir(stream);
   }
@@ -295,11 +298,13 @@ LockResult LockFolder(FolderHandle handle, const std::wstring&, TempFolderClaim:
   return LockResult::kLocked;
 }
 
-std::uint32_t EmptyLockedFolder(FolderHandle handle, const std::wstring&) {
-  const std::string keep = n_system::ToUtf8(kTempFolderLockName);
+std::uint32_t EmptyLockedFolder(FolderHandle handle, const std::wstring&,
+                                const std::vector<std::wstring>& keep) {
+  std::vector<std::string> kept{n_system::ToUtf8(kTempFolderLockName)};
+  for (const std::wstring& name : keep) kept.push_back(n_system::ToUtf8(name));
   int result = 0;
   for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
-    result = RemoveEntries(static_cast<int>(handle), keep.c_str());
+    result = RemoveEntries(static_cast<int>(handle), kept);
     if (result == 0) return 0;
     if (attempt < kDeleteAttempts && !n_system::SleepUnlessInterrupted(kDeletePauseMs)) break;
   }

@@ -209,18 +209,19 @@ bool ChildProcess::WriteInput(const void* data, std::size_t length) {
   return true;
 }
 
-bool ChildProcess::WaitForEither(ChildProcess* first, ChildProcess* second,
-                                 std::uint32_t timeoutMs) {
-  HANDLE watched[2];
-  DWORD count = 0;
-  for (ChildProcess* child : {first, second}) {
-    if (child && child->backend_->process) watched[count++] = child->backend_->process;
+bool ChildProcess::WaitForAny(const std::vector<ChildProcess*>& children, std::uint32_t timeoutMs) {
+  std::vector<HANDLE> watched;
+  for (ChildProcess* child : children) {
+    if (child && child->backend_->process) watched.push_back(child->backend_->process);
   }
-  if (count == 0) {
+  // More than the system waits on at once is not a case the queue makes (two per task).
+  if (watched.size() > MAXIMUM_WAIT_OBJECTS) watched.resize(MAXIMUM_WAIT_OBJECTS);
+  if (watched.empty()) {
     Sleep(timeoutMs);
     return false;
   }
-  return WaitForMultipleObjects(count, watched, FALSE, timeoutMs) < WAIT_OBJECT_0 + count;
+  const DWORD count = static_cast<DWORD>(watched.size());
+  return WaitForMultipleObjects(count, watched.data(), FALSE, timeoutMs) < WAIT_OBJECT_0 + count;
 }
 
 std::uint32_t BytesWaiting(PipeHandle pipe) {

@@ -40,7 +40,7 @@ std::wstring WithoutSeparator(std::wstring path) {
   return path;
 }
 
-DWORD RemoveEntries(const std::wstring& folder, bool keepLock);
+DWORD RemoveEntries(const std::wstring& folder, const std::vector<std::wstring>* keep);
 
 // Removes `path` (no trailing backslash); a real folder with what it holds, a link or a
 // junction as itself. 0, or the first failure.
@@ -58,13 +58,22 @@ DWORD RemoveEntry(const std::wstring& path, DWORD attributes) {
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return DeleteFileW(path.c_str()) ? 0 : GetLastError();
   }
-  DWORD first = RemoveEntries(path + L"\\", false);
+  DWORD first = RemoveEntries(path + L"\\", nullptr);
   if (!RemoveDirectoryW(path.c_str()) && first == 0) first = GetLastError();
   return first;
 }
 
-// Removes what `folder` (ending in a backslash) holds, its lock file too unless `keepLock`.
-DWORD RemoveEntries(const std::wstring& folder, bool keepLock) {
+bool IsKept(const std::wstring& name, const std::vector<std::wstring>& keep) {
+  if (lstrcmpiW(name.c_str(), kTempFolderLockName) == 0) return true;
+  for (const std::wstring& kept : keep) {
+    if (lstrcmpiW(name.c_str(), kept.c_str()) == 0) return true;
+  }
+  return false;
+}
+
+// Removes what `folder` (ending in a backslash) holds, but for its lock file and the names in
+// `keep` when that is given.
+DWORD RemoveEntries(const std::wstring& folder, const std::vector<std::wstring>* keep) {
   WIN32_FIND_DATAW entry;
   HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) {
@@ -74,8 +83,7 @@ DWORD RemoveEntries(const std::wstring& folder, bool keepLock) {
   DWORD first = 0;
   do {
     const std::wstring name = entry.cFileName;
-    if (name == L"." || name == L".." ||
-        (keepLock && lstrcmpiW(name.c_str(), kTempFolderLockName) == 0)) {
+    if (name == L"." || name == L".." || (keep && IsKept(name, *keep))) {
       continue;
     }
     const DWORD error = RemoveEntry(folder + name, entry.dwFileAttributes);
@@ -315,10 +323,11 @@ LockResult LockFolder(FolderHandle, const std::wstring& folder, TempFolderClaim:
   return LockResult::kLocked;
 }
 
-std::uint32_t EmptyLockedFolder(FolderHandle, const std::wstring& folder) {
+std::uint32_t EmptyLockedFolder(FolderHandle, const std::wstring& folder,
+                                const std::vector<std::wstring>& keep) {
   DWORD result = 0;
   for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
-    result = RemoveEntries(folder, true);
+    result = RemoveEntries(folder, &keep);
     if (result == 0) return 0;
     if (attempt < kDeleteAttempts && !n_system::SleepUnlessInterrupted(kDeletePauseMs)) break;
   }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "cli/progress_line.h"
 #include "cli/progress_view.h"
 #include "cli/summary_text.h"
 #include "engine/task_queue_test_access.h"
@@ -90,6 +91,57 @@ TEST(ProgressView, ALogFailureIsWarnedOnce) {
 
 // A pass is named from its first moment (the status text says "pass 1/2" only once the
 // encoder has written a line), and the speed and time left appear once measured.
+// Several tasks at once: one live line each, redrawn from the first; a task that ends takes
+// the lines' place with its final line, and the others are drawn again below it. Plain output
+// keeps a line per task and change.
+TEST(ProgressView, OneLiveLinePerRunningTaskAndFinalLinesAboveThem) {
+  const Preset preset = n_test::TestPreset(L"fast");
+  TaskQueue queue(false);
+  queue.AddTask(&preset, L"/v/a.avi");
+  queue.AddTask(&preset, L"/v/b.avi");
+  Task& a = TaskQueueTestAccess::MutableTaskAt(queue, 0);
+  Task& b = TaskQueueTestAccess::MutableTaskAt(queue, 1);
+  a.state = b.state = kProcessing;
+  a.statusText = L"Encoding audio";
+  b.statusText = L"Preparing";
+
+  Captured terminal;
+  ProgressView live(terminal, true, 40);
+  live.Show(queue, {0, 1});
+  const std::string first = terminal.out;
+  ASSERT_EQ(first.size(), 1 + 39 + 1 + 39) << first;  // "\r", a line, "\n", a line
+  EXPECT_EQ(first.rfind("\r[1/2] a.avi (fast) Encoding audio", 0), 0u) << first;
+  EXPECT_EQ(first.find("\n[2/2] b.avi (fast) Preparing"), 40u) << first;
+  terminal.out.clear();
+  live.Show(queue, {0, 1});
+  EXPECT_EQ(terminal.out.rfind("\r\x1b[1A[1/2] a.avi", 0), 0u) << terminal.out;
+  terminal.out.clear();
+  a.state = kDone;
+  a.resultPath = L"/v/a_fast.mp4";
+  live.Show(queue, {0, 1});
+  const std::string done = "\r\x1b[1A" +
+                           FitWidth("[1/2] a.avi (fast) done: /v/a_fast.mp4 (0 bytes)", 39) +
+                           "\n\x1b[J\r[2/2] b.avi (fast) Preparing";
+  EXPECT_EQ(terminal.out.substr(0, done.size()), done) << terminal.out;
+  EXPECT_EQ(terminal.out.size(), 1 + 4 + 39 + 1 + 3 + 1 + 39u);  // "\x1b[1A", "\x1b[J"
+  terminal.out.clear();
+  live.Show(queue, {1});  // one line left: rewritten in place
+  EXPECT_EQ(terminal.out.rfind("\r[2/2] b.avi", 0), 0u) << terminal.out;
+
+  a.state = kProcessing;
+  Captured plain;
+  ProgressView lines(plain, false, 80);
+  lines.Show(queue, {0, 1});
+  lines.Show(queue, {0, 1});  // nothing new for either
+  b.statusText = L"Encoding audio";
+  lines.Show(queue, {0, 1});
+  EXPECT_EQ(plain.out,
+            "[1/2] a.avi (fast) Encoding audio 0%\n"
+            "[2/2] b.avi (fast) Preparing 0%\n"
+            "[2/2] b.avi (fast) Encoding audio 0%\n");
+  a.state = b.state = kPending;
+}
+
 TEST(ProgressView, LiveLineNamesThePassAndMeasuresIt) {
   const Preset preset = n_test::TestPreset(L"fast");
   TaskQueue queue(false);

@@ -69,33 +69,33 @@ TEST(ChildProcess, LaunchedToolReleasesEverythingItOpened) {
   EXPECT_EQ(n_test::OpenHandleCount(), before);
 }
 
-TEST(ChildProcess, WaitForEitherReturnsWhenOneEndsAndLeavesItToWait) {
+TEST(ChildProcess, WaitForAnyReturnsWhenOneEndsAndLeavesItToWait) {
   auto sleeper = LaunchChild(L" sleep 30000", LaunchOptions());
   auto quick = LaunchChild(L" sleep 200", LaunchOptions());
   const auto start = std::chrono::steady_clock::now();
   // Long enough that a wait that does not notice the end cannot pass for one that does.
-  EXPECT_TRUE(ChildProcess::WaitForEither(sleeper.get(), quick.get(), 25000));
+  EXPECT_TRUE(ChildProcess::WaitForAny({sleeper.get(), quick.get()}, 25000));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_TRUE(quick->HasProcess());  // ended, not yet reaped
   EXPECT_EQ(quick->Wait(0), WaitResult::Succeeded);
   EXPECT_EQ(sleeper->Wait(0), WaitResult::Running);
   // The order of the two records does not matter, and an ended one is seen at once.
   auto ended = LaunchChild(L" exit 3", LaunchOptions());
-  EXPECT_TRUE(ChildProcess::WaitForEither(ended.get(), sleeper.get(), 25000));
+  EXPECT_TRUE(ChildProcess::WaitForAny({ended.get(), sleeper.get()}, 25000));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(ended->Wait(0), WaitResult::Failed);
   EXPECT_EQ(ended->exitCode, 3u);
 }
 
-TEST(ChildProcess, WaitForEitherWaitsOutTheTimeWhenNothingEnds) {
+TEST(ChildProcess, WaitForAnyWaitsOutTheTimeWhenNothingEnds) {
   auto sleeper = LaunchChild(L" sleep 30000", LaunchOptions());
   auto reaped = LaunchChild(L" exit 0", LaunchOptions());
   ASSERT_EQ(reaped->Wait(kWaitInfinite), WaitResult::Succeeded);
   // A reaped record and a null one are not watched: only the sleeper counts.
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(ChildProcess::WaitForEither(reaped.get(), sleeper.get(), 150));
+  EXPECT_FALSE(ChildProcess::WaitForAny({reaped.get(), sleeper.get()}, 150));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
-  EXPECT_FALSE(ChildProcess::WaitForEither(nullptr, nullptr, 50));
+  EXPECT_FALSE(ChildProcess::WaitForAny({nullptr, nullptr}, 50));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
   EXPECT_EQ(sleeper->Wait(0), WaitResult::Running);
 }

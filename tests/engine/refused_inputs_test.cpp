@@ -70,6 +70,41 @@ struct ReplacedCase {
   int replaced;  // -1: nothing, 0: its own source, 1: the queued task's
 };
 
+// Several tasks at once: two that would write under the same names, or read their scripts
+// through the same link, wait for each other.
+TEST(RunTogether, TasksSharingResultNamesOrAScriptLinkWaitForEachOther) {
+  const Preset fast = n_test::TestPreset(L"fast");
+  const Preset other = n_test::TestPreset(L"other");
+  const struct {
+    const char* name;
+    const wchar_t* first;
+    const Preset* firstPreset;
+    const wchar_t* second;
+    const Preset* secondPreset;
+    bool foldsCase;
+    bool together;
+  } cases[] = {
+      {"same source and preset", L"/v/clip.avi", &fast, L"/v/clip.avi", &fast, false, false},
+      {"same source, other preset", L"/v/clip.avi", &fast, L"/v/clip.avi", &other, false, true},
+      {"other sources", L"/v/a.avi", &fast, L"/v/b.avi", &fast, false, true},
+      {"same name in another case, folding", L"/v/clip.avi", &fast, L"/v/CLIP.avi", &fast, true,
+       false},
+      {"same name in another case", L"/v/clip.avi", &fast, L"/v/CLIP.avi", &fast, false, true},
+      {"two scripts of one folder", L"/v/a.avs", &fast, L"/v/b.avs", &other, false, false},
+      {"one script under two presets", L"/v/a.avs", &fast, L"/v/a.avs", &other, false, false},
+      {"scripts of two folders", L"/v/a.avs", &fast, L"/w/b.avs", &fast, false, true},
+      {"a script beside a media file", L"/v/a.avs", &fast, L"/v/b.mkv", &fast, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Task first = MakeTask(c.firstPreset, c.first, true, L'/');
+    Task second = MakeTask(c.secondPreset, c.second, true, L'/');
+    first.foldsCase = second.foldsCase = c.foldsCase;
+    EXPECT_EQ(CanRunTogether(first, second), c.together);
+    EXPECT_EQ(CanRunTogether(second, first), c.together);
+  }
+}
+
 TEST(ReplacedSource, AResultNeverTakesTheNameOfASourceOfTheQueue) {
   const Preset fast = n_test::TestPreset(L"fast");
   const Preset bare = n_test::TestPreset(L"bare").Suffix(L"");

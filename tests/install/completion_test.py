@@ -70,7 +70,11 @@ class CompletionTest(unittest.TestCase):
         self.check([
             (["encode", "--no"], ["--no-log"]),
             (["--d"], ["--dry-run"]),
-            (["encode", "--dry-run", "--j"], ["--json"]),
+            (["encode", "--dry-run", "--j"], ["--jobs", "--json"]),
+            (["encode", "--jo"], ["--jobs"]),
+            # the number after --jobs is the user's to type
+            (["encode", "--jobs", ""], []),
+            (["encode", "-j", ""], []),
             (["presets", "--"], ["--help", "--json"]),
             (["probe", "--h"], ["--help"]),
             (["help", "--"], []),

@@ -220,6 +220,13 @@ TEST_F(Cli, UsageErrors) {
       {Config() + " --json " + Quote(folder_.Path() / "clip.avi"), "--json goes with --dry-run"},
       {Config() + " --frobnicate " + Quote(folder_.Path() / "clip.avi"),
        "unknown option --frobnicate"},
+      {Config() + " -j x " + Quote(folder_.Path() / "clip.avi"),
+       "--jobs takes a number from 0 to 32"},
+      {Config() + " --jobs=33 " + Quote(folder_.Path() / "clip.avi"),
+       "--jobs takes a number from 0 to 32"},
+      {Config() + " -j-1 " + Quote(folder_.Path() / "clip.avi"),
+       "--jobs takes a number from 0 to 32"},
+      {Config() + " " + Quote(folder_.Path() / "clip.avi") + " --jobs", "--jobs needs a number"},
       {Config() + " " + Quote(folder_.Path() / "notes.txt"),
        "notes.txt: not a folder, nor a source file (see kivo-encoder encode --help)\n"},
       {Config() + " " + Quote(folder_.Path() / "notes.txt"),
@@ -233,32 +240,6 @@ TEST_F(Cli, UsageErrors) {
     EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.out;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
   }
-}
-
-std::vector<std::uint32_t> ChildrenOf(pid_t parent) {
-  std::vector<std::uint32_t> children;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string stat;
-    if (!std::getline(in, stat)) continue;
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 2));
-    char state;
-    long ppid;
-    rest >> state >> ppid;
-    if (ppid == parent) children.push_back(static_cast<std::uint32_t>(std::stoul(name)));
-  }
-  return children;
-}
-
-std::string CommandOf(std::uint32_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-  std::string comm;
-  std::getline(in, comm);
-  return comm;
 }
 
 TEST_F(Cli, InterruptAbortsThroughTheCleanUp) {

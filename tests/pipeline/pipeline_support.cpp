@@ -264,4 +264,30 @@ bool MountedFolder::MountInside(const std::filesystem::path& folder) {
   return true;
 }
 
+std::vector<std::uint32_t> ChildrenOf(int parent) {
+  std::vector<std::uint32_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(in, stat)) continue;
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state;
+    long ppid;
+    rest >> state >> ppid;
+    if (ppid == parent) children.push_back(static_cast<std::uint32_t>(std::stoul(name)));
+  }
+  return children;
+}
+
+std::string CommandOf(std::uint32_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string comm;
+  std::getline(in, comm);
+  return comm;
+}
+
 }  // namespace n_pov::n_test

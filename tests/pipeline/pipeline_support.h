@@ -61,6 +61,10 @@ std::wstring Wide(const std::filesystem::path& path);
 bool ProcessAlive(std::uint32_t pid);    // exists and is not a zombie
 char ProcessStateOf(std::uint32_t pid);  // the state letter of /proc/PID/stat, 0 when gone
 
+// The processes whose parent is `parent`, and a process's command name (/proc/PID/comm).
+std::vector<std::uint32_t> ChildrenOf(int parent);
+std::string CommandOf(std::uint32_t pid);
+
 // Where the engine puts the temporary folder for a source.
 std::filesystem::path TempFolderOf(const std::filesystem::path& source);
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "engine/launch_plan.h"
@@ -500,7 +501,16 @@ TEST_F(Pipeline, AbortMidPassLeavesNoToolNoTempFolderAndKeepsTheState) {
   if (proxy) {
     EXPECT_FALSE(ProcessAlive(proxy));
   }
-  ExpectCleanedUp(queue, source);
+  // A task still waits: the folder stays for it, with the tools and nothing of the task's.
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(TempFolderOf(source))) {
+    left.insert(entry.path().filename().string());
+  }
+  std::set<std::string> tools{Narrow(kTempFolderLockName)};
+  for (const wchar_t* name : kToolNames) tools.insert(Narrow(name));
+  EXPECT_EQ(left, tools);
+  EXPECT_EQ(queue.ProxyProcessId(), 0u);
+  EXPECT_EQ(queue.ToolProcessId(), 0u);
   EXPECT_FALSE(fs::exists(folder_.Path() / "clip_p.mp4"));
   const std::wstring log = ReadUtf16Log(folder_.Path() / "clip_p.log.txt");
   EXPECT_EQ(log.substr(log.size() - 42), L"performing cleanup...\r\ndone with cleanup\r\n");
