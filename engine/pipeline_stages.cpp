@@ -9,6 +9,7 @@
 #include "engine/progress.h"
 #include "engine/result_placement.h"
 #include "engine/task_run.h"
+#include "engine/transfer_failure.h"
 #include "system/file.h"
 #include "system/fs.h"
 #include "system/interrupt.h"
@@ -297,24 +298,24 @@ void TaskRun::StartAudioStream() {
 void TaskRun::AwaitAudio() {
   Task& t = Current();
   if (proxy_ && proxy_->HasProcess()) {
-    const WaitResult w = proxy_->Wait(0);
+    work_.proxyEnd = proxy_->Wait(0);
     const std::uint8_t p = ReadProxyProgress();
     if (p <= 100) {
       t.steps.percent = p;
       t.progress = AudioProgress(static_cast<unsigned>(work_.audioFiles.size()),
                                  static_cast<unsigned>(work_.media.audio.size()), p);
     }
-    if (w == WaitResult::Failed) return FailTask(kErrorProxyAudio, proxy_->exitCode);
   }
+  WaitResult toolEnd = WaitResult::Succeeded;
   if (tool_ && tool_->HasProcess()) {
-    const WaitResult w2 = tool_->Wait(0);
+    toolEnd = tool_->Wait(0);
     if (options_.logging) {
       LogWaiting(tool_->stdoutRead);
       LogWaiting(tool_->stderrRead);
     }
-    if (w2 == WaitResult::Failed) return FailTask(kErrorAudioEncoder, tool_->exitCode);
-    if (w2 == WaitResult::Running) return;
   }
+  if (FailedTransfer(kErrorProxyAudio, kErrorAudioEncoder, toolEnd)) return;
+  if (toolEnd == WaitResult::Running) return;
   proxy_.reset();
   tool_.reset();
   if (work_.audioFiles.size() < work_.media.audio.size()) return StartAudioStream();
@@ -363,16 +364,16 @@ void TaskRun::AwaitVideoPass() {
   const unsigned videoCount = static_cast<unsigned>(work_.media.video.size());
   const unsigned filesMade = static_cast<unsigned>(work_.videoFiles.size());
   if (proxy_ && proxy_->HasProcess()) {
-    const WaitResult w = proxy_->Wait(0);
+    work_.proxyEnd = proxy_->Wait(0);
     const std::uint8_t p = ReadProxyProgress();
     if (p <= 100) {
       t.steps.percent = p;
       t.progress = VideoPassProgress(filesMade, work_.pass, videoCount, r.passCount, p);
     }
-    if (w == WaitResult::Failed) return FailTask(kErrorProxyVideo, proxy_->exitCode);
   }
+  WaitResult toolEnd = WaitResult::Succeeded;
   if (tool_ && tool_->HasProcess()) {
-    const WaitResult w2 = tool_->Wait(0);
+    toolEnd = tool_->Wait(0);
     LogWaiting(tool_->stdoutRead);
     const std::uint32_t waiting = BytesWaiting(tool_->stderrRead);
     if (waiting) {
@@ -384,11 +385,12 @@ void TaskRun::AwaitVideoPass() {
         t.statusText = VideoPassText(texts_, work_.pass, r.passCount) + L"\n" + line;
       }
     }
-    if (w2 == WaitResult::Failed) {
-      return FailTask(IsX264Tool(r.encoderTool) ? kErrorX264 : kErrorX265, tool_->exitCode);
-    }
-    if (w2 == WaitResult::Running) return;
   }
+  if (FailedTransfer(kErrorProxyVideo, IsX264Tool(r.encoderTool) ? kErrorX264 : kErrorX265,
+                     toolEnd)) {
+    return;
+  }
+  if (toolEnd == WaitResult::Running) return;
   proxy_.reset();
   tool_.reset();
   if (filesMade >= videoCount && work_.pass >= r.passCount) {
@@ -399,6 +401,23 @@ void TaskRun::AwaitVideoPass() {
   t.progress = VideoPassDoneProgress(filesMade, work_.pass, videoCount, r.passCount);
   if (work_.pass >= r.passCount) work_.pass = 0;
   StartVideoPass();
+}
+
+// Fails the task when a transfer's proxy or encoder failed, naming the first cause (see
+// JudgeTransfer). An encoder that failed while the proxy still runs waits for the proxy's end:
+// the proxy's own failure may be what ended the encoder's input.
+bool TaskRun::FailedTransfer(ErrorCode proxyCode, ErrorCode toolCode, WaitResult toolEnd) {
+  if (toolEnd == WaitResult::Failed && work_.proxyEnd == WaitResult::Running && proxy_ &&
+      proxy_->HasProcess()) {
+    work_.proxyEnd = proxy_->Wait(kProxyEndWaitMs);
+  }
+  const std::uint32_t proxyExit = proxy_ ? proxy_->exitCode : 0;
+  switch (JudgeTransfer(work_.proxyEnd, proxyExit, toolEnd)) {
+    case TransferFailure::kProxy: FailTask(proxyCode, proxyExit); return true;
+    case TransferFailure::kTool: FailTask(toolCode, tool_->exitCode); return true;
+    case TransferFailure::kNone: break;
+  }
+  return false;
 }
 
 void TaskRun::StartMux() {

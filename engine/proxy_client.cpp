@@ -9,6 +9,7 @@ bool TaskRun::SendRequest(std::uint8_t request, const void* payload, std::uint32
   Task& t = Current();
   work_.toolArguments.clear();
   work_.progressReader = ProxyProgressReader();  // the previous run's cut-off marker stays with it
+  work_.proxyEnd = WaitResult::Running;
   LaunchOptions options;
   options.inputPipeSize = kPipeSize;
   options.outputPipeSize = kPipeSize;

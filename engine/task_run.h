@@ -75,6 +75,7 @@ class TaskRun {
   void StartAudioStream();
   void StartVideoPass();
   void StartMux();
+  bool FailedTransfer(ErrorCode proxyCode, ErrorCode toolCode, WaitResult toolEnd);
   bool PrepareTempFolder(const std::wstring& base);
   bool MoveToUserTempFolder();
   bool LinkSource(const std::wstring& target);
@@ -113,7 +114,8 @@ class TaskRun {
     MediaInfo media;
     VideoSettings videoSettings;
     std::uint8_t pass = 0;
-    ProxyProgressReader progressReader;  // the current proxy run's progress markers
+    ProxyProgressReader progressReader;         // the current proxy run's progress markers
+    WaitResult proxyEnd = WaitResult::Running;  // the current proxy run's end, once seen
   };
 
   ToolFolder& folder_;

@@ -2,19 +2,11 @@
 // returns the process exit code and logs its own errors.
 #pragma once
 
+#include "bundle/wire/proxy_exit_codes.h"
 #include "bundle/zizivav/request.h"
 #include "bundle/zizivav/source.h"
 
 namespace n_pov::n_proxy {
-
-enum t_ExitCode : int {
-  kExitOk = 0,
-  kExitBadRequest = 1,
-  kExitBadSource = 2,
-  kExitBadStream = 3,
-  kExitOutputClosed = 4,
-  kExitNoData = 5,
-};
 
 int RunProbe(t_Source& source);
 int RunAudioTransfer(t_Source& source, const AudioStreamInfo& stream);

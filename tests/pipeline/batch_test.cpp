@@ -181,7 +181,8 @@ TEST_F(Batch, TasksThatWouldWriteTheSameResultNeverRunTogether) {
     return false;
   });
   EXPECT_FALSE(together);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(queue.TaskAt(i).state, kDone) << Narrow(queue.TaskAt(i).statusText);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(queue.TaskAt(i).state, kDone) << Narrow(queue.TaskAt(i).statusText);
   EXPECT_EQ(VideoFrames(folder_.Path() / "a_fast.mp4"), 50);
   EXPECT_TRUE(TempFoldersIn(folder_.Path()).empty());
 }

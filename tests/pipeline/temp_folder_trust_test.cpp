@@ -50,16 +50,17 @@ fs::path Sibling(const fs::path& base, unsigned n) {
 }
 
 // Encodes `source` with a log; the task, and its log's text.
-struct TaskRun {
+struct EncodedTask {
   Task task;
   std::string log;
 };
-TaskRun Encode(const fs::path& source, const std::function<bool(const TaskQueue&)>& watch = {}) {
+EncodedTask Encode(const fs::path& source,
+                   const std::function<bool(const TaskQueue&)>& watch = {}) {
   Preset preset = FastPreset(L"p");
   TaskQueue queue(true);
   queue.AddTask(&preset, Wide(source));
   RunQueue(queue, 120, watch);
-  TaskRun run{queue.TaskAt(0), ""};
+  EncodedTask run{queue.TaskAt(0), ""};
   const fs::path log = source.parent_path() / (source.stem().string() + "_p.log.txt");
   if (fs::exists(log)) run.log = Narrow(ReadUtf16Log(log));
   return run;
@@ -109,7 +110,7 @@ TEST(TempFolderTrust, ALinkOrAnOpenFolderOfTheNameIsPassedOver) {
     SCOPED_TRACE(c.what);
     c.plant();
     const auto before = Contents(c.watched);
-    const TaskRun run = Encode(source);
+    const EncodedTask run = Encode(source);
     EXPECT_EQ(run.task.state, kDone) << Narrow(run.task.statusText) << run.log;
     EXPECT_EQ(VideoFrames(source.parent_path() / "a_p.mp4"), 10);
     EXPECT_EQ(Contents(c.watched), before);
@@ -211,7 +212,7 @@ TEST(TempFolderTrust, AnotherUsersFolderIsPassedOverAndOurToolsCannotBeSwapped) 
   close(report[1]);
 
   bool sawTool = false;
-  const TaskRun run = Encode(source, [&](const TaskQueue&) {
+  const EncodedTask run = Encode(source, [&](const TaskQueue&) {
     sawTool = sawTool || fs::exists(Sibling(base, 2) / "x264-8");
     return false;
   });
@@ -250,7 +251,7 @@ TEST(TempFolderTrust, ALeftoverThatWillNotGoIsPassedOverAndItsRetriesYieldToAnIn
   if (!folder.MountInside(name / "busy")) GTEST_SKIP() << "mounting inside is not allowed here";
   std::ofstream(name / "busy" / "inside.txt") << "on the other file system";
 
-  const TaskRun run = Encode(source);
+  const EncodedTask run = Encode(source);
   EXPECT_EQ(run.task.state, kDone) << Narrow(run.task.statusText) << run.log;
   EXPECT_EQ(VideoFrames(source.parent_path() / "a_p.mp4"), 10);
   EXPECT_NE(run.log.find(PassedOverLine(base, "its leftovers cannot be deleted", EBUSY)),

@@ -455,10 +455,21 @@ def test_program(args, work):
     config = os.path.join(work, 'wintools.xml')
     with open(config, 'w') as f:
         f.write(PROGRAM_CONFIG)
+    # Both tasks at once, each in a temporary folder of its own.
     done = run_wine(args.program, ['encode', win_path(config), '--preset', 'wt264', '--preset', 'wt265',
-                                   win_path(source)], timeout=600)
-    check(done.returncode == 0, 'the program failed (%d):\n%s%s' % (done.returncode, done.stdout.decode('utf-8', 'replace'),
+                                   '--jobs', '2', win_path(source)], timeout=600)
+    out = done.stdout.decode('utf-8', 'replace')
+    check(done.returncode == 0, 'the program failed (%d):\n%s%s' % (done.returncode, out,
                                                                    done.stderr.decode('utf-8', 'replace')[-800:]))
+    second_started = out.find('[2/2] clip.avi')
+    first_done = out.find('[1/2] clip.avi (wt264) done')
+    check(0 <= second_started < first_done, 'the second task did not start before the first ended:\n' + out)
+    summary = out[out.find('\nsummary:\n'):]
+    check(summary.find('[1] ') < summary.find('[2] ') and '2 done, 0 failed' in summary,
+          'the summary is not in queue order:\n' + summary)
+    # The source's drive is Z:, the host's root.
+    leftovers = [name for name in os.listdir('/') if name.startswith('TEMP Kivo Encoder')]
+    check(not leftovers, 'temporary folders left: %r' % leftovers)
     for suffix, codec, profile, pix_fmt, picture in PROGRAM_RESULTS:
         result = os.path.join(work, 'clip%s.mp4' % suffix)
         check(os.path.exists(result), 'no result %s' % result)

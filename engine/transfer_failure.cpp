@@ -1,0 +1,17 @@
+#include "engine/transfer_failure.h"
+
+#include "bundle/wire/proxy_exit_codes.h"
+
+namespace n_pov {
+
+TransferFailure JudgeTransfer(WaitResult proxy, std::uint32_t proxyExit, WaitResult tool) {
+  const bool proxyFailed = proxy == WaitResult::Failed;
+  const bool outputClosed = proxyExit == static_cast<std::uint32_t>(n_proxy::kExitOutputClosed);
+  if (proxyFailed && !outputClosed) return TransferFailure::kProxy;
+  if (tool == WaitResult::Failed) return TransferFailure::kTool;
+  // The encoder ended well without reading everything the proxy had for it.
+  if (proxyFailed && tool == WaitResult::Succeeded) return TransferFailure::kProxy;
+  return TransferFailure::kNone;
+}
+
+}  // namespace n_pov

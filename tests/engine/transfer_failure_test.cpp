@@ -1,0 +1,42 @@
+// Whose failure a transfer reports, however the proxy's and the encoder's ends were seen.
+#include <gtest/gtest.h>
+
+#include "engine/transfer_failure.h"
+
+namespace n_pov {
+namespace {
+
+TEST(TransferFailure, TheFirstCauseIsReportedWhateverOrderTheEndsWereSeenIn) {
+  constexpr WaitResult kRunning = WaitResult::Running, kOk = WaitResult::Succeeded,
+                       kFailed = WaitResult::Failed;
+  constexpr std::uint32_t kKilled = 137, kOutputClosed = 4;
+  const struct {
+    const char* name;
+    WaitResult proxy;
+    std::uint32_t proxyExit;
+    WaitResult tool;
+    TransferFailure blamed;
+  } cases[] = {
+      {"both running", kRunning, 0, kRunning, TransferFailure::kNone},
+      {"both done", kOk, 0, kOk, TransferFailure::kNone},
+      {"proxy done, encoder still encoding", kOk, 0, kRunning, TransferFailure::kNone},
+      {"proxy killed, encoder still running", kFailed, kKilled, kRunning, TransferFailure::kProxy},
+      {"proxy killed, encoder failed on the cut input", kFailed, kKilled, kFailed,
+       TransferFailure::kProxy},
+      {"proxy bad stream, encoder done", kFailed, 3, kOk, TransferFailure::kProxy},
+      {"encoder failed, proxy not ended", kRunning, 0, kFailed, TransferFailure::kTool},
+      {"encoder failed, proxy found its output closed", kFailed, kOutputClosed, kFailed,
+       TransferFailure::kTool},
+      {"proxy output closed, encoder not seen ending yet", kFailed, kOutputClosed, kRunning,
+       TransferFailure::kNone},
+      {"proxy output closed, encoder done", kFailed, kOutputClosed, kOk, TransferFailure::kProxy},
+      {"proxy done, encoder failed", kOk, 0, kFailed, TransferFailure::kTool},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(JudgeTransfer(c.proxy, c.proxyExit, c.tool), c.blamed);
+  }
+}
+
+}  // namespace
+}  // namespace n_pov
