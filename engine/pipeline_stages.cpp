@@ -6,6 +6,7 @@
 #include "engine/command_lines.h"
 #include "engine/error_code.h"
 #include "engine/output_names.h"
+#include "engine/pipe_text.h"
 #include "engine/progress.h"
 #include "engine/result_placement.h"
 #include "engine/task_run.h"
@@ -216,15 +217,15 @@ bool TaskRun::IsWorkingFile(const Task& t, const std::wstring& resolvedSource) c
 void TaskRun::AwaitMediaInfo() {
   Task& t = Current();
   const Preset& r = *t.preset;
-  const WaitResult w = proxy_->Wait(0);
+  const n_system::WaitResult w = proxy_->Wait(0);
   // Drained whether or not a log is open: a source whose decoder warns a lot would fill the
   // pipe and stop the proxy for good.
-  if (const std::uint32_t waiting = BytesWaiting(proxy_->stderrRead)) {
+  if (const std::uint32_t waiting = n_system::BytesWaiting(proxy_->stderrRead)) {
     const std::wstring text = ReadWaiting(proxy_->stderrRead, waiting);
     if (log_.IsOpen()) log_.Write(L"[avproxy] %s\r\n", text);
   }
-  if (w == WaitResult::Running) return;
-  if (w == WaitResult::Failed) return FailTask(kErrorProxyMediaInfo, proxy_->exitCode);
+  if (w == n_system::WaitResult::Running) return;
+  if (w == n_system::WaitResult::Failed) return FailTask(kErrorProxyMediaInfo, proxy_->exitCode);
 
   ReadMediaInfo();
   proxy_.reset();
@@ -260,22 +261,23 @@ void TaskRun::RecordPlan() {
   plan_.outputFiles = work_.outputFiles;
 }
 
-bool TaskRun::LaunchTool(ToolIndex tool, PipeHandle input, std::uint32_t pipeSize,
+bool TaskRun::LaunchTool(ToolIndex tool, n_system::PipeHandle input, std::uint32_t pipeSize,
                          ErrorCode failureCode) {
   log_.Write(L"launching \"%s\" with \"%s\" arguments\r\n", folder_.Tools()[tool],
              work_.toolArguments);
-  LaunchOptions options;
+  n_system::LaunchOptions options;
   options.inputHandle = input;
   options.outputPipeSize = pipeSize;
   options.errorPipeSize = pipeSize;
-  tool_ = ChildProcess::Launch(folder_.Tools()[tool], work_.toolArguments, nullptr, options);
+  tool_ =
+      n_system::ChildProcess::Launch(folder_.Tools()[tool], work_.toolArguments, nullptr, options);
   if (tool_->HasProcess()) return true;
   FailTask(failureCode, tool_->lastError);
   return false;
 }
 
-void TaskRun::LogWaiting(PipeHandle pipe) {
-  const std::uint32_t waiting = BytesWaiting(pipe);
+void TaskRun::LogWaiting(n_system::PipeHandle pipe) {
+  const std::uint32_t waiting = n_system::BytesWaiting(pipe);
   if (waiting) log_.Write(L"%s", ReadWaiting(pipe, waiting));
 }
 
@@ -290,30 +292,30 @@ void TaskRun::StartAudioStream() {
   stage_ = &TaskRun::AwaitAudio;
   if (!SendRequest(kTransferAudio, &work_.media.audio[k], sizeof(AudioStreamInfo))) return;
   work_.toolArguments = AudioCommandLine(*t.preset, work_.audioFiles.back());
-  LaunchTool(kToolAudioEncoder, proxy_->stdoutRead, options_.logging ? kPipeSize : 0,
+  LaunchTool(kToolAudioEncoder, proxy_->stdoutRead, options_.logging ? n_system::kPipeSize : 0,
              kErrorLaunchAudioEncoder);
 }
 
 void TaskRun::AwaitAudio() {
   Task& t = Current();
   if (proxy_ && proxy_->HasProcess()) {
-    const WaitResult w = proxy_->Wait(0);
+    const n_system::WaitResult w = proxy_->Wait(0);
     const std::uint8_t p = ReadProxyProgress();
     if (p <= 100) {
       t.steps.percent = p;
       t.progress = AudioProgress(static_cast<unsigned>(work_.audioFiles.size()),
                                  static_cast<unsigned>(work_.media.audio.size()), p);
     }
-    if (w == WaitResult::Failed) return FailTask(kErrorProxyAudio, proxy_->exitCode);
+    if (w == n_system::WaitResult::Failed) return FailTask(kErrorProxyAudio, proxy_->exitCode);
   }
   if (tool_ && tool_->HasProcess()) {
-    const WaitResult w2 = tool_->Wait(0);
+    const n_system::WaitResult w2 = tool_->Wait(0);
     if (options_.logging) {
       LogWaiting(tool_->stdoutRead);
       LogWaiting(tool_->stderrRead);
     }
-    if (w2 == WaitResult::Failed) return FailTask(kErrorAudioEncoder, tool_->exitCode);
-    if (w2 == WaitResult::Running) return;
+    if (w2 == n_system::WaitResult::Failed) return FailTask(kErrorAudioEncoder, tool_->exitCode);
+    if (w2 == n_system::WaitResult::Running) return;
   }
   proxy_.reset();
   tool_.reset();
@@ -353,7 +355,7 @@ void TaskRun::StartVideoPass() {
   work_.toolArguments = VideoCommandLine(r, work_.videoSettings, s,
                                          {work_.pass, options_.logging, work_.statsFile,
                                           work_.videoFiles.back(), n_system::kNullDevice});
-  LaunchTool(ToolOf(r.encoderTool), proxy_->stdoutRead, kPipeSize,
+  LaunchTool(ToolOf(r.encoderTool), proxy_->stdoutRead, n_system::kPipeSize,
              x264 ? kErrorLaunchX264 : kErrorLaunchX265);
 }
 
@@ -363,18 +365,18 @@ void TaskRun::AwaitVideoPass() {
   const unsigned videoCount = static_cast<unsigned>(work_.media.video.size());
   const unsigned filesMade = static_cast<unsigned>(work_.videoFiles.size());
   if (proxy_ && proxy_->HasProcess()) {
-    const WaitResult w = proxy_->Wait(0);
+    const n_system::WaitResult w = proxy_->Wait(0);
     const std::uint8_t p = ReadProxyProgress();
     if (p <= 100) {
       t.steps.percent = p;
       t.progress = VideoPassProgress(filesMade, work_.pass, videoCount, r.passCount, p);
     }
-    if (w == WaitResult::Failed) return FailTask(kErrorProxyVideo, proxy_->exitCode);
+    if (w == n_system::WaitResult::Failed) return FailTask(kErrorProxyVideo, proxy_->exitCode);
   }
   if (tool_ && tool_->HasProcess()) {
-    const WaitResult w2 = tool_->Wait(0);
+    const n_system::WaitResult w2 = tool_->Wait(0);
     LogWaiting(tool_->stdoutRead);
-    const std::uint32_t waiting = BytesWaiting(tool_->stderrRead);
+    const std::uint32_t waiting = n_system::BytesWaiting(tool_->stderrRead);
     if (waiting) {
       const std::wstring chunk = ReadWaiting(tool_->stderrRead, waiting);
       log_.Write(L"%s", chunk);
@@ -384,10 +386,10 @@ void TaskRun::AwaitVideoPass() {
         t.statusText = VideoPassText(texts_, work_.pass, r.passCount) + L"\n" + line;
       }
     }
-    if (w2 == WaitResult::Failed) {
+    if (w2 == n_system::WaitResult::Failed) {
       return FailTask(IsX264Tool(r.encoderTool) ? kErrorX264 : kErrorX265, tool_->exitCode);
     }
-    if (w2 == WaitResult::Running) return;
+    if (w2 == n_system::WaitResult::Running) return;
   }
   proxy_.reset();
   tool_.reset();
@@ -410,17 +412,18 @@ void TaskRun::StartMux() {
   stage_ = &TaskRun::AwaitMux;
   work_.toolArguments = MuxCommandLine(*t.preset, work_.videoFiles, work_.media.video,
                                        work_.audioFiles, work_.media.audio, work_.muxOutput);
-  LaunchTool(kToolMuxer, kNoPipe, options_.logging ? kPipeSize : 0, kErrorLaunchMuxer);
+  LaunchTool(kToolMuxer, n_system::kNoPipe, options_.logging ? n_system::kPipeSize : 0,
+             kErrorLaunchMuxer);
 }
 
 void TaskRun::AwaitMux() {
-  const WaitResult w = tool_->Wait(0);
+  const n_system::WaitResult w = tool_->Wait(0);
   if (options_.logging) {
     LogWaiting(tool_->stdoutRead);
     LogWaiting(tool_->stderrRead);
   }
-  if (w == WaitResult::Failed) return FailTask(kErrorMuxer, tool_->exitCode);
-  if (w == WaitResult::Running) return;
+  if (w == n_system::WaitResult::Failed) return FailTask(kErrorMuxer, tool_->exitCode);
+  if (w == n_system::WaitResult::Running) return;
   tool_.reset();
   log_.Write(L"done muxing\r\n");
   FinishTask();
@@ -541,11 +544,11 @@ void TaskRun::CleanUp() {
   if (!work_.sourceLink.empty()) {
     // Retried: on Windows a tool that was just killed may still hold the link open. An
     // interrupt ends the waits: the process is on its way out.
-    for (int attempt = 0;
-         attempt < 60 && FileExists(work_.sourceLink) && !n_system::IsFolder(work_.sourceLink);
+    for (int attempt = 0; attempt < n_system::kDeleteAttempts && FileExists(work_.sourceLink) &&
+                          !n_system::IsFolder(work_.sourceLink);
          ++attempt) {
       if (n_system::RemoveFile(work_.sourceLink)) break;
-      if (!n_system::SleepUnlessInterrupted(200)) break;
+      if (!n_system::SleepUnlessInterrupted(n_system::kDeletePauseMs)) break;
     }
   }
   // The tools stay for the next task; an interrupt means the process is on its way out.

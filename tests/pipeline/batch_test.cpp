@@ -181,7 +181,8 @@ TEST_F(Batch, TasksThatWouldWriteTheSameResultNeverRunTogether) {
     return false;
   });
   EXPECT_FALSE(together);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(queue.TaskAt(i).state, kDone) << Narrow(queue.TaskAt(i).statusText);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(queue.TaskAt(i).state, kDone) << Narrow(queue.TaskAt(i).statusText);
   EXPECT_EQ(VideoFrames(folder_.Path() / "a_fast.mp4"), 50);
   EXPECT_TRUE(TempFoldersIn(folder_.Path()).empty());
 }
@@ -200,7 +201,7 @@ TEST_F(Batch, AKeptToolThatChangedBetweenTasksIsWrittenAgain) {
   RunQueue(queue, 120, [](const TaskQueue& q) { return q.CursorIndex() == 1; });
   ASSERT_EQ(queue.TaskAt(0).state, kDone);
   const fs::path folder = TempFolderOf(folder_.Path() / "a.avi");
-  std::set<std::string> kept, tools{Narrow(kTempFolderLockName)};
+  std::set<std::string> kept, tools{Narrow(n_system::kTempFolderLockName)};
   for (const auto& entry : fs::directory_iterator(folder)) {
     kept.insert(entry.path().filename().string());
   }
