@@ -1,11 +1,12 @@
 // The per-drive temporary folder a task unpacks its tools into, and who owns it.
 //
 // Every program on a drive, and every machine encoding from one network share, names the
-// same folder "TEMP Kivo Encoder" in the root of the source's drive. A process therefore
-// claims the folder before it touches it: it holds a lock file inside that the system drops
-// when the process ends, however it ends. A process that finds the folder held by a live
-// process takes the first free sibling "TEMP Kivo Encoder 2", "… 3", … instead, and never
-// touches a held folder. A folder whose owner died is claimed again and emptied first.
+// same folder (kTempFolderName in temp_folder_rules.cpp) in the root of the source's drive.
+// A process therefore claims the folder before it touches it: it holds a lock file inside
+// that the system drops when the process ends, however it ends. A process that finds the
+// folder held by a live process takes the first free sibling instead (the name with " 2",
+// " 3", … after it), and never touches a held folder. A folder whose owner died is claimed
+// again and emptied first.
 //
 // Anyone who may write to the drive's root may also put something of that name there first:
 // a link to a folder of theirs (which emptying would empty), or a folder they can write to
@@ -33,7 +34,7 @@ std::wstring TempFolderFor(const std::wstring& sourcePath);
 
 // --- Rules (plain functions).
 
-// "TEMP Kivo Encoder" or one of its siblings "TEMP Kivo Encoder N" (N from 2 to 99).
+// The temporary folder's name, or one of its siblings' (the name, a space, N from 2 to 99).
 bool IsTempFolderName(const std::wstring& name, bool ignoreCase);
 // `base` (ending in a separator) for n = 1, else the sibling "base n" with the separator.
 std::wstring TempFolderSibling(const std::wstring& base, unsigned n);
