@@ -1,4 +1,4 @@
-// What the process tests need from the system beyond the engine's own interface.
+// What the process tests need from the system beyond system/child_process.h.
 #pragma once
 
 #include <cstdint>
