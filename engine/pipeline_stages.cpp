@@ -6,6 +6,7 @@
 #include "engine/command_lines.h"
 #include "engine/error_code.h"
 #include "engine/output_names.h"
+#include "engine/pipe_text.h"
 #include "engine/progress.h"
 #include "engine/result_placement.h"
 #include "engine/task_run.h"
@@ -217,15 +218,15 @@ bool TaskRun::IsWorkingFile(const Task& t, const std::wstring& resolvedSource) c
 void TaskRun::AwaitMediaInfo() {
   Task& t = Current();
   const Preset& r = *t.preset;
-  const WaitResult w = proxy_->Wait(0);
+  const n_system::WaitResult w = proxy_->Wait(0);
   // Drained whether or not a log is open: a source whose decoder warns a lot would fill the
   // pipe and stop the proxy for good.
-  if (const std::uint32_t waiting = BytesWaiting(proxy_->stderrRead)) {
+  if (const std::uint32_t waiting = n_system::BytesWaiting(proxy_->stderrRead)) {
     const std::wstring text = ReadWaiting(proxy_->stderrRead, waiting);
     if (log_.IsOpen()) log_.Write(L"[avproxy] %s\r\n", text);
   }
-  if (w == WaitResult::Running) return;
-  if (w == WaitResult::Failed) return FailTask(kErrorProxyMediaInfo, proxy_->exitCode);
+  if (w == n_system::WaitResult::Running) return;
+  if (w == n_system::WaitResult::Failed) return FailTask(kErrorProxyMediaInfo, proxy_->exitCode);
 
   ReadMediaInfo();
   proxy_.reset();
@@ -261,22 +262,23 @@ void TaskRun::RecordPlan() {
   plan_.outputFiles = work_.outputFiles;
 }
 
-bool TaskRun::LaunchTool(ToolIndex tool, PipeHandle input, std::uint32_t pipeSize,
+bool TaskRun::LaunchTool(ToolIndex tool, n_system::PipeHandle input, std::uint32_t pipeSize,
                          ErrorCode failureCode) {
   log_.Write(L"launching \"%s\" with \"%s\" arguments\r\n", folder_.Tools()[tool],
              work_.toolArguments);
-  LaunchOptions options;
+  n_system::LaunchOptions options;
   options.inputHandle = input;
   options.outputPipeSize = pipeSize;
   options.errorPipeSize = pipeSize;
-  tool_ = ChildProcess::Launch(folder_.Tools()[tool], work_.toolArguments, nullptr, options);
+  tool_ =
+      n_system::ChildProcess::Launch(folder_.Tools()[tool], work_.toolArguments, nullptr, options);
   if (tool_->HasProcess()) return true;
   FailTask(failureCode, tool_->lastError);
   return false;
 }
 
-void TaskRun::LogWaiting(PipeHandle pipe) {
-  const std::uint32_t waiting = BytesWaiting(pipe);
+void TaskRun::LogWaiting(n_system::PipeHandle pipe) {
+  const std::uint32_t waiting = n_system::BytesWaiting(pipe);
   if (waiting) log_.Write(L"%s", ReadWaiting(pipe, waiting));
 }
 
@@ -291,7 +293,7 @@ void TaskRun::StartAudioStream() {
   stage_ = &TaskRun::AwaitAudio;
   if (!SendRequest(kTransferAudio, &work_.media.audio[k], sizeof(AudioStreamInfo))) return;
   work_.toolArguments = AudioCommandLine(*t.preset, work_.audioFiles.back());
-  LaunchTool(kToolAudioEncoder, proxy_->stdoutRead, options_.logging ? kPipeSize : 0,
+  LaunchTool(kToolAudioEncoder, proxy_->stdoutRead, options_.logging ? n_system::kPipeSize : 0,
              kErrorLaunchAudioEncoder);
 }
 
@@ -306,7 +308,7 @@ void TaskRun::AwaitAudio() {
                                  static_cast<unsigned>(work_.media.audio.size()), p);
     }
   }
-  WaitResult toolEnd = WaitResult::Succeeded;
+  n_system::WaitResult toolEnd = n_system::WaitResult::Succeeded;
   if (tool_ && tool_->HasProcess()) {
     toolEnd = tool_->Wait(0);
     if (options_.logging) {
@@ -315,7 +317,7 @@ void TaskRun::AwaitAudio() {
     }
   }
   if (FailedTransfer(kErrorProxyAudio, kErrorAudioEncoder, toolEnd)) return;
-  if (toolEnd == WaitResult::Running) return;
+  if (toolEnd == n_system::WaitResult::Running) return;
   proxy_.reset();
   tool_.reset();
   if (work_.audioFiles.size() < work_.media.audio.size()) return StartAudioStream();
@@ -354,7 +356,7 @@ void TaskRun::StartVideoPass() {
   work_.toolArguments = VideoCommandLine(r, work_.videoSettings, s,
                                          {work_.pass, options_.logging, work_.statsFile,
                                           work_.videoFiles.back(), n_system::kNullDevice});
-  LaunchTool(ToolOf(r.encoderTool), proxy_->stdoutRead, kPipeSize,
+  LaunchTool(ToolOf(r.encoderTool), proxy_->stdoutRead, n_system::kPipeSize,
              x264 ? kErrorLaunchX264 : kErrorLaunchX265);
 }
 
@@ -371,11 +373,11 @@ void TaskRun::AwaitVideoPass() {
       t.progress = VideoPassProgress(filesMade, work_.pass, videoCount, r.passCount, p);
     }
   }
-  WaitResult toolEnd = WaitResult::Succeeded;
+  n_system::WaitResult toolEnd = n_system::WaitResult::Succeeded;
   if (tool_ && tool_->HasProcess()) {
     toolEnd = tool_->Wait(0);
     LogWaiting(tool_->stdoutRead);
-    const std::uint32_t waiting = BytesWaiting(tool_->stderrRead);
+    const std::uint32_t waiting = n_system::BytesWaiting(tool_->stderrRead);
     if (waiting) {
       const std::wstring chunk = ReadWaiting(tool_->stderrRead, waiting);
       log_.Write(L"%s", chunk);
@@ -390,7 +392,7 @@ void TaskRun::AwaitVideoPass() {
                      toolEnd)) {
     return;
   }
-  if (toolEnd == WaitResult::Running) return;
+  if (toolEnd == n_system::WaitResult::Running) return;
   proxy_.reset();
   tool_.reset();
   if (filesMade >= videoCount && work_.pass >= r.passCount) {
@@ -406,9 +408,10 @@ void TaskRun::AwaitVideoPass() {
 // Fails the task when a transfer's proxy or encoder failed, naming the first cause (see
 // JudgeTransfer). An encoder that failed while the proxy still runs waits for the proxy's end:
 // the proxy's own failure may be what ended the encoder's input.
-bool TaskRun::FailedTransfer(ErrorCode proxyCode, ErrorCode toolCode, WaitResult toolEnd) {
-  if (toolEnd == WaitResult::Failed && work_.proxyEnd == WaitResult::Running && proxy_ &&
-      proxy_->HasProcess()) {
+bool TaskRun::FailedTransfer(ErrorCode proxyCode, ErrorCode toolCode,
+                             n_system::WaitResult toolEnd) {
+  if (toolEnd == n_system::WaitResult::Failed && work_.proxyEnd == n_system::WaitResult::Running &&
+      proxy_ && proxy_->HasProcess()) {
     work_.proxyEnd = proxy_->Wait(kProxyEndWaitMs);
   }
   const std::uint32_t proxyExit = proxy_ ? proxy_->exitCode : 0;
@@ -429,17 +432,18 @@ void TaskRun::StartMux() {
   stage_ = &TaskRun::AwaitMux;
   work_.toolArguments = MuxCommandLine(*t.preset, work_.videoFiles, work_.media.video,
                                        work_.audioFiles, work_.media.audio, work_.muxOutput);
-  LaunchTool(kToolMuxer, kNoPipe, options_.logging ? kPipeSize : 0, kErrorLaunchMuxer);
+  LaunchTool(kToolMuxer, n_system::kNoPipe, options_.logging ? n_system::kPipeSize : 0,
+             kErrorLaunchMuxer);
 }
 
 void TaskRun::AwaitMux() {
-  const WaitResult w = tool_->Wait(0);
+  const n_system::WaitResult w = tool_->Wait(0);
   if (options_.logging) {
     LogWaiting(tool_->stdoutRead);
     LogWaiting(tool_->stderrRead);
   }
-  if (w == WaitResult::Failed) return FailTask(kErrorMuxer, tool_->exitCode);
-  if (w == WaitResult::Running) return;
+  if (w == n_system::WaitResult::Failed) return FailTask(kErrorMuxer, tool_->exitCode);
+  if (w == n_system::WaitResult::Running) return;
   tool_.reset();
   log_.Write(L"done muxing\r\n");
   FinishTask();
@@ -560,11 +564,11 @@ void TaskRun::CleanUp() {
   if (!work_.sourceLink.empty()) {
     // Retried: on Windows a tool that was just killed may still hold the link open. An
     // interrupt ends the waits: the process is on its way out.
-    for (int attempt = 0;
-         attempt < 60 && FileExists(work_.sourceLink) && !n_system::IsFolder(work_.sourceLink);
+    for (int attempt = 0; attempt < n_system::kDeleteAttempts && FileExists(work_.sourceLink) &&
+                          !n_system::IsFolder(work_.sourceLink);
          ++attempt) {
       if (n_system::RemoveFile(work_.sourceLink)) break;
-      if (!n_system::SleepUnlessInterrupted(200)) break;
+      if (!n_system::SleepUnlessInterrupted(n_system::kDeletePauseMs)) break;
     }
   }
   // The tools stay for the next task; an interrupt means the process is on its way out.

@@ -9,13 +9,13 @@ bool TaskRun::SendRequest(std::uint8_t request, const void* payload, std::uint32
   Task& t = Current();
   work_.toolArguments.clear();
   work_.progressReader = ProxyProgressReader();  // the previous run's cut-off marker stays with it
-  work_.proxyEnd = WaitResult::Running;
-  LaunchOptions options;
-  options.inputPipeSize = kPipeSize;
-  options.outputPipeSize = kPipeSize;
-  options.errorPipeSize = kPipeSize;
-  proxy_ = ChildProcess::Launch(folder_.Tools()[kToolProxy], work_.toolArguments, &t.sourceFolder,
-                                options);
+  work_.proxyEnd = n_system::WaitResult::Running;
+  n_system::LaunchOptions options;
+  options.inputPipeSize = n_system::kPipeSize;
+  options.outputPipeSize = n_system::kPipeSize;
+  options.errorPipeSize = n_system::kPipeSize;
+  proxy_ = n_system::ChildProcess::Launch(folder_.Tools()[kToolProxy], work_.toolArguments,
+                                          &t.sourceFolder, options);
   if (!proxy_->HasProcess()) {
     FailTask(kErrorLaunchProxy, proxy_->lastError);
     return false;
@@ -31,8 +31,9 @@ bool TaskRun::SendRequest(std::uint8_t request, const void* payload, std::uint32
 
 void TaskRun::ReadMediaInfo() {
   // The proxy has exited, so its whole reply waits in the pipe.
-  const std::uint32_t waiting = BytesWaiting(proxy_->stdoutRead);
-  const std::string reply = waiting ? ReadWaitingBytes(proxy_->stdoutRead, waiting) : std::string();
+  const std::uint32_t waiting = n_system::BytesWaiting(proxy_->stdoutRead);
+  const std::string reply =
+      waiting ? n_system::ReadWaitingBytes(proxy_->stdoutRead, waiting) : std::string();
   ParseMediaInfo(reply, work_.media);
 }
 
@@ -41,11 +42,11 @@ void TaskRun::LogMediaInfo() {
 }
 
 std::uint8_t TaskRun::ReadProxyProgress() {
-  const std::uint32_t waiting = BytesWaiting(proxy_->stderrRead);
+  const std::uint32_t waiting = n_system::BytesWaiting(proxy_->stderrRead);
   if (waiting == 0) return 255;
   std::wstring text;
   const std::uint8_t progress =
-      work_.progressReader.Read(ReadWaitingBytes(proxy_->stderrRead, waiting), text);
+      work_.progressReader.Read(n_system::ReadWaitingBytes(proxy_->stderrRead, waiting), text);
   if (log_.IsOpen() && !text.empty()) log_.Write(L"[avproxy] %s\r\n", text);
   return progress;
 }

@@ -50,13 +50,13 @@ int TaskQueue::IndexOf(std::uint32_t serial) const {
 
 std::uint32_t TaskQueue::ProxyProcessId() const {
   const Running* r = RunAtCursor();
-  const ChildProcess* proxy = r ? r->run->Proxy() : nullptr;
+  const n_system::ChildProcess* proxy = r ? r->run->Proxy() : nullptr;
   return proxy && proxy->HasProcess() ? proxy->processId : 0;
 }
 
 std::uint32_t TaskQueue::ToolProcessId() const {
   const Running* r = RunAtCursor();
-  const ChildProcess* tool = r ? r->run->Tool() : nullptr;
+  const n_system::ChildProcess* tool = r ? r->run->Tool() : nullptr;
   return tool && tool->HasProcess() ? tool->processId : 0;
 }
 
@@ -140,12 +140,12 @@ void TaskQueue::ReleaseFoldersWhenDry() {
 }
 
 void TaskQueue::WaitForTools(std::uint32_t timeoutMs) {
-  std::vector<ChildProcess*> children;
+  std::vector<n_system::ChildProcess*> children;
   for (const Running& r : runs_) {
     children.push_back(r.run->Proxy());
     children.push_back(r.run->Tool());
   }
-  ChildProcess::WaitForAny(children, timeoutMs);
+  n_system::ChildProcess::WaitForAny(children, timeoutMs);
 }
 
 // The cursor is an index, and "past the end" is the count itself: appending to an idle

@@ -30,7 +30,7 @@
 
 #include "app/configuration.h"
 #include "app/video_settings.h"
-#include "engine/child_process.h"
+#include "system/child_process.h"
 #include "engine/display_texts.h"
 #include "engine/error_code.h"
 #include "engine/launch_plan.h"

@@ -20,7 +20,7 @@
 
 #include "app/configuration.h"
 #include "app/video_settings.h"
-#include "engine/child_process.h"
+#include "system/child_process.h"
 #include "engine/display_texts.h"
 #include "engine/error_code.h"
 #include "engine/launch_plan.h"
@@ -51,8 +51,8 @@ class TaskRun {
   bool Ended() const { return ended_; }
 
   // The processes running now, for a driver that waits for either to end; null when none.
-  ChildProcess* Proxy() const { return proxy_.get(); }
-  ChildProcess* Tool() const { return tool_.get(); }
+  n_system::ChildProcess* Proxy() const { return proxy_.get(); }
+  n_system::ChildProcess* Tool() const { return tool_.get(); }
   const TaskPlan& Plan() const { return plan_; }  // what a probe-only run found
 
   // The working state, for tests.
@@ -75,7 +75,7 @@ class TaskRun {
   void StartAudioStream();
   void StartVideoPass();
   void StartMux();
-  bool FailedTransfer(ErrorCode proxyCode, ErrorCode toolCode, WaitResult toolEnd);
+  bool FailedTransfer(ErrorCode proxyCode, ErrorCode toolCode, n_system::WaitResult toolEnd);
   bool PrepareTempFolder(const std::wstring& base);
   bool MoveToUserTempFolder();
   bool LinkSource(const std::wstring& target);
@@ -91,8 +91,9 @@ class TaskRun {
   void LogMediaInfo();
   std::uint8_t ReadProxyProgress();
   // Helpers.
-  bool LaunchTool(ToolIndex tool, PipeHandle input, std::uint32_t pipeSize, ErrorCode failureCode);
-  void LogWaiting(PipeHandle pipe);
+  bool LaunchTool(ToolIndex tool, n_system::PipeHandle input, std::uint32_t pipeSize,
+                  ErrorCode failureCode);
+  void LogWaiting(n_system::PipeHandle pipe);
   void RecordPlan();
   void NoteLogFailure(Task& t);
   Task& Current() { return *task_; }
@@ -114,8 +115,9 @@ class TaskRun {
     MediaInfo media;
     VideoSettings videoSettings;
     std::uint8_t pass = 0;
-    ProxyProgressReader progressReader;         // the current proxy run's progress markers
-    WaitResult proxyEnd = WaitResult::Running;  // the current proxy run's end, once seen
+    ProxyProgressReader progressReader;  // the current proxy run's progress markers
+    n_system::WaitResult proxyEnd =
+        n_system::WaitResult::Running;  // the current proxy run's end, once seen
   };
 
   ToolFolder& folder_;
@@ -125,8 +127,8 @@ class TaskRun {
   const std::vector<Task>* queue_ = nullptr;  // likewise
   Stage stage_ = &TaskRun::StartTask;
   bool ended_ = false;
-  std::unique_ptr<ChildProcess> proxy_;
-  std::unique_ptr<ChildProcess> tool_;
+  std::unique_ptr<n_system::ChildProcess> proxy_;
+  std::unique_ptr<n_system::ChildProcess> tool_;
   LogSink log_;
   TaskWork work_;
   TaskPlan plan_;

@@ -24,19 +24,19 @@ bool TempFolderClaim::Claim(const std::wstring& base) {
     const std::wstring folder = TempFolderSibling(base, n);
     bool madeHere = false;
     for (int attempt = 0; attempt < kAttemptsPerName; ++attempt) {
-      n_temp_backend::FolderHandle handle = kNoLock;
+      n_system::FolderHandle handle = kNoLock;
       bool made = false;
-      TempFolderVerdict verdict = TempFolderVerdict::kUsable;
+      n_system::TempFolderVerdict verdict = n_system::TempFolderVerdict::kUsable;
       std::uint32_t error = 0;
-      const n_temp_backend::OpenResult opened =
-          n_temp_backend::OpenFolder(folder, &handle, &made, &verdict, &error);
+      const n_system::OpenResult opened =
+          n_system::OpenFolder(folder, &handle, &made, &verdict, &error);
       madeHere = madeHere || made;
-      if (opened == n_temp_backend::OpenResult::kFailed) {
+      if (opened == n_system::OpenResult::kFailed) {
         // Nothing can be made here, and the siblings would fail the same way.
         error_ = error;
         return false;
       }
-      if (opened == n_temp_backend::OpenResult::kPassedOver) {
+      if (opened == n_system::OpenResult::kPassedOver) {
         PassOver(folder, verdict, error);
         // A folder just made here that fails the checks (a file system that shows every
         // file as one user's, or as open to all) says every sibling would fail alike.
@@ -46,37 +46,36 @@ bool TempFolderClaim::Claim(const std::wstring& base) {
         }
         break;
       }
-      if (opened == n_temp_backend::OpenResult::kGone) {
+      if (opened == n_system::OpenResult::kGone) {
         error_ = error;
         continue;
       }
       LockHandle lock = kNoLock;
-      const n_temp_backend::LockResult result =
-          n_temp_backend::LockFolder(handle, folder, &lock, &error);
-      if (result == n_temp_backend::LockResult::kHeldElsewhere) {
-        n_temp_backend::CloseFolder(handle);
+      const n_system::LockResult result = n_system::LockFolder(handle, folder, &lock, &error);
+      if (result == n_system::LockResult::kHeldElsewhere) {
+        n_system::CloseFolder(handle);
         break;
       }
-      if (result == n_temp_backend::LockResult::kLocked) {
+      if (result == n_system::LockResult::kLocked) {
         folder_ = folder;
         folderHandle_ = handle;
         lock_ = lock;
         // Ours now: whatever is in it was left by a process that died.
-        if (const std::uint32_t emptied = n_temp_backend::EmptyLockedFolder(handle, folder)) {
+        if (const std::uint32_t emptied = n_system::EmptyLockedFolder(handle, folder)) {
           // Stopped by an interrupt, or something there will not go: a sibling, unless
           // the process is on its way out.
           Drop();
           failure_ = Failure::kEmpty;
           error_ = emptied;
           if (n_system::InterruptRequested()) return false;
-          PassOver(folder, TempFolderVerdict::kLeftovers, emptied);
+          PassOver(folder, n_system::TempFolderVerdict::kLeftovers, emptied);
           break;
         }
         failure_ = Failure::kNone;
         return true;
       }
       // Removed under us by its owner's release: try again; after a few tries, a sibling.
-      n_temp_backend::CloseFolder(handle);
+      n_system::CloseFolder(handle);
       error_ = error;
     }
     if (madeHere && !Held()) n_system::RemoveEmptyFolder(folder);
@@ -85,10 +84,11 @@ bool TempFolderClaim::Claim(const std::wstring& base) {
   return false;
 }
 
-void TempFolderClaim::PassOver(const std::wstring& folder, TempFolderVerdict verdict,
+void TempFolderClaim::PassOver(const std::wstring& folder, n_system::TempFolderVerdict verdict,
                                std::uint32_t error) {
   passedOver_.push_back({folder, verdict, error});
-  failure_ = verdict == TempFolderVerdict::kLeftovers ? Failure::kEmpty : Failure::kCreate;
+  failure_ =
+      verdict == n_system::TempFolderVerdict::kLeftovers ? Failure::kEmpty : Failure::kCreate;
   error_ = error;
 }
 
@@ -109,18 +109,18 @@ TempFolderClaim& TempFolderClaim::operator=(TempFolderClaim&& other) noexcept {
 
 void TempFolderClaim::Release() {
   if (lock_ == kNoLock) return;
-  n_temp_backend::EmptyLockedFolder(folderHandle_, folder_);  // what cannot go stays
+  n_system::EmptyLockedFolder(folderHandle_, folder_);  // what cannot go stays
   Drop();
 }
 
 std::uint32_t TempFolderClaim::Empty(const std::vector<std::wstring>& keep) {
   if (lock_ == kNoLock) return 0;
-  return n_temp_backend::EmptyLockedFolder(folderHandle_, folder_, keep);
+  return n_system::EmptyLockedFolder(folderHandle_, folder_, keep);
 }
 
 void TempFolderClaim::Drop() {
   if (lock_ == kNoLock) return;
-  n_temp_backend::UnlockAndRemove(folderHandle_, folder_, lock_);
+  n_system::UnlockAndRemove(folderHandle_, folder_, lock_);
   folderHandle_ = kNoLock;
   lock_ = kNoLock;
   folder_.clear();

@@ -1,5 +1,8 @@
-// Names of the program's temporary folders, and the test that keeps a source out of them.
+// Names of the program's temporary folders, where they go, and the test that keeps a source
+// out of them.
 #include "engine/temp_folder.h"
+
+#include "system/fs.h"
 
 namespace n_pov {
 
@@ -22,7 +25,9 @@ bool SameText(const wchar_t* a, const wchar_t* b, std::size_t n, bool ignoreCase
 
 }  // namespace
 
-const wchar_t* const kTempFolderLockName = L"~kivo_encoder.lock";
+std::wstring TempFolderFor(const std::wstring& sourcePath) {
+  return n_system::TempFolderPlace(sourcePath) + kTempFolderName + n_system::kPathSeparator;
+}
 
 bool IsTempFolderName(const std::wstring& name, bool ignoreCase) {
   if (name.size() < kTempFolderNameLength ||
@@ -60,38 +65,17 @@ bool LiesInTempFolder(const std::wstring& path, wchar_t separator, bool ignoreCa
   return false;
 }
 
-}  // namespace n_pov
-
-namespace n_pov {
-
-TempFolderVerdict JudgeTempFolder(const TempFolderFacts& facts) {
-  if (facts.isLink) return TempFolderVerdict::kLink;
-  if (!facts.isFolder) return TempFolderVerdict::kNotFolder;
-  if (!facts.ownedByUser) return TempFolderVerdict::kOtherOwner;
-  if (facts.othersMayWrite) return TempFolderVerdict::kOthersMayWrite;
-  return TempFolderVerdict::kUsable;
-}
-
-const wchar_t* TempFolderVerdictText(TempFolderVerdict verdict) {
+const wchar_t* TempFolderVerdictText(n_system::TempFolderVerdict verdict) {
   switch (verdict) {
-    case TempFolderVerdict::kUsable: return L"usable";
-    case TempFolderVerdict::kLink: return L"a link, not a folder";
-    case TempFolderVerdict::kNotFolder: return L"not a folder";
-    case TempFolderVerdict::kOtherOwner: return L"owned by another user";
-    case TempFolderVerdict::kOthersMayWrite: return L"others may write to it";
-    case TempFolderVerdict::kUnreadable: return L"cannot be opened";
-    case TempFolderVerdict::kLeftovers: return L"its leftovers cannot be deleted";
+    case n_system::TempFolderVerdict::kUsable: return L"usable";
+    case n_system::TempFolderVerdict::kLink: return L"a link, not a folder";
+    case n_system::TempFolderVerdict::kNotFolder: return L"not a folder";
+    case n_system::TempFolderVerdict::kOtherOwner: return L"owned by another user";
+    case n_system::TempFolderVerdict::kOthersMayWrite: return L"others may write to it";
+    case n_system::TempFolderVerdict::kUnreadable: return L"cannot be opened";
+    case n_system::TempFolderVerdict::kLeftovers: return L"its leftovers cannot be deleted";
   }
   return L"";
-}
-
-bool AccessListLetsOthersWrite(const std::vector<AccessEntry>* list) {
-  if (!list) return true;
-  for (const AccessEntry& entry : *list) {
-    if (!entry.allows || (entry.mask & kFolderWriteRights) == 0) continue;
-    if (entry.who == AccessEntry::Who::kOther) return true;
-  }
-  return false;
 }
 
 }  // namespace n_pov

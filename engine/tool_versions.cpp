@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "engine/child_process.h"
+#include "system/child_process.h"
 #include "engine/temp_folder.h"
 #include "system/fs.h"
 #include "system/interrupt.h"
@@ -16,9 +16,9 @@ namespace {
 constexpr std::size_t kAnswerLimit = 0x10000;
 constexpr std::size_t kEncoderRows = 4;  // x264-8, x264-10, x265-8, x265-10
 
-void Drain(PipeHandle pipe, std::string& into) {
-  while (const std::uint32_t waiting = BytesWaiting(pipe)) {
-    const std::string bytes = ReadWaitingBytes(pipe, waiting);
+void Drain(n_system::PipeHandle pipe, std::string& into) {
+  while (const std::uint32_t waiting = n_system::BytesWaiting(pipe)) {
+    const std::string bytes = n_system::ReadWaitingBytes(pipe, waiting);
     if (bytes.empty()) return;
     if (into.size() < kAnswerLimit) into += bytes.substr(0, kAnswerLimit - into.size());
   }
@@ -49,14 +49,14 @@ ToolVersionReport AskToolVersions(std::uint32_t deadlineMs) {
     answer.besideProgram = tools[i].compare(0, claim.Folder().size(), claim.Folder()) != 0;
   }
 
-  std::unique_ptr<ChildProcess> running[kEncoderRows];
-  LaunchOptions options;
-  options.outputPipeSize = kPipeSize;
-  options.errorPipeSize = kPipeSize;
+  std::unique_ptr<n_system::ChildProcess> running[kEncoderRows];
+  n_system::LaunchOptions options;
+  options.outputPipeSize = n_system::kPipeSize;
+  options.errorPipeSize = n_system::kPipeSize;
   for (std::size_t i = 0; i < kEncoderRows; ++i) {
     ToolAnswer& answer = report.tools[i];
     // The leading blank leaves the program-name token empty, as the engine's command lines do.
-    running[i] = ChildProcess::Launch(answer.path, L" --version", nullptr, options);
+    running[i] = n_system::ChildProcess::Launch(answer.path, L" --version", nullptr, options);
     if (!running[i]->HasProcess()) {
       answer.startError = running[i]->lastError;
       running[i].reset();
@@ -69,10 +69,10 @@ ToolVersionReport AskToolVersions(std::uint32_t deadlineMs) {
     for (std::size_t i = 0; i < kEncoderRows; ++i) {
       if (!running[i]) continue;
       ToolAnswer& answer = report.tools[i];
-      const WaitResult result = running[i]->Wait(0);
+      const n_system::WaitResult result = running[i]->Wait(0);
       Drain(running[i]->stdoutRead, answer.output);
       Drain(running[i]->stderrRead, answer.errors);
-      if (result == WaitResult::Running) {
+      if (result == n_system::WaitResult::Running) {
         anyRunning = true;
         continue;
       }

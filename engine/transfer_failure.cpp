@@ -4,13 +4,14 @@
 
 namespace n_pov {
 
-TransferFailure JudgeTransfer(WaitResult proxy, std::uint32_t proxyExit, WaitResult tool) {
-  const bool proxyFailed = proxy == WaitResult::Failed;
+TransferFailure JudgeTransfer(n_system::WaitResult proxy, std::uint32_t proxyExit,
+                              n_system::WaitResult tool) {
+  const bool proxyFailed = proxy == n_system::WaitResult::Failed;
   const bool outputClosed = proxyExit == static_cast<std::uint32_t>(n_proxy::kExitOutputClosed);
   if (proxyFailed && !outputClosed) return TransferFailure::kProxy;
-  if (tool == WaitResult::Failed) return TransferFailure::kTool;
+  if (tool == n_system::WaitResult::Failed) return TransferFailure::kTool;
   // The encoder ended well without reading everything the proxy had for it.
-  if (proxyFailed && tool == WaitResult::Succeeded) return TransferFailure::kProxy;
+  if (proxyFailed && tool == n_system::WaitResult::Succeeded) return TransferFailure::kProxy;
   return TransferFailure::kNone;
 }
 

@@ -7,14 +7,15 @@
 
 #include <cstdint>
 
-#include "engine/child_process.h"
+#include "system/child_process.h"
 
 namespace n_pov {
 
 enum class TransferFailure : std::uint8_t { kNone, kProxy, kTool };
 
 // `proxy` and `tool` as their last Wait found them (Running until they end).
-TransferFailure JudgeTransfer(WaitResult proxy, std::uint32_t proxyExit, WaitResult tool);
+TransferFailure JudgeTransfer(n_system::WaitResult proxy, std::uint32_t proxyExit,
+                              n_system::WaitResult tool);
 
 // How long a failed encoder waits for the proxy's end before its own failure is reported: the
 // proxy ends at its next write into the closed pipe.

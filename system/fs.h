@@ -78,6 +78,10 @@ bool NameIgnoresCase(const std::wstring& path);
 // True for the code OpenExclusiveForWrite leaves when another open holds the file.
 bool IsInUseError(std::uint32_t code);
 void SleepMilliseconds(std::uint32_t ms);
+// A tool that was just killed may still hold its files for a moment (Windows keeps them open
+// until its handles close): a deletion is tried this many times, this far apart (about 12 s).
+constexpr int kDeleteAttempts = 60;
+constexpr std::uint32_t kDeletePauseMs = 200;
 std::int64_t CurrentTime();  // seconds since the Unix epoch
 
 struct t_FolderItem {

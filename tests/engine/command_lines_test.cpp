@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "engine/command_line_split.h"
+#include "system/command_line_split.h"
 #include "engine/command_lines.h"
 #include "system/text.h"
 #include "tests/support/presets.h"
@@ -284,7 +284,8 @@ TEST(QuotedPath, PlainPathsAreOnlyQuotedAndNoPathEverSplits) {
   };
   for (const std::wstring& path : hostile) {
     SCOPED_TRACE(n_system::ToUtf8(path));
-    const std::vector<std::wstring> args = SplitCommandLine(L" -of " + QuotedPath(path) + L" -");
+    const std::vector<std::wstring> args =
+        n_system::SplitCommandLine(L" -of " + QuotedPath(path) + L" -");
     ASSERT_EQ(args.size(), 4u);
     EXPECT_EQ(args[1], L"-of");
     EXPECT_EQ(args[2], path);
@@ -292,7 +293,7 @@ TEST(QuotedPath, PlainPathsAreOnlyQuotedAndNoPathEverSplits) {
   }
   // The mux input's rate follows the closing quote and stays in the same argument.
   Preset preset = X264Preset(L"", 1);
-  const std::vector<std::wstring> mux = SplitCommandLine(
+  const std::vector<std::wstring> mux = n_system::SplitCommandLine(
       MuxCommandLine(preset, {L"/t/v\"0.264"}, {Stream(0, 25, 1)}, {}, {}, L"/t/out.mp4"));
   ASSERT_EQ(mux.size(), 5u);
   EXPECT_EQ(mux[2], L"/t/v\"0.264?fps=25/1");

@@ -1,5 +1,6 @@
 // Who owns the per-drive temporary folder: claims in this process, a claim held by another
-// process (the test child) that is then killed, and the naming rules behind them.
+// process (the test child) that is then killed, and the naming rules behind them. Which
+// folders are safe to claim: tests/system/folder_lock_test.cpp.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,7 +8,7 @@
 #include "engine/temp_folder.h"
 #include "system/fs.h"
 #include "system/text.h"
-#include "tests/engine/process_support.h"
+#include "tests/system/process_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
@@ -25,11 +26,11 @@ std::wstring Base(const ScratchFolder& scratch) {
 }
 
 // The first line the child writes, without its line end.
-std::string FirstLine(ChildProcess& child) {
+std::string FirstLine(n_system::ChildProcess& child) {
   std::string line;
   for (int waited = 0; waited < 20000 && line.find('\n') == std::string::npos; waited += 5) {
-    if (const std::uint32_t n = BytesWaiting(child.stdoutRead)) {
-      line += ReadWaitingBytes(child.stdoutRead, n);
+    if (const std::uint32_t n = n_system::BytesWaiting(child.stdoutRead)) {
+      line += n_system::ReadWaitingBytes(child.stdoutRead, n);
     } else {
       n_test::Pause(5);
     }
@@ -92,82 +93,6 @@ TEST(TempFolderNames, SourcesInsideATempFolderAreFound) {
   }
 }
 
-// Only a real folder of the user's own that nobody else may change holds the tools.
-TEST(TempFolderRules, OnlyTheUsersOwnClosedFolderIsUsable) {
-  struct Case {
-    TempFolderFacts facts;
-    TempFolderVerdict verdict;
-  };
-  auto facts = [](bool isFolder, bool isLink, bool ownedByUser, bool othersMayWrite) {
-    TempFolderFacts f;
-    f.isFolder = isFolder;
-    f.isLink = isLink;
-    f.ownedByUser = ownedByUser;
-    f.othersMayWrite = othersMayWrite;
-    return f;
-  };
-  const Case cases[] = {
-      {facts(true, false, true, false), TempFolderVerdict::kUsable},
-      // A junction to a folder looks like a folder too.
-      {facts(true, true, true, false), TempFolderVerdict::kLink},
-      {facts(false, true, true, false), TempFolderVerdict::kLink},
-      {facts(false, false, true, false), TempFolderVerdict::kNotFolder},
-      {facts(true, false, false, false), TempFolderVerdict::kOtherOwner},
-      {facts(true, false, false, true), TempFolderVerdict::kOtherOwner},
-      {facts(true, false, true, true), TempFolderVerdict::kOthersMayWrite},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(JudgeTempFolder(c.facts), c.verdict)
-        << c.facts.isFolder << c.facts.isLink << c.facts.ownedByUser << c.facts.othersMayWrite;
-  }
-}
-
-// Windows access lists: write or delete rights for anyone but the user, SYSTEM and the
-// Administrators make a folder unsafe, whether the entry was inherited or passes on only to
-// what the folder will hold; deny entries and read rights do not.
-TEST(TempFolderRules, AccessListsThatLetOthersWriteAreFound) {
-  using Who = AccessEntry::Who;
-  constexpr std::uint32_t kFullControl = 0x1F01FF;
-  constexpr std::uint32_t kReadAndExecute = 0x1200A9;
-  constexpr std::uint32_t kModify = 0x1301BF;
-  constexpr std::uint32_t kAppendData = 0x4;  // "create folders" on a folder
-  constexpr std::uint32_t kDelete = 0x10000;
-  constexpr std::uint32_t kWriteDac = 0x40000;
-  constexpr std::uint32_t kGenericAll = 0x10000000;
-  constexpr std::uint32_t kGenericWrite = 0x40000000;
-  struct Case {
-    const char* what;
-    std::vector<AccessEntry> list;
-    bool othersMayWrite;
-  };
-  const Case cases[] = {
-      {"the program's own folder", {{Who::kUser, true, kFullControl}}, false},
-      {"an empty list", {}, false},
-      {"with the system's accounts",
-       {{Who::kUser, true, kFullControl},
-        {Who::kSystem, true, kFullControl},
-        {Who::kAdministrators, true, kGenericAll}},
-       false},
-      {"others may read",
-       {{Who::kUser, true, kFullControl}, {Who::kOther, true, kReadAndExecute}},
-       false},
-      {"a drive root's users may modify",
-       {{Who::kUser, true, kFullControl}, {Who::kOther, true, kModify}},
-       true},
-      {"others may make folders inside", {{Who::kOther, true, kAppendData}}, true},
-      {"others may delete it", {{Who::kOther, true, kDelete}}, true},
-      {"others may change its access", {{Who::kOther, true, kWriteDac}}, true},
-      {"others get generic rights for what it will hold",
-       {{Who::kOther, true, kGenericWrite}},
-       true},
-      {"others are denied", {{Who::kOther, false, kFullControl}}, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(AccessListLetsOthersWrite(&c.list), c.othersMayWrite) << c.what;
-  }
-  EXPECT_TRUE(AccessListLetsOthersWrite(nullptr)) << "no list at all grants everyone everything";
-}
-
 TEST(TempFolderClaim, ClaimsInOneProcessTakeSiblingsAndLeaveNothing) {
   ScratchFolder scratch;
   const std::wstring base = Base(scratch);
@@ -202,7 +127,7 @@ TEST(TempFolderClaim, ALeftoverOfADeadRunIsEmptiedAndTaken) {
   ASSERT_TRUE(n_test::MakeFolder(base + L"sub"));
   ASSERT_TRUE(WriteBytes(base + L"src.avi", "RIFF"));
   ASSERT_TRUE(WriteBytes(base + L"sub" + kSep + L"out.mp4", "mp4"));
-  ASSERT_TRUE(WriteBytes(base + kTempFolderLockName, ""));  // a lock file nobody holds
+  ASSERT_TRUE(WriteBytes(base + n_system::kTempFolderLockName, ""));  // a lock file nobody holds
   ASSERT_TRUE(n_test::MakeReadOnly(base + L"src.avi"));
 
   TempFolderClaim claim;
@@ -218,9 +143,9 @@ TEST(TempFolderClaim, AFolderHeldByAnotherProcessIsNeverTouchedUntilItDies) {
   ScratchFolder scratch;
   const std::wstring base = Base(scratch);
   const std::wstring arguments = L" claim \"" + base.substr(0, base.size() - 1) + L"\" sleep 60000";
-  LaunchOptions options;
-  options.outputPipeSize = kPipeSize;
-  auto owner = ChildProcess::Launch(n_test::TestChildPath(), arguments, nullptr, options);
+  n_system::LaunchOptions options;
+  options.outputPipeSize = n_system::kPipeSize;
+  auto owner = n_system::ChildProcess::Launch(n_test::TestChildPath(), arguments, nullptr, options);
   ASSERT_TRUE(owner->HasProcess());
   ASSERT_EQ(FirstLine(*owner), n_system::ToUtf8(base));
   ASSERT_TRUE(WriteBytes(base + L"src.avi", "the other process's work"));

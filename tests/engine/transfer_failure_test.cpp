@@ -7,14 +7,15 @@ namespace n_pov {
 namespace {
 
 TEST(TransferFailure, TheFirstCauseIsReportedWhateverOrderTheEndsWereSeenIn) {
-  constexpr WaitResult kRunning = WaitResult::Running, kOk = WaitResult::Succeeded,
-                       kFailed = WaitResult::Failed;
+  constexpr n_system::WaitResult kRunning = n_system::WaitResult::Running,
+                                 kOk = n_system::WaitResult::Succeeded,
+                                 kFailed = n_system::WaitResult::Failed;
   constexpr std::uint32_t kKilled = 137, kOutputClosed = 4;
   const struct {
     const char* name;
-    WaitResult proxy;
+    n_system::WaitResult proxy;
     std::uint32_t proxyExit;
-    WaitResult tool;
+    n_system::WaitResult tool;
     TransferFailure blamed;
   } cases[] = {
       {"both running", kRunning, 0, kRunning, TransferFailure::kNone},

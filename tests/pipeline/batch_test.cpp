@@ -201,7 +201,7 @@ TEST_F(Batch, AKeptToolThatChangedBetweenTasksIsWrittenAgain) {
   RunQueue(queue, 120, [](const TaskQueue& q) { return q.CursorIndex() == 1; });
   ASSERT_EQ(queue.TaskAt(0).state, kDone);
   const fs::path folder = TempFolderOf(folder_.Path() / "a.avi");
-  std::set<std::string> kept, tools{Narrow(kTempFolderLockName)};
+  std::set<std::string> kept, tools{Narrow(n_system::kTempFolderLockName)};
   for (const auto& entry : fs::directory_iterator(folder)) {
     kept.insert(entry.path().filename().string());
   }

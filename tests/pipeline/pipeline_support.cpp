@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/child_process.h"
+#include "system/child_process.h"
 #include "engine/temp_folder.h"
 #include "system/text.h"
 #include "tests/support/presets.h"

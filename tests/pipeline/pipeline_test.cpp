@@ -504,7 +504,7 @@ TEST_F(Pipeline, AbortMidPassLeavesNoToolNoTempFolderAndKeepsTheState) {
   for (const auto& entry : fs::directory_iterator(TempFolderOf(source))) {
     left.insert(entry.path().filename().string());
   }
-  std::set<std::string> tools{Narrow(kTempFolderLockName)};
+  std::set<std::string> tools{Narrow(n_system::kTempFolderLockName)};
   for (const wchar_t* name : kToolNames) tools.insert(Narrow(name));
   EXPECT_EQ(left, tools);
   EXPECT_EQ(queue.ProxyProcessId(), 0u);

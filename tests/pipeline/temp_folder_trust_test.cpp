@@ -258,7 +258,7 @@ TEST(TempFolderTrust, ALeftoverThatWillNotGoIsPassedOverAndItsRetriesYieldToAnIn
             std::string::npos)
       << run.log;
   EXPECT_TRUE(fs::exists(name / "busy" / "inside.txt"));
-  ASSERT_FALSE(fs::exists(name / n_system::ToUtf8(kTempFolderLockName)));
+  ASSERT_FALSE(fs::exists(name / n_system::ToUtf8(n_system::kTempFolderLockName)));
 
   const fs::path config = folder.Path() / "test.config.xml";
   std::ofstream(config) << kFastConsoleConfig;
@@ -266,7 +266,8 @@ TEST(TempFolderTrust, ALeftoverThatWillNotGoIsPassedOverAndItsRetriesYieldToAnIn
   Background encoder({KIVO_ENCODER, config.string(), source.string()}, output);
   ASSERT_TRUE(encoder.Started());
   // The lock file appears when the program has claimed the leftover and starts emptying it.
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(name / n_system::ToUtf8(kTempFolderLockName)); }, 60))
+  ASSERT_TRUE(WaitFor(
+      [&] { return fs::exists(name / n_system::ToUtf8(n_system::kTempFolderLockName)); }, 60))
       << FileBytes(output);
   const auto signalled = Clock::now();
   kill(encoder.Pid(), SIGINT);

@@ -18,7 +18,7 @@
 
 #include "app/configuration.h"
 #include "app/video_settings.h"
-#include "engine/child_process.h"
+#include "system/child_process.h"
 #include "engine/command_lines.h"
 #include "engine/media_probe.h"
 #include "engine/output_names.h"
@@ -40,32 +40,33 @@ long long MillisecondsSince(Clock::time_point start) {
 }
 
 // Tool output that nobody reads would fill its pipe and stall the tool.
-void Drain(PipeHandle pipe, std::string* keep) {
-  if (pipe == kNoPipe) return;
-  if (std::uint32_t n = BytesWaiting(pipe)) {
-    std::string bytes = ReadWaitingBytes(pipe, n);
+void Drain(n_system::PipeHandle pipe, std::string* keep) {
+  if (pipe == n_system::kNoPipe) return;
+  if (std::uint32_t n = n_system::BytesWaiting(pipe)) {
+    std::string bytes = n_system::ReadWaitingBytes(pipe, n);
     if (keep) *keep += bytes;
   }
 }
 
 struct Outcome {
-  WaitResult result = WaitResult::Running;
+  n_system::WaitResult result = n_system::WaitResult::Running;
   std::uint32_t exitCode = 0;
   std::string error;  // the tool's standard error, for the report
 };
 
 // Polls the proxy and the tool it feeds (either may be null) until both have ended.
-void RunTogether(ChildProcess* proxy, Outcome& proxyOutcome, ChildProcess* tool,
+void RunTogether(n_system::ChildProcess* proxy, Outcome& proxyOutcome, n_system::ChildProcess* tool,
                  Outcome& toolOutcome) {
-  if (!proxy) proxyOutcome.result = WaitResult::Succeeded;
-  if (!tool) toolOutcome.result = WaitResult::Succeeded;
-  while (proxyOutcome.result == WaitResult::Running || toolOutcome.result == WaitResult::Running) {
-    if (proxy && proxyOutcome.result == WaitResult::Running) {
+  if (!proxy) proxyOutcome.result = n_system::WaitResult::Succeeded;
+  if (!tool) toolOutcome.result = n_system::WaitResult::Succeeded;
+  while (proxyOutcome.result == n_system::WaitResult::Running ||
+         toolOutcome.result == n_system::WaitResult::Running) {
+    if (proxy && proxyOutcome.result == n_system::WaitResult::Running) {
       proxyOutcome.result = proxy->Wait(0);
       Drain(proxy->stderrRead, &proxyOutcome.error);
       proxyOutcome.exitCode = proxy->exitCode;
     }
-    if (tool && toolOutcome.result == WaitResult::Running) {
+    if (tool && toolOutcome.result == n_system::WaitResult::Running) {
       toolOutcome.result = tool->Wait(0);
       Drain(tool->stdoutRead, nullptr);
       Drain(tool->stderrRead, &toolOutcome.error);
@@ -77,12 +78,12 @@ void RunTogether(ChildProcess* proxy, Outcome& proxyOutcome, ChildProcess* tool,
   if (tool) Drain(tool->stderrRead, &toolOutcome.error);
 }
 
-std::unique_ptr<ChildProcess> LaunchProxy(const std::wstring& tools, std::uint8_t request,
-                                          const std::wstring& source, const void* payload,
-                                          std::uint32_t length) {
-  LaunchOptions options;
-  options.inputPipeSize = options.outputPipeSize = options.errorPipeSize = kPipeSize;
-  auto proxy = ChildProcess::Launch(tools + kToolNames[kProxyRow], L"", nullptr, options);
+std::unique_ptr<n_system::ChildProcess> LaunchProxy(const std::wstring& tools, std::uint8_t request,
+                                                    const std::wstring& source, const void* payload,
+                                                    std::uint32_t length) {
+  n_system::LaunchOptions options;
+  options.inputPipeSize = options.outputPipeSize = options.errorPipeSize = n_system::kPipeSize;
+  auto proxy = n_system::ChildProcess::Launch(tools + kToolNames[kProxyRow], L"", nullptr, options);
   if (proxy->HasProcess()) {
     const std::string record = BuildProxyRequest(request, source, payload, length);
     proxy->WriteInput(record.data(), record.size());
@@ -90,17 +91,18 @@ std::unique_ptr<ChildProcess> LaunchProxy(const std::wstring& tools, std::uint8_
   return proxy;
 }
 
-std::unique_ptr<ChildProcess> LaunchTool(const std::wstring& tools, std::size_t row,
-                                         const std::wstring& arguments, PipeHandle input) {
+std::unique_ptr<n_system::ChildProcess> LaunchTool(const std::wstring& tools, std::size_t row,
+                                                   const std::wstring& arguments,
+                                                   n_system::PipeHandle input) {
   std::printf("command %u %s\n", static_cast<unsigned>(row), Narrow(arguments).c_str());
-  LaunchOptions options;
+  n_system::LaunchOptions options;
   options.inputHandle = input;
-  options.outputPipeSize = options.errorPipeSize = kPipeSize;
-  return ChildProcess::Launch(tools + kToolNames[row], arguments, nullptr, options);
+  options.outputPipeSize = options.errorPipeSize = n_system::kPipeSize;
+  return n_system::ChildProcess::Launch(tools + kToolNames[row], arguments, nullptr, options);
 }
 
 bool Report(const char* what, const Outcome& outcome) {
-  const bool ok = outcome.result == WaitResult::Succeeded && outcome.exitCode == 0;
+  const bool ok = outcome.result == n_system::WaitResult::Succeeded && outcome.exitCode == 0;
   std::printf("exit %s %u\n", what, static_cast<unsigned>(outcome.exitCode));
   if (!ok) std::printf("stderr of %s:\n%s\n", what, outcome.error.c_str());
   return ok;
@@ -153,9 +155,10 @@ int Run(const std::vector<std::wstring>& args) {
   // The reply is a few dozen bytes: it waits in the pipe until the proxy has ended.
   RunTogether(proxy.get(), probe, nullptr, none);
   if (!Report("probe", probe)) return 1;
-  const std::uint32_t waiting = BytesWaiting(proxy->stdoutRead);
+  const std::uint32_t waiting = n_system::BytesWaiting(proxy->stdoutRead);
   MediaInfo media;
-  ParseMediaInfo(waiting ? ReadWaitingBytes(proxy->stdoutRead, waiting) : std::string(), media);
+  ParseMediaInfo(waiting ? n_system::ReadWaitingBytes(proxy->stdoutRead, waiting) : std::string(),
+                 media);
   proxy.reset();
   if (std::uint32_t code = CheckMediaInfo(media, preset)) {
     std::printf("probe refused: error code %u\n", static_cast<unsigned>(code));
@@ -206,9 +209,10 @@ int Run(const std::vector<std::wstring>& args) {
   }
 
   const std::wstring output = work + kMuxOutputName;
-  auto muxer = LaunchTool(
-      tools, kMuxRow,
-      MuxCommandLine(preset, videoFiles, media.video, audioFiles, media.audio, output), kNoPipe);
+  auto muxer =
+      LaunchTool(tools, kMuxRow,
+                 MuxCommandLine(preset, videoFiles, media.video, audioFiles, media.audio, output),
+                 n_system::kNoPipe);
   Outcome mux;
   RunTogether(nullptr, none, muxer.get(), mux);
   ok = Report("muxer", mux) && ok;

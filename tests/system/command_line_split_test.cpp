@@ -1,8 +1,8 @@
-#include "engine/command_line_split.h"
+#include "system/command_line_split.h"
 
 #include <gtest/gtest.h>
 
-namespace n_pov {
+namespace n_pov::n_system {
 namespace {
 
 struct SplitCase {
@@ -48,4 +48,4 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
 }
 
 }  // namespace
-}  // namespace n_pov
+}  // namespace n_pov::n_system

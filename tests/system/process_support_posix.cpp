@@ -8,7 +8,7 @@
 
 #include "system/file.h"
 #include "system/text.h"
-#include "tests/engine/process_support.h"
+#include "tests/system/process_support.h"
 
 namespace n_pov::n_test {
 
@@ -40,9 +40,9 @@ std::uint32_t OpenHandleCount() {
   return count - 1;  // the listing's own descriptor
 }
 
-void ClosePipe(PipeHandle& pipe) {
-  if (pipe != kNoPipe) close(static_cast<int>(pipe));
-  pipe = kNoPipe;
+void ClosePipe(n_system::PipeHandle& pipe) {
+  if (pipe != n_system::kNoPipe) close(static_cast<int>(pipe));
+  pipe = n_system::kNoPipe;
 }
 
 bool ProcessEnds(std::uint32_t processId, std::uint32_t timeoutMs) {

@@ -1,6 +1,6 @@
-#include "engine/win32/kill_on_close_job.h"
+#include "system/win32/kill_on_close_job.h"
 
-namespace n_pov {
+namespace n_pov::n_system {
 
 HANDLE KillOnCloseJob() {
   static const HANDLE job = [] {
@@ -18,4 +18,4 @@ HANDLE KillOnCloseJob() {
   return job;
 }
 
-}  // namespace n_pov
+}  // namespace n_pov::n_system

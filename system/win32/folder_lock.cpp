@@ -17,15 +17,13 @@
 
 #include <vector>
 
-#include "engine/temp_folder.h"
+#include "system/folder_lock.h"
+#include "system/fs.h"
 #include "system/interrupt.h"
 
-namespace n_pov {
+namespace n_pov::n_system {
 
 namespace {
-
-constexpr int kDeleteAttempts = 60;
-constexpr DWORD kDeletePauseMs = 200;
 
 static_assert(kFolderWriteRights == (FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
                                      FILE_DELETE_CHILD | FILE_WRITE_ATTRIBUTES | DELETE |
@@ -196,11 +194,9 @@ bool MakeFolderForUser(const std::wstring& path, PSID user) {
 
 }  // namespace
 
-std::wstring TempFolderFor(const std::wstring& sourcePath) {
+std::wstring TempFolderPlace(const std::wstring& sourcePath) {
   const std::size_t backslash = sourcePath.find(L'\\');
-  const std::wstring root =
-      backslash == std::wstring::npos ? std::wstring() : sourcePath.substr(0, backslash + 1);
-  return root + L"TEMP Kivo Encoder\\";
+  return backslash == std::wstring::npos ? std::wstring() : sourcePath.substr(0, backslash + 1);
 }
 
 std::uint32_t DeleteFolder(const std::wstring& folder) {
@@ -214,13 +210,11 @@ std::uint32_t DeleteFolder(const std::wstring& folder) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
     result = RemoveEntry(path, attributes);
     if (!Present(path)) return 0;
-    if (!n_system::SleepUnlessInterrupted(kDeletePauseMs)) break;
+    if (!SleepUnlessInterrupted(kDeletePauseMs)) break;
   }
   // Gone is gone, whatever the last call said about a part that vanished meanwhile.
   return Present(path) ? (result != 0 ? result : ERROR_DIR_NOT_EMPTY) : 0;
 }
-
-namespace n_temp_backend {
 
 OpenResult OpenFolder(const std::wstring& folder, FolderHandle* handle, bool* made,
                       TempFolderVerdict* verdict, std::uint32_t* error) {
@@ -303,10 +297,10 @@ OpenResult OpenFolder(const std::wstring& folder, FolderHandle* handle, bool* ma
 }
 
 void CloseFolder(FolderHandle handle) {
-  if (handle != TempFolderClaim::kNoLock) CloseHandle(reinterpret_cast<HANDLE>(handle));
+  if (handle != kNoFolderHandle) CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-LockResult LockFolder(FolderHandle, const std::wstring& folder, TempFolderClaim::LockHandle* lock,
+LockResult LockFolder(FolderHandle, const std::wstring& folder, FolderHandle* lock,
                       std::uint32_t* error) {
   HANDLE file =
       CreateFileW((folder + kTempFolderLockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -319,7 +313,7 @@ LockResult LockFolder(FolderHandle, const std::wstring& folder, TempFolderClaim:
                ? LockResult::kHeldElsewhere
                : LockResult::kFailed;
   }
-  *lock = reinterpret_cast<TempFolderClaim::LockHandle>(file);
+  *lock = reinterpret_cast<FolderHandle>(file);
   return LockResult::kLocked;
 }
 
@@ -329,13 +323,12 @@ std::uint32_t EmptyLockedFolder(FolderHandle, const std::wstring& folder,
   for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
     result = RemoveEntries(folder, &keep);
     if (result == 0) return 0;
-    if (attempt < kDeleteAttempts && !n_system::SleepUnlessInterrupted(kDeletePauseMs)) break;
+    if (attempt < kDeleteAttempts && !SleepUnlessInterrupted(kDeletePauseMs)) break;
   }
   return result;
 }
 
-void UnlockAndRemove(FolderHandle handle, const std::wstring& folder,
-                     TempFolderClaim::LockHandle lock) {
+void UnlockAndRemove(FolderHandle handle, const std::wstring& folder, FolderHandle lock) {
   // Closing deletes the lock file; a process that opened a new one since keeps the folder
   // (it is not empty then, and RemoveDirectory leaves it).
   CloseHandle(reinterpret_cast<HANDLE>(lock));
@@ -343,6 +336,4 @@ void UnlockAndRemove(FolderHandle handle, const std::wstring& folder,
   RemoveDirectoryW(folder.c_str());
 }
 
-}  // namespace n_temp_backend
-
-}  // namespace n_pov
+}  // namespace n_pov::n_system

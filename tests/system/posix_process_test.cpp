@@ -12,15 +12,15 @@
 #include <set>
 #include <sstream>
 
-#include "engine/child_process.h"
-#include "engine/posix/temp_folder_place.h"
+#include "system/child_process.h"
+#include "system/posix/folder_place.h"
 #include "engine/temp_folder.h"
 #include "system/text.h"
-#include "tests/engine/process_support.h"
+#include "tests/system/process_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
-namespace n_pov {
+namespace n_pov::n_system {
 namespace {
 
 using n_system::FromUtf8;
@@ -242,4 +242,4 @@ TEST(PosixTempFolder, RealFolderLiesOnTheSourcesFileSystem) {
 }
 
 }  // namespace
-}  // namespace n_pov
+}  // namespace n_pov::n_system

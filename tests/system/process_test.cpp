@@ -4,11 +4,12 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/child_process.h"
-#include "tests/engine/process_support.h"
+#include "engine/pipe_text.h"
+#include "system/child_process.h"
+#include "tests/system/process_support.h"
 #include "tests/support/scratch_folder.h"
 
-namespace n_pov {
+namespace n_pov::n_system {
 namespace {
 
 using n_test::CollectOutput;
@@ -276,4 +277,4 @@ TEST(ChildProcess, ArgumentsAndCurrentFolderReachTheTool) {
 }
 
 }  // namespace
-}  // namespace n_pov
+}  // namespace n_pov::n_system

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/child_process.h"
+#include "system/child_process.h"
 #include "engine/temp_folder.h"
 #include "system/file.h"
 #include "system/fs.h"
@@ -127,9 +127,9 @@ void WriteUntilStopped() {
 }
 
 int SpawnSleeper() {
-  n_pov::LaunchOptions options;
-  auto sleeper =
-      n_pov::ChildProcess::Launch(n_pov::n_system::ModulePath(), L" sleep 60000", nullptr, options);
+  n_pov::n_system::LaunchOptions options;
+  auto sleeper = n_pov::n_system::ChildProcess::Launch(n_pov::n_system::ModulePath(),
+                                                       L" sleep 60000", nullptr, options);
   if (!sleeper->HasProcess()) return 3;
   const std::string line = std::to_string(sleeper->processId) + "\n";
   WriteAll(Stream::Out, line.data(), line.size());

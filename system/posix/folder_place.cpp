@@ -1,6 +1,6 @@
-#include "engine/posix/temp_folder_place.h"
+#include "system/posix/folder_place.h"
 
-namespace n_pov {
+namespace n_pov::n_system {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::vector<std::string> ParseMountPoints(const std::string& mountInfo) {
   return points;
 }
 
-}  // namespace n_pov
+}  // namespace n_pov::n_system

@@ -1,4 +1,4 @@
-// TempFolderFor, DeleteFolder and the folder lock on POSIX.
+// TempFolderPlace, DeleteFolder and the folder lock on POSIX.
 //
 // Deletions go through descriptors (openat/unlinkat) and open every folder with
 // O_NOFOLLOW: a symbolic link inside is removed as a link, never followed, and a folder of
@@ -26,19 +26,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/posix/temp_folder_place.h"
-#include "engine/temp_folder.h"
+#include "system/folder_lock.h"
 #include "system/fs.h"
+#include "system/posix/folder_place.h"
 #include "system/interrupt.h"
 #include "system/text.h"
 
-namespace n_pov {
+namespace n_pov::n_system {
 
 namespace {
-
-constexpr char kTempFolderName[] = "TEMP Kivo Encoder";
-constexpr int kDeleteAttempts = 60;
-constexpr std::uint32_t kDeletePauseMs = 200;
 
 std::vector<std::string> MountPoints() {
   std::FILE* table = std::fopen("/proc/self/mountinfo", "rb");
@@ -152,11 +148,10 @@ bool Present(const std::string& path) {
 
 }  // namespace
 
-std::wstring TempFolderFor(const std::wstring& sourcePath) {
-  const std::string source = n_system::ToUtf8(sourcePath);
-  const std::string name = std::string(kTempFolderName) + "/";
+std::wstring TempFolderPlace(const std::wstring& sourcePath) {
+  const std::string source = ToUtf8(sourcePath);
   const std::size_t slash = source.rfind('/');
-  if (slash == std::string::npos) return n_system::FromUtf8(name);  // beside a relative source
+  if (slash == std::string::npos) return std::wstring();  // beside a relative source
 
   const std::string folder = slash == 0 ? std::string("/") : source.substr(0, slash);
   char canonical[PATH_MAX];
@@ -173,11 +168,11 @@ std::wstring TempFolderFor(const std::wstring& sourcePath) {
     parent = folder;  // the task will fail on the missing folder with its own error
   }
   if (parent.back() != '/') parent += '/';
-  return n_system::FromUtf8(parent + name);
+  return FromUtf8(parent);
 }
 
 std::uint32_t DeleteFolder(const std::wstring& folder) {
-  std::string path = n_system::ToUtf8(folder);
+  std::string path = ToUtf8(folder);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty() || path == "/") return EINVAL;
   if (!Present(path)) return 0;
@@ -188,16 +183,14 @@ std::uint32_t DeleteFolder(const std::wstring& folder) {
     result = RemoveTree(path);
     if (!Present(path)) return 0;
     if (result == 0) result = ENOTEMPTY;
-    if (attempt < kDeleteAttempts && !n_system::SleepUnlessInterrupted(kDeletePauseMs)) break;
+    if (attempt < kDeleteAttempts && !SleepUnlessInterrupted(kDeletePauseMs)) break;
   }
   return static_cast<std::uint32_t>(result);
 }
 
-namespace n_temp_backend {
-
 OpenResult OpenFolder(const std::wstring& folder, FolderHandle* handle, bool* made,
                       TempFolderVerdict* verdict, std::uint32_t* error) {
-  std::string path = n_system::ToUtf8(folder);
+  std::string path = ToUtf8(folder);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   const std::size_t slash = path.rfind('/');
   const std::string parentPath =
@@ -259,13 +252,13 @@ OpenResult OpenFolder(const std::wstring& folder, FolderHandle* handle, bool* ma
 }
 
 void CloseFolder(FolderHandle handle) {
-  if (handle != TempFolderClaim::kNoLock) close(static_cast<int>(handle));
+  if (handle != kNoFolderHandle) close(static_cast<int>(handle));
 }
 
-LockResult LockFolder(FolderHandle handle, const std::wstring&, TempFolderClaim::LockHandle* lock,
+LockResult LockFolder(FolderHandle handle, const std::wstring&, FolderHandle* lock,
                       std::uint32_t* error) {
   const int dir = static_cast<int>(handle);
-  const std::string name = n_system::ToUtf8(kTempFolderLockName);
+  const std::string name = ToUtf8(kTempFolderLockName);
   const int file = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (file < 0) {
     *error = static_cast<std::uint32_t>(errno);
@@ -300,23 +293,22 @@ LockResult LockFolder(FolderHandle handle, const std::wstring&, TempFolderClaim:
 
 std::uint32_t EmptyLockedFolder(FolderHandle handle, const std::wstring&,
                                 const std::vector<std::wstring>& keep) {
-  std::vector<std::string> kept{n_system::ToUtf8(kTempFolderLockName)};
-  for (const std::wstring& name : keep) kept.push_back(n_system::ToUtf8(name));
+  std::vector<std::string> kept{ToUtf8(kTempFolderLockName)};
+  for (const std::wstring& name : keep) kept.push_back(ToUtf8(name));
   int result = 0;
   for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
     result = RemoveEntries(static_cast<int>(handle), kept);
     if (result == 0) return 0;
-    if (attempt < kDeleteAttempts && !n_system::SleepUnlessInterrupted(kDeletePauseMs)) break;
+    if (attempt < kDeleteAttempts && !SleepUnlessInterrupted(kDeletePauseMs)) break;
   }
   return static_cast<std::uint32_t>(result);
 }
 
-void UnlockAndRemove(FolderHandle handle, const std::wstring& folder,
-                     TempFolderClaim::LockHandle lock) {
+void UnlockAndRemove(FolderHandle handle, const std::wstring& folder, FolderHandle lock) {
   // In this order: while we hold the lock nobody else empties the folder, and a process that
   // makes a new lock file after our unlink keeps the folder from being removed (not empty).
-  unlinkat(static_cast<int>(handle), n_system::ToUtf8(kTempFolderLockName).c_str(), 0);
-  std::string path = n_system::ToUtf8(folder);
+  unlinkat(static_cast<int>(handle), ToUtf8(kTempFolderLockName).c_str(), 0);
+  std::string path = ToUtf8(folder);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   rmdir(path.c_str());
   close(static_cast<int>(lock));
@@ -326,6 +318,4 @@ void UnlockAndRemove(FolderHandle handle, const std::wstring& folder,
   rmdir(path.c_str());
 }
 
-}  // namespace n_temp_backend
-
-}  // namespace n_pov
+}  // namespace n_pov::n_system

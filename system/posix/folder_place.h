@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace n_pov {
+namespace n_pov::n_system {
 
 struct t_FolderFacts {
   // The device (file system) a folder lies on; false when the folder cannot be examined.
@@ -29,4 +29,4 @@ std::string TempFolderParent(const std::string& folder, const t_FolderFacts& fac
 // (\040 for a space and the like) decoded.
 std::vector<std::string> ParseMountPoints(const std::string& mountInfo);
 
-}  // namespace n_pov
+}  // namespace n_pov::n_system

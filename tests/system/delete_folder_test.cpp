@@ -3,14 +3,14 @@
 
 #include <chrono>
 
-#include "engine/child_process.h"
+#include "system/child_process.h"
 #include "engine/temp_folder.h"
 #include "system/fs.h"
-#include "tests/engine/process_support.h"
+#include "tests/system/process_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
-namespace n_pov {
+namespace n_pov::n_system {
 namespace {
 
 const std::wstring kSep(1, n_system::kPathSeparator);
@@ -48,4 +48,4 @@ TEST(TempFolderFor, SourceWithoutFolderGivesARelativeFolder) {
 }
 
 }  // namespace
-}  // namespace n_pov
+}  // namespace n_pov::n_system

@@ -12,7 +12,7 @@
 // program. SIGPIPE is set to ignored for the whole program on the first launch, unless the
 // program already handles it itself; MSG_NOSIGNAL exists only for sockets. The child sets
 // it back to the default before exec, as ignored signals survive exec.
-#include "engine/child_process.h"
+#include "system/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,13 +29,14 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/command_line_split.h"
+#include "system/command_line_split.h"
+#include "system/fs.h"
 #include "system/posix/short_path.h"
 #include "system/text.h"
 
 extern char** environ;
 
-namespace n_pov {
+namespace n_pov::n_system {
 
 struct ChildProcess::Backend {
   pid_t pid = 0;  // also the process group of the tool; 0 when none or after reaping
@@ -88,12 +89,6 @@ std::int64_t MonotonicMilliseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-void SleepFor(std::int64_t ms) {
-  timespec pause{static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
-  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-  }
 }
 
 // A descriptor that becomes readable when the process ends (Linux 5.3 and later; close-on-exec
@@ -185,20 +180,20 @@ std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
   IgnoreBrokenPipeSignal();
 
   // Everything the child uses is prepared before fork.
-  const std::string path = n_system::ToUtf8(toolPath);
+  const std::string path = ToUtf8(toolPath);
   std::vector<std::wstring> tokens = SplitCommandLine(arguments);
   // The engine leaves the program-name token empty; tools expect their own name there.
   if (tokens.front().empty()) tokens.front() = toolPath;
   std::vector<std::string> argumentBytes;
   argumentBytes.reserve(tokens.size());
-  for (const std::wstring& token : tokens) argumentBytes.push_back(n_system::ToUtf8(token));
+  for (const std::wstring& token : tokens) argumentBytes.push_back(ToUtf8(token));
   std::vector<char*> argv;
   for (std::string& argument : argumentBytes) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  const std::string folder = currentFolder ? n_system::ToUtf8(*currentFolder) : std::string();
+  const std::string folder = currentFolder ? ToUtf8(*currentFolder) : std::string();
   int folderDescriptor = -1;
   if (currentFolder) {
-    const n_system::t_ShortPath shortFolder(folder);
+    const t_ShortPath shortFolder(folder);
     folderDescriptor =
         openat(shortFolder.Dir(), shortFolder.Name(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
@@ -296,7 +291,7 @@ WaitResult ChildProcess::Wait(std::uint32_t timeoutMs) {
       if (reaped != 0 && !(reaped < 0 && errno == EINTR)) break;
       const std::int64_t left = deadline - MonotonicMilliseconds();
       if (left <= 0) return WaitResult::Running;
-      SleepFor(nap < left ? nap : left);
+      SleepMilliseconds(static_cast<std::uint32_t>(nap < left ? nap : left));
       if (nap < 20) nap *= 2;
     }
   }
@@ -369,7 +364,7 @@ bool ChildProcess::WaitForAny(const std::vector<ChildProcess*>& children, std::u
     }
   }
   if (watched.empty()) {
-    SleepFor(timeoutMs);
+    SleepMilliseconds(timeoutMs);
     return false;
   }
   return poll(watched.data(), watched.size(), static_cast<int>(timeoutMs)) > 0;
@@ -392,6 +387,4 @@ std::string ReadWaitingBytes(PipeHandle pipe, std::uint32_t n) {
   return bytes;
 }
 
-// Each byte becomes the unit of the same value: tools write ASCII progress text, and no
-// code-page guess is made for the rest.
-}  // namespace n_pov
+}  // namespace n_pov::n_system

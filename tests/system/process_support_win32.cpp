@@ -3,7 +3,7 @@
 #include <string>
 
 #include "system/file.h"
-#include "tests/engine/process_support.h"
+#include "tests/system/process_support.h"
 
 namespace n_pov::n_test {
 
@@ -20,9 +20,9 @@ std::uint32_t OpenHandleCount() {
   return count;
 }
 
-void ClosePipe(PipeHandle& pipe) {
-  if (pipe != kNoPipe) CloseHandle(reinterpret_cast<HANDLE>(pipe));
-  pipe = kNoPipe;
+void ClosePipe(n_system::PipeHandle& pipe) {
+  if (pipe != n_system::kNoPipe) CloseHandle(reinterpret_cast<HANDLE>(pipe));
+  pipe = n_system::kNoPipe;
 }
 
 bool ProcessEnds(std::uint32_t processId, std::uint32_t timeoutMs) {

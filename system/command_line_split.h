@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace n_pov {
+namespace n_pov::n_system {
 
 // The first token is the program name: taken literally up to the next blank, or, when it
 // starts with a double quote, up to the closing quote. It is empty when the line starts with
@@ -22,4 +22,4 @@ namespace n_pov {
 // A pair of quotes with nothing between them is an empty argument.
 std::vector<std::wstring> SplitCommandLine(const std::wstring& commandLine);
 
-}  // namespace n_pov
+}  // namespace n_pov::n_system

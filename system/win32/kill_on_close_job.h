@@ -4,10 +4,10 @@
 
 #include <windows.h>
 
-namespace n_pov {
+namespace n_pov::n_system {
 
 // Made on first use and kept, never inherited, until the program ends; null if the system
 // refused to make one.
 HANDLE KillOnCloseJob();
 
-}  // namespace n_pov
+}  // namespace n_pov::n_system

@@ -1,6 +1,6 @@
-#include "engine/command_line_split.h"
+#include "system/command_line_split.h"
 
-namespace n_pov {
+namespace n_pov::n_system {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::vector<std::wstring> SplitCommandLine(const std::wstring& commandLine) {
   return arguments;
 }
 
-}  // namespace n_pov
+}  // namespace n_pov::n_system

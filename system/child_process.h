@@ -1,5 +1,5 @@
 // A launched tool with its pipes, polled without blocking.
-// One interface; engine/win32 and engine/posix implement it.
+// One interface; system/win32 and system/posix implement it.
 //
 // Win32: CreateProcessW hidden at IDLE_PRIORITY_CLASS, inheritable anonymous pipes,
 // toolhelp thread snapshots for suspend/resume, a kill-on-close job object; waiting for
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace n_pov {
+namespace n_pov::n_system {
 
 using PipeHandle = std::intptr_t;  // HANDLE on Win32, descriptor on POSIX
 constexpr PipeHandle kNoPipe = -1;
@@ -75,9 +75,7 @@ class ChildProcess {
 
 // Bytes readable from the pipe now without blocking; 0 when none or on failure.
 std::uint32_t BytesWaiting(PipeHandle pipe);
-// Reads n bytes (which BytesWaiting reported) and widens each byte to one unit.
-std::wstring ReadWaiting(PipeHandle pipe, std::uint32_t n);
-// Reads n bytes as they are.
+// Reads n bytes (which BytesWaiting reported) as they are.
 std::string ReadWaitingBytes(PipeHandle pipe, std::uint32_t n);
 
-}  // namespace n_pov
+}  // namespace n_pov::n_system

@@ -8,15 +8,15 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/child_process.h"
-#include "engine/command_line_split.h"
+#include "system/child_process.h"
+#include "system/command_line_split.h"
 #include "engine/temp_folder.h"
-#include "engine/win32/kill_on_close_job.h"
-#include "tests/engine/process_support.h"
+#include "system/win32/kill_on_close_job.h"
+#include "tests/system/process_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
-namespace n_pov {
+namespace n_pov::n_system {
 namespace {
 
 TEST(Win32TempFolder, LiesInTheRootOfTheSourcesDrive) {
@@ -89,4 +89,4 @@ TEST(Win32SplitCommandLine, AgreesWithTheSystemWithoutDoubledQuotes) {
 }
 
 }  // namespace
-}  // namespace n_pov
+}  // namespace n_pov::n_system

@@ -10,10 +10,11 @@
 
 #include <vector>
 
-#include "engine/child_process.h"
-#include "engine/win32/kill_on_close_job.h"
+#include "system/child_process.h"
+#include "system/fs.h"
+#include "system/win32/kill_on_close_job.h"
 
-namespace n_pov {
+namespace n_pov::n_system {
 
 struct ChildProcess::Backend {
   HANDLE process = nullptr;
@@ -217,7 +218,7 @@ bool ChildProcess::WaitForAny(const std::vector<ChildProcess*>& children, std::u
   // More than the system waits on at once is not a case the queue makes (two per task).
   if (watched.size() > MAXIMUM_WAIT_OBJECTS) watched.resize(MAXIMUM_WAIT_OBJECTS);
   if (watched.empty()) {
-    Sleep(timeoutMs);
+    SleepMilliseconds(timeoutMs);
     return false;
   }
   const DWORD count = static_cast<DWORD>(watched.size());
@@ -241,5 +242,4 @@ std::string ReadWaitingBytes(PipeHandle pipe, std::uint32_t n) {
   return bytes;
 }
 
-// Each byte becomes the UTF-16 unit of the same value: no code page is guessed.
-}  // namespace n_pov
+}  // namespace n_pov::n_system
