@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bundle/wire/colour_codes.h"
+#include "bundle/wire/video_settings_block.h"
 
 namespace pugi {
 class xml_document;
@@ -41,7 +42,7 @@ struct Preset {
   ColourStandard standard = kStandardAutomatic;
   ColourRange inputRange = kRangeTv;
   ColourRange outputRange = kRangeTv;
-  std::uint8_t resizeMethod = 6;
+  ResizeMethod resizeMethod = ResizeMethod::kSpline;
   bool on = false;
   EncoderTool encoderTool = kNoEncoder;
   MuxerTool muxerTool = kNoMuxer;
@@ -57,11 +58,11 @@ struct Configuration {
 };
 
 // Names of the value codes, as the task log prints them.
-const wchar_t* ColorSpaceName(unsigned code);    // "RGB", "YCbCr"
-const wchar_t* SubsamplingName(unsigned code);   // "4:4:4", "4:2:2", "4:2:0"
-const wchar_t* StandardName(int code);           // "bt601", "bt709", "bt2020", else "auto"
-const wchar_t* RangeName(unsigned code);         // "TV", "PC"
-const wchar_t* ResizeMethodName(unsigned code);  // "point" .. "spline", else "unknown"
+const wchar_t* ColorSpaceName(unsigned code);          // "RGB", "YCbCr"
+const wchar_t* SubsamplingName(unsigned code);         // "4:4:4", "4:2:2", "4:2:0"
+const wchar_t* StandardName(int code);                 // "bt601", "bt709", "bt2020", else "auto"
+const wchar_t* RangeName(unsigned code);               // "TV", "PC"
+const wchar_t* ResizeMethodName(ResizeMethod method);  // "point" .. "spline", else "unknown"
 
 // The three sources in order: ".xml" command-line arguments last-first, the file
 // "Kivo Encoder.config.xml" beside the program, the embedded resource 105.

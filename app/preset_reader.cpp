@@ -97,7 +97,7 @@ PresetFault ReadLimits(const pugi::xml_node& video, Preset& preset) {
   const wchar_t* method = Text(video, L"resize_method");
   for (std::uint8_t i = 0; i < sizeof kResizeMethods / sizeof kResizeMethods[0]; ++i) {
     if (EqualsIgnoringCase(method, kResizeMethods[i])) {
-      preset.resizeMethod = i;
+      preset.resizeMethod = static_cast<ResizeMethod>(i);
       return PresetFault::kNone;
     }
   }

@@ -32,10 +32,10 @@ const wchar_t* RangeName(unsigned code) {
   return Name(kNames, code, L"unknown");
 }
 
-const wchar_t* ResizeMethodName(unsigned code) {
+const wchar_t* ResizeMethodName(ResizeMethod method) {
   static const wchar_t* const kNames[] = {L"point", L"linear",  L"bicubic", L"gauss",
                                           L"sinc",  L"lanczos", L"spline"};
-  return Name(kNames, code, L"unknown");
+  return Name(kNames, static_cast<unsigned>(method), L"unknown");
 }
 
 }  // namespace n_pov

@@ -5,23 +5,28 @@
 
 #include "app/configuration.h"
 #include "bundle/wire/media_info.h"
+#include "bundle/wire/video_settings_block.h"
 
 namespace n_pov {
 
-struct VideoSettings {
-  std::uint32_t outputWidth = 0;
-  std::uint32_t outputHeight = 0;
-  std::uint8_t bitDepth = 8;
-  ColourSpace colorSpace = static_cast<ColourSpace>(kNotDerived);
-  Subsampling subsampling = static_cast<Subsampling>(kNotDerived);
-  ColourStandard standard = kStandardAutomatic;  // bt601, bt709 or bt2020 once derived
-  ColourRange inputRange = static_cast<ColourRange>(kNotDerived);
-  ColourRange outputRange = static_cast<ColourRange>(kNotDerived);
-  std::uint8_t resizeMethod = 255;
-  std::uint8_t padding = 0;
+// The block travels to the media proxy as it stands; the bitrate stays with the encoders.
+struct VideoSettings : VideoSettingsBlock {
+  // Until derived, the codes hold kNotDerived (the standard: automatic), which the proxy refuses.
+  VideoSettings()
+      : VideoSettingsBlock{0,
+                           0,
+                           8,
+                           static_cast<ColourSpace>(kNotDerived),
+                           static_cast<Subsampling>(kNotDerived),
+                           kStandardAutomatic,
+                           static_cast<ColourRange>(kNotDerived),
+                           static_cast<ColourRange>(kNotDerived),
+                           static_cast<ResizeMethod>(kNotDerived),
+                           0} {}
+
   std::uint32_t bitrate = 0;  // kbit/s, 0 = none
 };
-static_assert(sizeof(VideoSettings) == 20, "the first 16 bytes travel to the media proxy");
+static_assert(sizeof(VideoSettings) == sizeof(VideoSettingsBlock) + 4);
 
 struct FittedSize {
   std::uint32_t width;

@@ -18,8 +18,8 @@ std::string SettingsJson(const VideoSettings& d) {
          ", \"subsampling\": " + Number(d.subsampling) + ", \"standard\": " + Number(d.standard) +
          ", \"inputRange\": " + Number(d.inputRange) +
          ", \"outputRange\": " + Number(d.outputRange) +
-         ", \"resizeMethod\": " + Number(d.resizeMethod) + ", \"bitrate\": " + Number(d.bitrate) +
-         "}";
+         ", \"resizeMethod\": " + Number(static_cast<unsigned>(d.resizeMethod)) +
+         ", \"bitrate\": " + Number(d.bitrate) + "}";
 }
 
 std::string SettingsText(const VideoSettings& d) {

@@ -58,7 +58,7 @@ std::string PresetJson(const Preset& p) {
   out += ", \"standard\": " + std::to_string(static_cast<int>(p.standard));
   out += ", \"inputRange\": " + Number(p.inputRange);
   out += ", \"outputRange\": " + Number(p.outputRange);
-  out += ", \"resizeMethod\": " + Number(p.resizeMethod);
+  out += ", \"resizeMethod\": " + Number(static_cast<unsigned>(p.resizeMethod));
   out += ", \"on\": " + flag(p.on);
   out += ", \"encoderTool\": " + Number(p.encoderTool);
   out += ", \"muxerTool\": " + Number(p.muxerTool);
@@ -114,7 +114,8 @@ std::string PresetBlock(std::size_t index, const Preset& p) {
                               Utf8(StandardName(p.standard)) + ")");
   out += line("inputRange", coded(p.inputRange, RangeName(p.inputRange)));
   out += line("outputRange", coded(p.outputRange, RangeName(p.outputRange)));
-  out += line("resizeMethod", coded(p.resizeMethod, ResizeMethodName(p.resizeMethod)));
+  out += line("resizeMethod",
+              coded(static_cast<unsigned>(p.resizeMethod), ResizeMethodName(p.resizeMethod)));
   out += line("encoderTool", coded(p.encoderTool, EncoderToolName(p.encoderTool)));
   out += line("muxerTool", coded(p.muxerTool, MuxerToolName(p.muxerTool)));
   out += line("quality", Number(p.quality));

@@ -46,7 +46,8 @@ std::string VideoJson(const VideoStreamInfo& s) {
 std::string AudioJson(const AudioStreamInfo& a) {
   return "{\"streamNumber\": " + Number(a.streamNumber) + ", \"channels\": " + Number(a.channels) +
          ", \"bitsPerSample\": " + Number(a.bitsPerSample) +
-         ", \"sampleKind\": " + Number(a.sampleKind) + ", \"sampleRate\": " + Number(a.sampleRate) +
+         ", \"sampleKind\": " + Number(static_cast<unsigned>(a.sampleKind)) +
+         ", \"sampleRate\": " + Number(a.sampleRate) +
          ", \"sampleCount\": " + Number(a.sampleCount) +
          ", \"supported\": " + (IsUnsupportedAudio(a) ? "false" : "true") + "}";
 }

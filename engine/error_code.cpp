@@ -41,11 +41,11 @@ const wchar_t* const kMessages[kErrorCodeCount] = {
 };
 }  // namespace
 
-const wchar_t* ErrorMessage(std::uint32_t code) {
+const wchar_t* ErrorMessage(ErrorCode code) {
   return code < kErrorCodeCount ? kMessages[code] : L"unknown";
 }
 
-std::wstring FailureStatusText(std::uint32_t code, std::uint32_t detail) {
+std::wstring FailureStatusText(ErrorCode code, std::uint32_t detail) {
   std::wstring text = ErrorMessage(code);
   if (detail != 0) text += L" ( " + std::to_wstring(detail) + L" )";
   return text;

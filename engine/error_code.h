@@ -47,9 +47,9 @@ enum ErrorCode : std::uint32_t {
 constexpr std::uint32_t kErrorCodeCount = 34;
 
 // The table's message; "unknown" for a code above the last.
-const wchar_t* ErrorMessage(std::uint32_t code);
+const wchar_t* ErrorMessage(ErrorCode code);
 
 // The task's status text after a failure: the message, then " ( detail )" unless detail is 0.
-std::wstring FailureStatusText(std::uint32_t code, std::uint32_t detail);
+std::wstring FailureStatusText(ErrorCode code, std::uint32_t detail);
 
 }  // namespace n_pov

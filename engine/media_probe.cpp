@@ -78,12 +78,12 @@ bool IsUnsupportedVideo(const VideoStreamInfo& s) {
 
 bool IsUnsupportedAudio(const AudioStreamInfo& a) {
   if (a.sampleRate == 0 || a.channels == 0 || a.sampleCount == 0) return true;
-  if (a.sampleKind != 1 && a.sampleKind != 2) return true;
+  if (a.sampleKind != SampleKind::kInteger && a.sampleKind != SampleKind::kFloat) return true;
   if (a.bitsPerSample == 0 || a.bitsPerSample % 8 != 0) return true;
   return a.streamNumber >= 72;
 }
 
-std::uint32_t CheckMediaInfo(MediaInfo& info, const Preset& preset) {
+std::optional<ErrorCode> CheckMediaInfo(MediaInfo& info, const Preset& preset) {
   for (std::size_t i = info.video.size(); i-- > 0;) {
     const VideoStreamInfo& s = info.video[i];
     if (s.colorSpace > preset.colorSpace) return kErrorYcbcrToRgb;
@@ -98,7 +98,7 @@ std::uint32_t CheckMediaInfo(MediaInfo& info, const Preset& preset) {
       info.audio.erase(info.audio.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
-  return 0;
+  return std::nullopt;
 }
 
 bool IsKnownFrameRate(std::uint32_t numerator, std::uint32_t denominator) {
@@ -172,12 +172,15 @@ std::wstring MediaInfoLogText(const MediaInfo& info) {
   return text;
 }
 
-std::uint8_t ParseProxyProgress(const std::string& chunk, std::wstring& text) {
-  std::uint8_t result = 255;
+std::optional<std::uint8_t> ParseProxyProgress(const std::string& chunk, std::wstring& text) {
+  std::optional<std::uint8_t> result;
   // The last marker that has its value byte; a lone marker at the very end is incomplete.
   if (chunk.size() >= 2) {
     const std::size_t last = chunk.rfind(static_cast<char>(kProgressMarker), chunk.size() - 2);
-    if (last != std::string::npos) result = static_cast<std::uint8_t>(chunk[last + 1]);
+    if (last != std::string::npos) {
+      const auto value = static_cast<std::uint8_t>(chunk[last + 1]);
+      if (value <= 100) result = value;
+    }
   }
   text.clear();
   for (std::size_t i = 0; i < chunk.size(); ++i) {
@@ -200,7 +203,7 @@ bool EndsInsideMarker(const std::string& chunk) {
   return false;
 }
 
-std::uint8_t ProxyProgressReader::Read(std::string chunk, std::wstring& text) {
+std::optional<std::uint8_t> ProxyProgressReader::Read(std::string chunk, std::wstring& text) {
   if (markerPending_) chunk.insert(chunk.begin(), static_cast<char>(kProgressMarker));
   markerPending_ = EndsInsideMarker(chunk);
   return ParseProxyProgress(chunk, text);

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/configuration.h"
+#include "engine/error_code.h"
 #include "bundle/wire/media_info.h"
 
 namespace n_pov {
@@ -33,8 +35,9 @@ bool IsUnsupportedAudio(const AudioStreamInfo& stream);
 
 // The checks after the probe, in their order: the video list walked from the end (colour
 // space conflict 7, subsampling conflict 6, unsupported streams dropped), then an empty video
-// list 5, then unsupported audio dropped. Returns the ErrorCode, or 0 when accepted.
-std::uint32_t CheckMediaInfo(MediaInfo& info, const Preset& preset);
+// list 5, then unsupported audio dropped. Returns why the source is refused, nothing when
+// it is accepted.
+std::optional<ErrorCode> CheckMediaInfo(MediaInfo& info, const Preset& preset);
 
 // One of the 32 frame rates sources usually have, compared as stored (60/2 is not 30/1).
 bool IsKnownFrameRate(std::uint32_t numerator, std::uint32_t denominator);
@@ -46,9 +49,10 @@ extern const wchar_t* const kFrameRateHelpAddress;
 std::wstring MediaInfoLogText(const MediaInfo& info);
 
 // One drained chunk of the proxy's error output during a transfer: returns the percentage of
-// the last complete marker (0xFF p) or 255 when there is none, and puts every byte below 0xFF
-// that is not part of a marker into `text`, widened byte by byte.
-std::uint8_t ParseProxyProgress(const std::string& chunk, std::wstring& text);
+// the last complete marker (0xFF p), nothing when there is none or its value is above 100,
+// and puts every byte below 0xFF that is not part of a marker into `text`, widened byte by
+// byte.
+std::optional<std::uint8_t> ParseProxyProgress(const std::string& chunk, std::wstring& text);
 
 // True when the chunk's last byte opens a marker whose value byte has not arrived yet.
 bool EndsInsideMarker(const std::string& chunk);
@@ -59,7 +63,7 @@ bool EndsInsideMarker(const std::string& chunk);
 class ProxyProgressReader {
  public:
   // As ParseProxyProgress, for the next chunk of this run.
-  std::uint8_t Read(std::string chunk, std::wstring& text);
+  std::optional<std::uint8_t> Read(std::string chunk, std::wstring& text);
 
  private:
   bool markerPending_ = false;

@@ -233,8 +233,8 @@ void TaskRun::AwaitMediaInfo() {
   LogMediaInfo();
   plan_.probed = true;
   plan_.reported = work_.media;
-  if (const std::uint32_t code = CheckMediaInfo(work_.media, r)) {
-    return FailTask(static_cast<ErrorCode>(code), 0);
+  if (const std::optional<ErrorCode> refusal = CheckMediaInfo(work_.media, r)) {
+    return FailTask(*refusal, 0);
   }
 
   work_.outputFiles = MakeOutputNames(t.sourceFolder + t.outputName, r, work_.media.video.size(),
@@ -301,11 +301,10 @@ void TaskRun::AwaitAudio() {
   Task& t = Current();
   if (proxy_ && proxy_->HasProcess()) {
     work_.proxyEnd = proxy_->Wait(0);
-    const std::uint8_t p = ReadProxyProgress();
-    if (p <= 100) {
-      t.steps.percent = p;
+    if (const std::optional<std::uint8_t> p = ReadProxyProgress()) {
+      t.steps.percent = *p;
       t.progress = AudioProgress(static_cast<unsigned>(work_.audioFiles.size()),
-                                 static_cast<unsigned>(work_.media.audio.size()), p);
+                                 static_cast<unsigned>(work_.media.audio.size()), *p);
     }
   }
   n_system::WaitResult toolEnd = n_system::WaitResult::Succeeded;
@@ -347,10 +346,11 @@ void TaskRun::StartVideoPass() {
     if (!hdr.empty()) log_.Write(L"%s", hdr);
     work_.videoFiles.push_back(VideoFileName(work_.tempFolder, s, r.encoderTool));
   }
-  // The stream record, then the first 16 bytes of the settings: size, depth, colour, resize.
-  std::uint8_t payload[sizeof(VideoStreamInfo) + 16];
+  // The stream record, then the settings block: size, depth, colour, resize.
+  const VideoSettingsBlock& block = work_.videoSettings;
+  std::uint8_t payload[sizeof(VideoStreamInfo) + sizeof(VideoSettingsBlock)];
   std::memcpy(payload, &s, sizeof(VideoStreamInfo));
-  std::memcpy(payload + sizeof(VideoStreamInfo), &work_.videoSettings, 16);
+  std::memcpy(payload + sizeof(VideoStreamInfo), &block, sizeof(VideoSettingsBlock));
   if (!SendRequest(kTransferVideo, payload, sizeof payload)) return;
   ++work_.pass;
   work_.toolArguments = VideoCommandLine(r, work_.videoSettings, s,
@@ -367,10 +367,9 @@ void TaskRun::AwaitVideoPass() {
   const unsigned filesMade = static_cast<unsigned>(work_.videoFiles.size());
   if (proxy_ && proxy_->HasProcess()) {
     work_.proxyEnd = proxy_->Wait(0);
-    const std::uint8_t p = ReadProxyProgress();
-    if (p <= 100) {
-      t.steps.percent = p;
-      t.progress = VideoPassProgress(filesMade, work_.pass, videoCount, r.passCount, p);
+    if (const std::optional<std::uint8_t> p = ReadProxyProgress()) {
+      t.steps.percent = *p;
+      t.progress = VideoPassProgress(filesMade, work_.pass, videoCount, r.passCount, *p);
     }
   }
   n_system::WaitResult toolEnd = n_system::WaitResult::Succeeded;

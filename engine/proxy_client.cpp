@@ -41,11 +41,11 @@ void TaskRun::LogMediaInfo() {
   if (log_.IsOpen()) log_.WriteText(MediaInfoLogText(work_.media));
 }
 
-std::uint8_t TaskRun::ReadProxyProgress() {
+std::optional<std::uint8_t> TaskRun::ReadProxyProgress() {
   const std::uint32_t waiting = n_system::BytesWaiting(proxy_->stderrRead);
-  if (waiting == 0) return 255;
+  if (waiting == 0) return std::nullopt;
   std::wstring text;
-  const std::uint8_t progress =
+  const std::optional<std::uint8_t> progress =
       work_.progressReader.Read(n_system::ReadWaitingBytes(proxy_->stderrRead, waiting), text);
   if (log_.IsOpen() && !text.empty()) log_.Write(L"[avproxy] %s\r\n", text);
   return progress;

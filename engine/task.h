@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/configuration.h"
+#include "engine/error_code.h"
 #include "engine/source_kind.h"
 #include "engine/task_steps.h"
 
@@ -41,7 +42,7 @@ struct Task {
   std::int64_t startTime = 0;   // seconds since the Unix epoch, 0 = never started
   std::int64_t finishTime = 0;  // set when the task ends done or failed
   // Why it failed (state error): the ErrorCode and its detail, as the status text shows them.
-  std::uint32_t errorCode = 0;
+  ErrorCode errorCode = kErrorUnknown;
   std::uint32_t errorDetail = 0;
   TaskSteps steps;                // where the running task stands
   std::uint64_t resultBytes = 0;  // after success: the size of every result file together

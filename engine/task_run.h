@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ class TaskRun {
   bool SendRequest(std::uint8_t request, const void* payload, std::uint32_t payloadLength);
   void ReadMediaInfo();
   void LogMediaInfo();
-  std::uint8_t ReadProxyProgress();
+  std::optional<std::uint8_t> ReadProxyProgress();  // nothing when no new percentage came
   // Helpers.
   bool LaunchTool(ToolIndex tool, n_system::PipeHandle input, std::uint32_t pipeSize,
                   ErrorCode failureCode);

@@ -1,12 +1,6 @@
 // The platform-independent half of t_File and t_PageBuffer: range tests, overflow
-// guards and the region moves of MapWrite. The backends supply the system calls.
-//
-// Operation codes of t_File::t_BadOperation:
-//   1 the file cannot be opened or created      6 a range ends beyond the end of the file
-//   2 its size cannot be read                   7 the mode does not allow the access
-//   3 the file mapping cannot be made           8 the file position cannot be set
-//   4 a view cannot be mapped                   9 the end of the file cannot be set
-//   5 an offset lies beyond the end of the file
+// guards and the region moves of MapWrite. The backends supply the system calls; the
+// operation codes of t_File::t_BadOperation are t_File::t_Operation (system/file.h).
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -47,13 +41,13 @@ constexpr std::uint32_t kModeWrite = 4;
 
 t_File::~t_File() { Close(); }
 
-void t_File::Throw(std::uint32_t operation, std::uint32_t systemError) const {
+void t_File::Throw(t_Operation operation, std::uint32_t systemError) const {
   throw t_BadOperation{operation, systemError, name};
 }
 
 void t_File::RangeTest(std::uint64_t offset, std::uint64_t length) const {
-  if (offset > size_) Throw(5, LastSystemError());
-  if (Add(offset, length) > size_) Throw(6, LastSystemError());
+  if (offset > size_) Throw(t_Operation::kOffsetPastEnd, LastSystemError());
+  if (Add(offset, length) > size_) Throw(t_Operation::kRangePastEnd, LastSystemError());
 }
 
 void t_File::ApplyLength() {
@@ -82,7 +76,7 @@ void t_File::MapView(std::uint64_t length, std::uint64_t offset) {
 
 t_ByteRange t_File::MapRead(std::uint64_t length, std::uint64_t offset) {
   Unmap();
-  if (mode_ < kModeRead) Throw(7, LastSystemError());
+  if (mode_ < kModeRead) Throw(t_Operation::kModeForbids, LastSystemError());
   RangeTest(offset, length);
   MapView(length, offset);
   return {dataBegin_, dataEnd_};
@@ -112,7 +106,7 @@ void t_File::MoveTail(std::uint64_t from, std::uint64_t to, std::uint64_t length
 t_MutableRange t_File::MapWrite(std::uint64_t newLength, std::uint64_t oldLength,
                                 std::uint64_t offset) {
   Unmap();
-  if (mode_ < kModeWrite) Throw(7, LastSystemError());
+  if (mode_ < kModeWrite) Throw(t_Operation::kModeForbids, LastSystemError());
   RangeTest(offset, oldLength);
   if (newLength > oldLength) {
     const std::uint64_t growth = newLength - oldLength;

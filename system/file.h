@@ -31,9 +31,22 @@ struct t_MutableRange {
 // A file opened read-write for memory-mapped access; see the operation codes below.
 class t_File {
  public:
+  // What failed; the codes are fixed (1..9) and travel as 32 bits in the exception.
+  enum class t_Operation : std::uint32_t {
+    kOpen = 1,           // the file cannot be opened or created
+    kReadSize = 2,       // its size cannot be read
+    kCreateMapping = 3,  // the file mapping cannot be made
+    kMapView = 4,        // a view cannot be mapped
+    kOffsetPastEnd = 5,  // an offset lies beyond the end of the file
+    kRangePastEnd = 6,   // a range ends beyond the end of the file
+    kModeForbids = 7,    // the mode does not allow the access
+    kSetPosition = 8,    // the file position cannot be set
+    kSetEnd = 9,         // the end of the file cannot be set
+  };
+
   class t_BadOperation {
    public:
-    std::uint32_t operation;    // 1..9, see the table in system/file.cpp
+    t_Operation operation;
     std::uint32_t systemError;  // GetLastError() / errno when the exception was made
     std::wstring fileName;
   };
@@ -60,11 +73,11 @@ class t_File {
   void RangeTest(std::uint64_t offset, std::uint64_t length) const;
   void MapView(std::uint64_t length, std::uint64_t offset);
   void MoveTail(std::uint64_t from, std::uint64_t to, std::uint64_t length);
-  [[noreturn]] void Throw(std::uint32_t operation, std::uint32_t systemError) const;
+  [[noreturn]] void Throw(t_Operation operation, std::uint32_t systemError) const;
 
   // Backend parts (system/<platform>/file.cpp).
-  void SetSystemLength();                                                         // codes 8, 9, 3
-  void* SystemMapView(std::uint64_t start, std::uint64_t length, bool writable);  // code 4
+  void SetSystemLength();  // kSetPosition, kSetEnd, kCreateMapping
+  void* SystemMapView(std::uint64_t start, std::uint64_t length, bool writable);  // kMapView
   static std::uint64_t AllocationGranularity();
 
   std::intptr_t file_;     // backend handle or descriptor; -1 when closed

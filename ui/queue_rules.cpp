@@ -70,11 +70,11 @@ DoubleClick DoubleClickAction(bool validItem, bool emptyArea, bool ctrl, bool al
   return state == kDone ? DoubleClick::kOpenResult : DoubleClick::kNothing;
 }
 
-int AfterQueueActionFor(unsigned controlId) {
+std::optional<AfterQueueAction> AfterQueueActionFor(unsigned controlId) {
   if (controlId >= IDC_AFTER_NOTHING && controlId <= IDC_AFTER_SHUTDOWN) {
-    return static_cast<int>(controlId - IDC_AFTER_NOTHING);
+    return static_cast<AfterQueueAction>(controlId - IDC_AFTER_NOTHING);
   }
-  return -1;
+  return std::nullopt;
 }
 
 int PresetIndexFor(unsigned controlId, int presetCount) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace n_pov {
 
@@ -50,8 +51,16 @@ enum class DoubleClick { kNothing, kShowInFolder, kOpenSource, kOpenResult, kBro
 DoubleClick DoubleClickAction(bool validItem, bool emptyArea, bool ctrl, bool alt,
                               std::uint8_t state);
 
-// 0..4 for the radio buttons 1004..1008, -1 for other ids.
-int AfterQueueActionFor(unsigned controlId);
+// What happens once the queue has run dry, one radio button each (1004..1008, in this order).
+enum class AfterQueueAction : std::uint8_t {
+  kNothing = 0,
+  kPlaySound = 1,
+  kSleep = 2,
+  kLogOff = 3,
+  kShutDown = 4,
+};
+// The action of an after-queue radio button; nothing for other ids.
+std::optional<AfterQueueAction> AfterQueueActionFor(unsigned controlId);
 // Index of the preset whose check box has this id, -1 when it is no preset box.
 int PresetIndexFor(unsigned controlId, int presetCount);
 

@@ -1,5 +1,5 @@
 // The outline the AAC encoder and the muxer share around their work: options parsed (an error
-// prints the usage and ends with 2), --help, FFmpeg's own log kept to errors, and the result
+// prints the usage and ends with kUsage), --help, FFmpeg's own log kept to errors, and the result
 // written as OUTPUT.partial and moved over OUTPUT only once complete, so a failed run never
 // leaves a half-written file under the name it was asked for.
 #pragma once
@@ -16,20 +16,26 @@ extern "C" {
 
 namespace n_pov::n_tools {
 
+// The tools' exit statuses.
+enum class t_ToolExit : int {
+  kDone = 0,    // the output is whole, or the help was shown
+  kFailed = 1,  // the reason went to the error output; no output file is left
+  kUsage = 2,   // the options were wrong: the usage went to the error output
+};
+
 // parse(arguments, options, error) fills `options` (which has `help` and `output`);
 // write(options, partialPath, error) does the work and says whether the partial file is whole.
-// Returns the exit status: 0 done or help shown, 1 failed, 2 usage error.
 template <typename Options, typename Parse, typename Write>
-int RunTool(const char* name, const char* usage, int argc, char** argv, Options& options,
-            Parse parse, Write write) {
+t_ToolExit RunTool(const char* name, const char* usage, int argc, char** argv, Options& options,
+                   Parse parse, Write write) {
   std::string error;
   if (!parse(Utf8Arguments(argc, argv), options, error)) {
     std::fprintf(stderr, "%s: %s\n%s", name, error.c_str(), usage);
-    return 2;
+    return t_ToolExit::kUsage;
   }
   if (options.help) {
     std::fputs(usage, stdout);
-    return 0;
+    return t_ToolExit::kDone;
   }
   av_log_set_level(AV_LOG_ERROR);
   const std::string partial = options.output + ".partial";
@@ -41,9 +47,9 @@ int RunTool(const char* name, const char* usage, int argc, char** argv, Options&
   if (!ok) {
     RemoveFile(partial);
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-    return 1;
+    return t_ToolExit::kFailed;
   }
-  return 0;
+  return t_ToolExit::kDone;
 }
 
 }  // namespace n_pov::n_tools

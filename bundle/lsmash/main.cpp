@@ -195,15 +195,16 @@ class t_Muxer {
   std::vector<std::unique_ptr<t_Track>> tracks_;
 };
 
-int Run(int argc, char** argv) {
+n_tools::t_ToolExit Run(int argc, char** argv) {
   t_MuxOptions options;
   // The muxer is closed (its file finished) before the file is renamed.
   auto mux = [](const t_MuxOptions& chosen, const std::string& partial, std::string& error) {
     t_Muxer muxer;
     return muxer.Run(chosen, partial, error);
   };
-  int status = n_tools::RunTool("lsmash", kMuxUsage, argc, argv, options, ParseMuxOptions, mux);
-  if (status == 0 && !options.help) {
+  const n_tools::t_ToolExit status =
+      n_tools::RunTool("lsmash", kMuxUsage, argc, argv, options, ParseMuxOptions, mux);
+  if (status == n_tools::t_ToolExit::kDone && !options.help) {
     std::fprintf(stderr, "lsmash: wrote \"%s\"\n", options.output.c_str());
   }
   return status;
@@ -213,4 +214,4 @@ int Run(int argc, char** argv) {
 
 }  // namespace n_pov::n_mux
 
-int main(int argc, char** argv) { return n_pov::n_mux::Run(argc, argv); }
+int main(int argc, char** argv) { return static_cast<int>(n_pov::n_mux::Run(argc, argv)); }

@@ -211,7 +211,7 @@ bool Encode(const t_AacOptions& options, const std::string& partial, std::string
   return ok;
 }
 
-int Run(int argc, char** argv) {
+n_tools::t_ToolExit Run(int argc, char** argv) {
   t_AacOptions options;
   return n_tools::RunTool("neroAAC", kAacUsage, argc, argv, options, ParseAacOptions, Encode);
 }
@@ -220,4 +220,4 @@ int Run(int argc, char** argv) {
 
 }  // namespace n_pov::n_aac
 
-int main(int argc, char** argv) { return n_pov::n_aac::Run(argc, argv); }
+int main(int argc, char** argv) { return static_cast<int>(n_pov::n_aac::Run(argc, argv)); }

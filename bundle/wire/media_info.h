@@ -43,11 +43,19 @@ struct VideoStreamInfo {
 constexpr std::uint8_t kHasMasteringDisplay = 1;
 constexpr std::uint8_t kHasLightLevel = 2;
 
+// How the samples on the pipe are stored. Any byte may arrive: the engine drops an audio
+// stream whose kind it does not know.
+enum class SampleKind : std::uint8_t {
+  kNone = 0,  // the proxy has no layout for the source's format
+  kInteger = 1,
+  kFloat = 2,
+};
+
 struct AudioStreamInfo {
   std::uint32_t sampleRate;
   char language[4];  // the source's ISO 639-2 code, NUL-padded; empty when it names none
   std::uint8_t channels;
-  std::uint8_t sampleKind;  // 1 integer, 2 floating point
+  SampleKind sampleKind;
   std::uint8_t bitsPerSample;
   std::uint8_t flags;  // kAudioDefaultTrack
   std::uint32_t streamNumber;

@@ -17,7 +17,7 @@ bool ReadU32(const t_ReadExactly& read, std::uint32_t& value) {
 std::uint32_t PayloadLengthFor(std::uint8_t kind) {
   switch (kind) {
     case kTransferAudio: return sizeof(AudioStreamInfo);
-    case kTransferVideo: return sizeof(VideoStreamInfo) + sizeof(t_VideoSettingsBlock);
+    case kTransferVideo: return sizeof(VideoStreamInfo) + sizeof(VideoSettingsBlock);
     default: return 0;
   }
 }
@@ -80,7 +80,7 @@ bool DecodeAudioPayload(const std::vector<std::uint8_t>& payload, AudioStreamInf
 }
 
 bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInfo& stream,
-                        t_VideoSettingsBlock& settings, std::string& error) {
+                        VideoSettingsBlock& settings, std::string& error) {
   if (payload.size() != sizeof stream + sizeof settings) {
     error = "malformed video request";
     return false;
@@ -98,7 +98,7 @@ bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInf
       s.standard == kStandardBt601 || s.standard == kStandardBt709 || s.standard == kStandardBt2020;
   if ((s.bitDepth != 8 && s.bitDepth != 10) || s.colorSpace > kColourYCbCr ||
       s.subsampling > kSubsampling420 || !knownStandard || s.inputRange > kRangePc ||
-      s.outputRange > kRangePc || s.resizeMethod > 6) {
+      s.outputRange > kRangePc || s.resizeMethod > ResizeMethod::kSpline) {
     error = "video settings: unknown depth, colour format, standard, range or resize method";
     return false;
   }

@@ -1,17 +1,16 @@
-// The request record the program writes to the proxy's standard input, and the video
-// settings block at the end of a video transfer request. Parsing is kept apart from the
-// streams so that it can be tested with canned bytes.
+// The request record the program writes to the proxy's standard input, and the decoders of
+// its payloads (the video settings block is a wire record of bundle/wire). Parsing is kept
+// apart from the streams so that it can be tested with canned bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-
-#include "bundle/wire/colour_codes.h"
 #include <vector>
 
 #include "bundle/wire/media_info.h"
+#include "bundle/wire/video_settings_block.h"
 
 namespace n_pov::n_proxy {
 
@@ -20,21 +19,6 @@ struct t_Request {
   std::u16string path;
   std::vector<std::uint8_t> payload;
 };
-
-// The first 16 bytes of the program's VideoSettings, as they travel.
-struct t_VideoSettingsBlock {
-  std::uint32_t outputWidth;
-  std::uint32_t outputHeight;
-  std::uint8_t bitDepth;   // 8 or 10
-  ColourSpace colorSpace;  // any byte may arrive: checked by the request's reader
-  Subsampling subsampling;
-  ColourStandard standard;  // bt601 or bt709
-  ColourRange inputRange;
-  ColourRange outputRange;
-  std::uint8_t resizeMethod;  // point, linear, bicubic, gauss, sinc, lanczos, spline
-  std::uint8_t padding;
-};
-static_assert(sizeof(t_VideoSettingsBlock) == 16);
 
 // Reads exactly `size` bytes or fewer at end of input; returns the count read.
 using t_ReadExactly = std::function<std::size_t(void* buffer, std::size_t size)>;
@@ -49,7 +33,7 @@ bool ReadRequest(const t_ReadExactly& read, t_Request& request, std::string& err
 bool DecodeAudioPayload(const std::vector<std::uint8_t>& payload, AudioStreamInfo& stream,
                         std::string& error);
 bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInfo& stream,
-                        t_VideoSettingsBlock& settings, std::string& error);
+                        VideoSettingsBlock& settings, std::string& error);
 
 // The media-info reply: the two counts, then the video and the audio records.
 std::vector<std::uint8_t> MediaInfoReply(const std::vector<VideoStreamInfo>& videos,

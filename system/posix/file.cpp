@@ -30,12 +30,12 @@ void t_File::Open() {
   // O_NONBLOCK: a FIFO under this name must fail below, not hang the open.
   const int descriptor =
       ::openat(path.Dir(), path.Name(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (descriptor < 0) Throw(1, Errno());
+  if (descriptor < 0) Throw(t_Operation::kOpen, Errno());
   struct stat status;
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     const std::uint32_t error = errno ? Errno() : EINVAL;
     ::close(descriptor);
-    Throw(2, error);
+    Throw(t_Operation::kReadSize, error);
   }
   file_ = descriptor;
   size_ = static_cast<std::uint64_t>(status.st_size);
@@ -63,17 +63,17 @@ void t_File::Unmap() {
 
 void t_File::SetSystemLength() {
   const int descriptor = static_cast<int>(file_);
-  if (size_ > static_cast<std::uint64_t>(INT64_MAX)) Throw(8, EOVERFLOW);
+  if (size_ > static_cast<std::uint64_t>(INT64_MAX)) Throw(t_Operation::kSetPosition, EOVERFLOW);
   const off_t length = static_cast<off_t>(size_);
-  if (lseek(descriptor, length, SEEK_SET) < 0) Throw(8, Errno());
-  if (ftruncate(descriptor, length) != 0) Throw(9, Errno());
+  if (lseek(descriptor, length, SEEK_SET) < 0) Throw(t_Operation::kSetPosition, Errno());
+  if (ftruncate(descriptor, length) != 0) Throw(t_Operation::kSetEnd, Errno());
   // A sparse file on a full disk maps fine but kills the program with SIGBUS on the
   // first store into a page that gets no block: reserve the blocks now, so a full disk
   // is an ordinary failure of the length change.
   if (length > 0) {
     const int error = posix_fallocate(descriptor, 0, length);
     if (error != 0 && error != EOPNOTSUPP && error != EINVAL) {
-      Throw(9, static_cast<std::uint32_t>(error));
+      Throw(t_Operation::kSetEnd, static_cast<std::uint32_t>(error));
     }
   }
 }
@@ -82,7 +82,7 @@ void* t_File::SystemMapView(std::uint64_t start, std::uint64_t length, bool writ
   const int protection = writable ? (PROT_READ | PROT_WRITE) : PROT_READ;
   void* base = mmap(nullptr, static_cast<std::size_t>(length), protection, MAP_SHARED,
                     static_cast<int>(file_), static_cast<off_t>(start));
-  if (base == MAP_FAILED) Throw(4, Errno());
+  if (base == MAP_FAILED) Throw(t_Operation::kMapView, Errno());
   return base;
 }
 

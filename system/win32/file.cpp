@@ -43,14 +43,14 @@ void t_File::Open() {
   Close();
   HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-  if (file == INVALID_HANDLE_VALUE) Throw(1, GetLastError());
+  if (file == INVALID_HANDLE_VALUE) Throw(t_Operation::kOpen, GetLastError());
   t_HandleGuard guard(file);
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size)) Throw(2, GetLastError());
+  if (!GetFileSizeEx(file, &size)) Throw(t_Operation::kReadSize, GetLastError());
   HANDLE mapping = nullptr;
   if (size.QuadPart > 0) {
     mapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
-    if (!mapping) Throw(3, GetLastError());
+    if (!mapping) Throw(t_Operation::kCreateMapping, GetLastError());
   }
   file_ = FromHandle(guard.Release());
   mapping_ = FromHandle(mapping);
@@ -90,13 +90,13 @@ void t_File::SetSystemLength() {
   const DWORD low = SetFilePointer(file, static_cast<LONG>(size_ & 0xFFFFFFFFu), &high, FILE_BEGIN);
   if (low == INVALID_SET_FILE_POINTER) {
     const DWORD error = GetLastError();
-    if (error != NO_ERROR) Throw(8, error);
+    if (error != NO_ERROR) Throw(t_Operation::kSetPosition, error);
   }
-  if (!SetEndOfFile(file)) Throw(9, GetLastError());
+  if (!SetEndOfFile(file)) Throw(t_Operation::kSetEnd, GetLastError());
   // Windows cannot map an empty file; like Open, an empty file simply has no mapping.
   if (size_ == 0) return;
   HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
-  if (!mapping) Throw(3, GetLastError());
+  if (!mapping) Throw(t_Operation::kCreateMapping, GetLastError());
   mapping_ = FromHandle(mapping);
 }
 
@@ -104,7 +104,7 @@ void* t_File::SystemMapView(std::uint64_t start, std::uint64_t length, bool writ
   const DWORD access = writable ? (FILE_MAP_READ | FILE_MAP_WRITE) : FILE_MAP_READ;
   void* base = MapViewOfFile(AsHandle(mapping_), access, static_cast<DWORD>(start >> 32),
                              static_cast<DWORD>(start & 0xFFFFFFFFu), static_cast<SIZE_T>(length));
-  if (!base) Throw(4, GetLastError());
+  if (!base) Throw(t_Operation::kMapView, GetLastError());
   return base;
 }
 

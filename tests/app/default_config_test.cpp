@@ -127,7 +127,7 @@ TEST(DefaultConfiguration, GivesTheSevenPresets) {
     EXPECT_EQ(p.standard, -1);
     EXPECT_EQ(p.inputRange, 0);
     EXPECT_EQ(p.outputRange, 0);
-    EXPECT_EQ(p.resizeMethod, 6);
+    EXPECT_EQ(p.resizeMethod, ResizeMethod::kSpline);
     EXPECT_EQ(p.muxerTool, 5);
   }
 }

@@ -68,7 +68,7 @@ TEST(PresetReader, ValidPresetFillsEveryField) {
   EXPECT_EQ(p.standard, -1);
   EXPECT_EQ(p.inputRange, 0);
   EXPECT_EQ(p.outputRange, 0);
-  EXPECT_EQ(p.resizeMethod, 6);
+  EXPECT_EQ(p.resizeMethod, ResizeMethod::kSpline);
   EXPECT_TRUE(p.on);
   EXPECT_EQ(p.encoderTool, 0);
   EXPECT_EQ(p.muxerTool, 5);
@@ -299,11 +299,11 @@ TEST(PresetReader, LimitsAndResizing) {
       {"Lanczos",
        {{L"resize_method=\"spline\"", L"resize_method=\"Lanczos\""}},
        kOk,
-       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, 5); }},
+       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, ResizeMethod::kLanczos); }},
       {"POINT",
        {{L"resize_method=\"spline\"", L"resize_method=\"POINT\""}},
        kOk,
-       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, 0); }},
+       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, ResizeMethod::kPoint); }},
       {"empty method with a limit",
        {{L"resize_method=\"spline\"", L"resize_method=\"\""}},
        PresetFault::kResizeMethod,
@@ -318,13 +318,13 @@ TEST(PresetReader, LimitsAndResizing) {
         {L"max_height=\"960\"", L"max_height=\"0\""},
         {L"resize_method=\"spline\"", L"resize_method=\"area\""}},
        kOk,
-       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, 6); }},
+       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, ResizeMethod::kSpline); }},
       {"point method ignored without limits",
        {{L"max_width=\"1280\"", L"max_width=\"0\""},
         {L"max_height=\"960\"", L"max_height=\"0\""},
         {L"resize_method=\"spline\"", L"resize_method=\"point\""}},
        kOk,
-       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, 6); }},
+       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, ResizeMethod::kSpline); }},
   });
 }
 

@@ -18,9 +18,11 @@ TEST(ValueNames, EveryCodeAndTheFallbacks) {
             L"bt601,bt709,auto,bt2020,auto");
   EXPECT_EQ(std::wstring(RangeName(0)) + L"," + RangeName(1), L"TV,PC");
   std::wstring methods;
-  for (unsigned i = 0; i <= 7; ++i) methods += std::wstring(ResizeMethodName(i)) + L" ";
+  for (unsigned i = 0; i <= 7; ++i) {
+    methods += std::wstring(ResizeMethodName(static_cast<ResizeMethod>(i))) + L" ";
+  }
   EXPECT_EQ(methods, L"point linear bicubic gauss sinc lanczos spline unknown ");
-  EXPECT_STREQ(ResizeMethodName(255), L"unknown");
+  EXPECT_STREQ(ResizeMethodName(static_cast<ResizeMethod>(kNotDerived)), L"unknown");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // integer and single-precision arithmetic the worked values depend on.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "app/configuration.h"
 #include "app/video_settings.h"
 #include "tests/support/streams.h"
@@ -85,7 +88,7 @@ Preset PresetWith(std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint8_t 
   preset.standard = static_cast<ColourStandard>(standard);  // also codes no preset reader makes
   preset.inputRange = kRangePc;
   preset.outputRange = kRangeTv;
-  preset.resizeMethod = 5;
+  preset.resizeMethod = ResizeMethod::kLanczos;
   preset.maxWidth = maxWidth;
   preset.maxHeight = maxHeight;
   preset.baseBitrate = baseBitrate;
@@ -104,7 +107,7 @@ TEST(VideoSettings, FreshRecordHoldsTheUnsetValues) {
   EXPECT_EQ(fresh.outputWidth, 0u);
   EXPECT_EQ(fresh.bitDepth, 8);
   EXPECT_EQ(static_cast<std::uint8_t>(fresh.standard), 255);  // the byte the proxy would get
-  EXPECT_EQ(fresh.resizeMethod, 255);
+  EXPECT_EQ(fresh.resizeMethod, static_cast<ResizeMethod>(kNotDerived));
   EXPECT_EQ(fresh.bitrate, 0u);
 }
 
@@ -119,7 +122,7 @@ TEST(VideoSettings, DeriveCopiesColourFieldsAndResolvesTheStandard) {
   EXPECT_EQ(s.standard, 1);  // 1280 >= 1270
   EXPECT_EQ(s.inputRange, 1);
   EXPECT_EQ(s.outputRange, 0);
-  EXPECT_EQ(s.resizeMethod, 5);
+  EXPECT_EQ(s.resizeMethod, ResizeMethod::kLanczos);
   EXPECT_EQ(s.bitrate, 3500u);  // 23.976 counts as 23: 3808, capped
 
   const struct {
@@ -135,6 +138,29 @@ TEST(VideoSettings, DeriveCopiesColourFieldsAndResolvesTheStandard) {
         c.resolved)
         << c.width << " standard " << static_cast<int>(c.standard);
   }
+}
+
+// The engine sends the block part of its settings as it stands; these are the bytes the
+// proxy's reader takes apart (sizes little-endian, then one byte per code, then padding).
+TEST(VideoSettings, TheBlockPartTravelsInTheProxysByteOrder) {
+  const VideoSettings fresh;
+  const VideoSettings derived = DeriveVideoSettings(Stream(1920, 1080, 24000, 1001),
+                                                    PresetWith(1280, 960, 2, -1, 1500, 3500));
+  const struct {
+    const VideoSettings* settings;
+    std::uint8_t bytes[16];
+  } cases[] = {
+      {&fresh, {0, 0, 0, 0, 0, 0, 0, 0, 8, 255, 255, 255, 255, 255, 255, 0}},
+      {&derived, {0x00, 0x05, 0, 0, 0xD0, 0x02, 0, 0, 10, 1, 2, 1, 1, 0, 5, 0}},
+  };
+  for (const auto& c : cases) {
+    const VideoSettingsBlock& block = *c.settings;
+    std::uint8_t sent[sizeof(VideoSettingsBlock)];
+    std::memcpy(sent, &block, sizeof sent);
+    EXPECT_EQ(std::vector<std::uint8_t>(sent, sent + sizeof sent),
+              std::vector<std::uint8_t>(c.bytes, c.bytes + 16));
+  }
+  EXPECT_EQ(derived.bitrate, 3500u);  // stays with the program
 }
 
 TEST(VideoSettings, DeriveAlignsBySubsamplingAndScalesTheBitrate) {

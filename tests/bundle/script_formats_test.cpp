@@ -7,6 +7,7 @@
 #include "bundle/zizivav/script_formats.h"
 
 using namespace n_pov::n_proxy;
+using n_pov::SampleKind;
 
 namespace {
 
@@ -93,14 +94,15 @@ TEST(ScriptFormats, PlanesInFfmpegOrder) {
 TEST(ScriptFormats, SampleTypes) {
   const struct {
     int sampleType;
-    std::uint8_t bits, kind;
-  } cases[] = {{AVS_SAMPLE_INT8, 8, 1},
-               {AVS_SAMPLE_INT16, 16, 1},
-               {AVS_SAMPLE_INT24, 24, 1},
-               {AVS_SAMPLE_INT32, 32, 1},
-               {AVS_SAMPLE_FLOAT, 32, 2},
-               {0, 0, 0},
-               {AVS_SAMPLE_INT16 | AVS_SAMPLE_FLOAT, 0, 0}};
+    std::uint8_t bits;
+    SampleKind kind;
+  } cases[] = {{AVS_SAMPLE_INT8, 8, SampleKind::kInteger},
+               {AVS_SAMPLE_INT16, 16, SampleKind::kInteger},
+               {AVS_SAMPLE_INT24, 24, SampleKind::kInteger},
+               {AVS_SAMPLE_INT32, 32, SampleKind::kInteger},
+               {AVS_SAMPLE_FLOAT, 32, SampleKind::kFloat},
+               {0, 0, SampleKind::kNone},
+               {AVS_SAMPLE_INT16 | AVS_SAMPLE_FLOAT, 0, SampleKind::kNone}};
   for (const auto& c : cases) {
     const t_SampleLayout layout = ScriptSampleLayout(c.sampleType);
     EXPECT_EQ(layout.bitsPerSample, c.bits) << c.sampleType;

@@ -50,8 +50,7 @@ n_proxy::t_ReadExactly ReaderOver(const std::vector<std::uint8_t>& bytes, std::s
   };
 }
 
-std::vector<std::uint8_t> VideoPayload(const VideoStreamInfo& stream,
-                                       const n_proxy::t_VideoSettingsBlock& s) {
+std::vector<std::uint8_t> VideoPayload(const VideoStreamInfo& stream, const VideoSettingsBlock& s) {
   std::vector<std::uint8_t> out(sizeof stream + 16);
   std::memcpy(out.data(), &stream, sizeof stream);
   std::memcpy(out.data() + sizeof stream, &s, 16);
@@ -69,26 +68,26 @@ VideoStreamInfo SomeVideo() {
 }
 
 // A settings block from the bytes as they travel, so a case can also hold bytes no code names.
-n_proxy::t_VideoSettingsBlock Block(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
-                                    std::uint8_t colorSpace, std::uint8_t subsampling,
-                                    std::uint8_t standard, std::uint8_t inputRange,
-                                    std::uint8_t outputRange, std::uint8_t resizeMethod) {
+VideoSettingsBlock Block(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
+                         std::uint8_t colorSpace, std::uint8_t subsampling, std::uint8_t standard,
+                         std::uint8_t inputRange, std::uint8_t outputRange,
+                         std::uint8_t resizeMethod) {
   const std::uint8_t tail[8] = {depth,      colorSpace,  subsampling,  standard,
                                 inputRange, outputRange, resizeMethod, 0};
-  n_proxy::t_VideoSettingsBlock block;
+  VideoSettingsBlock block;
   std::memcpy(&block, &width, 4);
   std::memcpy(reinterpret_cast<std::uint8_t*>(&block) + 4, &height, 4);
   std::memcpy(reinterpret_cast<std::uint8_t*>(&block) + 8, tail, 8);
   return block;
 }
 
-n_proxy::t_VideoSettingsBlock SomeSettings() { return Block(640, 480, 8, 1, 2, 1, 0, 0, 6); }
+VideoSettingsBlock SomeSettings() { return Block(640, 480, 8, 1, 2, 1, 0, 0, 6); }
 
 }  // namespace
 
 TEST(ProxyRequest, ReadsEveryKindAndKeepsTheBytes) {
   std::u16string path = u"C:\\TEMP Kivo Encoder\\src.avi \u00e9\U0001F600";
-  AudioStreamInfo audio{44100, {'d', 'e', 'u', 0}, 2, 1,
+  AudioStreamInfo audio{44100, {'d', 'e', 'u', 0}, 2, SampleKind::kInteger,
                         16,    kAudioDefaultTrack, 5, 123456789012ull};
   std::vector<std::uint8_t> audioBytes(24);
   std::memcpy(audioBytes.data(), &audio, 24);
@@ -150,7 +149,7 @@ TEST(ProxyRequest, RejectsTruncatedAndMalformedRecords) {
 
 TEST(ProxyRequest, ChecksTheVideoSettings) {
   struct Case {
-    n_proxy::t_VideoSettingsBlock s;
+    VideoSettingsBlock s;
     std::uint64_t frames;
     bool ok;
     std::uint16_t rotation = 0;
@@ -176,7 +175,7 @@ TEST(ProxyRequest, ChecksTheVideoSettings) {
     stream.frameCount = c.frames;
     stream.rotation = c.rotation;
     VideoStreamInfo outStream;
-    n_proxy::t_VideoSettingsBlock outSettings;
+    VideoSettingsBlock outSettings;
     std::string error;
     EXPECT_EQ(n_proxy::DecodeVideoPayload(VideoPayload(stream, c.s), outStream, outSettings, error),
               c.ok)
@@ -199,7 +198,7 @@ TEST(ProxyFormats, FrameSizesMatchTheEncodersInputLayouts) {
       {321, 241, 10, 0, 2, 321 * 241 * 6, AV_PIX_FMT_GBRP10LE},  // RGB ignores the subsampling
   };
   for (const auto& c : cases) {
-    const n_proxy::t_VideoSettingsBlock s = Block(c.w, c.h, c.depth, c.cs, c.ss, 0, 0, 0, 6);
+    const VideoSettingsBlock s = Block(c.w, c.h, c.depth, c.cs, c.ss, 0, 0, 0, 6);
     auto layout = n_proxy::FrameLayoutFor(s);
     EXPECT_EQ(layout.frameSize, c.size) << c.w << "x" << c.h;
     EXPECT_EQ(layout.scaleFormat, c.fmt);
@@ -247,12 +246,16 @@ TEST(WavStream, ProxyOutputReadsBackInTheEncoder) {
     AVSampleFormat fmt;
     int rawBits;
     int channels;
-    std::uint8_t bits, kind;
+    std::uint8_t bits;
+    SampleKind kind;
   } cases[] = {
-      {AV_SAMPLE_FMT_U8, 0, 1, 8, 1},    {AV_SAMPLE_FMT_S16P, 0, 2, 16, 1},
-      {AV_SAMPLE_FMT_S32, 24, 2, 24, 1}, {AV_SAMPLE_FMT_S32P, 0, 3, 32, 1},
-      {AV_SAMPLE_FMT_FLTP, 0, 6, 32, 2}, {AV_SAMPLE_FMT_DBL, 0, 2, 32, 2},
-      {AV_SAMPLE_FMT_S64P, 0, 1, 32, 1},
+      {AV_SAMPLE_FMT_U8, 0, 1, 8, SampleKind::kInteger},
+      {AV_SAMPLE_FMT_S16P, 0, 2, 16, SampleKind::kInteger},
+      {AV_SAMPLE_FMT_S32, 24, 2, 24, SampleKind::kInteger},
+      {AV_SAMPLE_FMT_S32P, 0, 3, 32, SampleKind::kInteger},
+      {AV_SAMPLE_FMT_FLTP, 0, 6, 32, SampleKind::kFloat},
+      {AV_SAMPLE_FMT_DBL, 0, 2, 32, SampleKind::kFloat},
+      {AV_SAMPLE_FMT_S64P, 0, 1, 32, SampleKind::kInteger},
   };
   for (const auto& c : cases) {
     auto layout = n_proxy::SampleLayoutFor(c.fmt, c.rawBits);
@@ -309,7 +312,7 @@ TEST(WavStream, ProxyOutputReadsBackInTheEncoder) {
     EXPECT_EQ(reader.Format().channels, c.channels);
     EXPECT_EQ(reader.Format().sampleRate, 44100);
     EXPECT_EQ(reader.Format().bitsPerSample, c.bits);
-    EXPECT_EQ(reader.Format().isFloat, c.kind == 2);
+    EXPECT_EQ(reader.Format().isFloat, c.kind == SampleKind::kFloat);
     std::vector<std::vector<float>> planes;
     ASSERT_EQ(reader.ReadFloat(100, planes), static_cast<std::size_t>(count))
         << av_get_sample_fmt_name(c.fmt);
@@ -323,7 +326,7 @@ TEST(WavStream, ProxyOutputReadsBackInTheEncoder) {
 }
 
 TEST(WavStream, HonoursAKnownLengthAndSkipsUnknownChunks) {
-  n_proxy::t_SampleLayout layout{16, 1};
+  n_proxy::t_SampleLayout layout{16, SampleKind::kInteger};
   auto header = n_proxy::StreamingWavHeader(1, 8000, layout, 0);
   // Replace the unknown data length by 4 bytes (2 samples) and put a chunk before it.
   std::vector<std::uint8_t> stream(header.begin(), header.end() - 8);

@@ -32,7 +32,7 @@ VideoSettings Settings1080() {
   d.standard = kStandardBt709;
   d.inputRange = kRangeTv;
   d.outputRange = kRangeTv;
-  d.resizeMethod = 6;
+  d.resizeMethod = ResizeMethod::kSpline;
   return d;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "engine/media_probe.h"
 #include "tests/support/streams.h"
@@ -22,7 +23,12 @@ VideoStreamInfo Video(std::uint32_t w, std::uint32_t h, std::uint8_t subsampling
 }
 
 AudioStreamInfo Audio() {
-  return n_test::AudioStream().Number(1).Rate(48000).Channels(2).Format(1, 16).Samples(480000);
+  return n_test::AudioStream()
+      .Number(1)
+      .Rate(48000)
+      .Channels(2)
+      .Format(SampleKind::kInteger, 16)
+      .Samples(480000);
 }
 
 std::string Reply(std::uint32_t v, std::uint32_t a, const std::vector<VideoStreamInfo>& video,
@@ -119,14 +125,14 @@ TEST(StreamChecks, UnsupportedVideoAndAudio) {
   };
   EXPECT_FALSE(audio([](auto&) {}));
   EXPECT_FALSE(audio([](auto& a) {
-    a.sampleKind = 2;
+    a.sampleKind = SampleKind::kFloat;
     a.bitsPerSample = 32;
   }));
   EXPECT_TRUE(audio([](auto& a) { a.bitsPerSample = 12; }));
   EXPECT_TRUE(audio([](auto& a) { a.bitsPerSample = 0; }));
   EXPECT_TRUE(audio([](auto& a) { a.streamNumber = 72; }));
-  EXPECT_TRUE(audio([](auto& a) { a.sampleKind = 3; }));
-  EXPECT_TRUE(audio([](auto& a) { a.sampleKind = 0; }));
+  EXPECT_TRUE(audio([](auto& a) { a.sampleKind = static_cast<SampleKind>(3); }));
+  EXPECT_TRUE(audio([](auto& a) { a.sampleKind = SampleKind::kNone; }));
   EXPECT_TRUE(audio([](auto& a) { a.sampleRate = 0; }));
   EXPECT_TRUE(audio([](auto& a) { a.channels = 0; }));
   EXPECT_TRUE(audio([](auto& a) { a.sampleCount = 0; }));
@@ -142,32 +148,32 @@ TEST(StreamChecks, OrderFromTheEndAndWhatIsDropped) {
 
   MediaInfo info;
   info.video = {Video(640, 480, 2)};
-  EXPECT_EQ(CheckMediaInfo(info, rgb), 7u);
+  EXPECT_EQ(CheckMediaInfo(info, rgb), kErrorYcbcrToRgb);
   info.video = {Video(641, 480, 2)};  // would be dropped, but the colour conflict comes first
-  EXPECT_EQ(CheckMediaInfo(info, rgb), 7u);
+  EXPECT_EQ(CheckMediaInfo(info, rgb), kErrorYcbcrToRgb);
   // The first stream breaks the colour rule, the second the subsampling rule: the walk
   // starts at the end.
   info.video = {Video(640, 480, 0, 1), Video(640, 480, 2, 0)};
   Preset rgb444 = rgb;
-  EXPECT_EQ(CheckMediaInfo(info, rgb444), 6u);
+  EXPECT_EQ(CheckMediaInfo(info, rgb444), kErrorUpsampling);
   info.video = {Video(640, 480, 2)};
-  EXPECT_EQ(CheckMediaInfo(info, yuv444), 6u);
+  EXPECT_EQ(CheckMediaInfo(info, yuv444), kErrorUpsampling);
 
   info.video = {Video(641, 480, 2), Video(640, 480, 2)};
   info.video[1].streamNumber = 3;
   AudioStreamInfo bad = Audio();
   bad.bitsPerSample = 12;
   info.audio = {bad, Audio(), bad};
-  EXPECT_EQ(CheckMediaInfo(info, yuv420), 0u);
+  EXPECT_EQ(CheckMediaInfo(info, yuv420), std::nullopt);
   ASSERT_EQ(info.video.size(), 1u);
   EXPECT_EQ(info.video[0].streamNumber, 3u);
   EXPECT_EQ(info.audio.size(), 1u);
 
   info.video = {Video(641, 480, 2)};
   info.audio = {Audio()};
-  EXPECT_EQ(CheckMediaInfo(info, yuv420), 5u);
+  EXPECT_EQ(CheckMediaInfo(info, yuv420), kErrorNoVideo);
   info.video.clear();
-  EXPECT_EQ(CheckMediaInfo(info, yuv420), 5u);
+  EXPECT_EQ(CheckMediaInfo(info, yuv420), kErrorNoVideo);
 }
 
 TEST(FrameRateHint, ExactlyTheThirtyTwoKnownPairs) {
@@ -217,9 +223,10 @@ TEST(MediaInfoLog, DescribesTheStreamsAsReported) {
 }
 
 TEST(ProxyProgress, LastCompleteMarkerWinsAndTheRestIsLogText) {
+  const std::optional<std::uint8_t> none;
   struct Case {
     std::string chunk;
-    std::uint8_t result;
+    std::optional<std::uint8_t> result;
     const wchar_t* text;
     bool endsInside;
   };
@@ -229,10 +236,14 @@ TEST(ProxyProgress, LastCompleteMarkerWinsAndTheRestIsLogText) {
                    7),
        55, L"abc", false},
       {std::string("ab\xFF\x28\xFF", 5), 40, L"ab", true},
-      {std::string("\xFF", 1), 255, L"", true},
-      {std::string("plain text\r\n"), 255, L"plain text\r\n", false},
+      {std::string("\xFF", 1), none, L"", true},
+      {std::string("plain text\r\n"), none, L"plain text\r\n", false},
       {std::string("\xFF\x64\xFF\x00x", 5), 0, L"x", false},
-      {std::string("\xE9", 1), 255, L"\u00e9", false},
+      {std::string("\xFF\x64", 2), 100, L"", false},
+      // a value that is no percentage is no progress, even after a good one
+      {std::string("\xFF\x32\xFF\x65", 4), none, L"", false},
+      {std::string("\xFF\xFF", 2), none, L"", false},
+      {std::string("\xE9", 1), none, L"\u00e9", false},
   };
   for (const Case& c : cases) {
     std::wstring text;
@@ -245,7 +256,7 @@ TEST(ProxyProgress, LastCompleteMarkerWinsAndTheRestIsLogText) {
 TEST(ProxyProgress, AMarkerSplitBetweenReadsIsJoinedWithinOneRunOnly) {
   ProxyProgressReader run;
   std::wstring text;
-  EXPECT_EQ(run.Read(std::string("ab\xFF", 3), text), 255);
+  EXPECT_EQ(run.Read(std::string("ab\xFF", 3), text), std::nullopt);
   EXPECT_EQ(text, L"ab");
   EXPECT_EQ(run.Read(std::string("\x32"
                                  "cd",
@@ -255,7 +266,7 @@ TEST(ProxyProgress, AMarkerSplitBetweenReadsIsJoinedWithinOneRunOnly) {
   EXPECT_EQ(text, L"cd");
 
   // The run ends inside a marker; the next run's first byte is its own.
-  EXPECT_EQ(run.Read(std::string("x\xFF", 2), text), 255);
+  EXPECT_EQ(run.Read(std::string("x\xFF", 2), text), std::nullopt);
   ProxyProgressReader next;
   EXPECT_EQ(next.Read(std::string("2cd\xFF\x05", 5), text), 5);
   EXPECT_EQ(text, L"2cd");

@@ -102,18 +102,20 @@ TEST(OutputNames, ResultFolderCheck) {
 }
 
 TEST(ErrorCodes, MessagesAndStatusText) {
-  EXPECT_STREQ(ErrorMessage(0), L"unknown error");
-  EXPECT_STREQ(ErrorMessage(5), L"source file contains no suitable video streams");
-  EXPECT_STREQ(ErrorMessage(22), L"failed to launch ZIZivav");
-  EXPECT_STREQ(ErrorMessage(25), L"ZIZivav failed to transfer video stream");
-  EXPECT_STREQ(ErrorMessage(26), L"source file is not a regular file");
-  EXPECT_STREQ(ErrorMessage(32), L"failed to place the results, older results are kept");
-  EXPECT_STREQ(ErrorMessage(33), L"the result would replace a source of the queue");
-  EXPECT_STREQ(ErrorMessage(34), L"unknown");
-  EXPECT_STREQ(ErrorMessage(0xFFFFFFFFu), L"unknown");
-  EXPECT_EQ(FailureStatusText(3, 0), L"source file does not exist");
-  EXPECT_EQ(FailureStatusText(10, 2), L"failed to create a hard link ( 2 )");
-  EXPECT_EQ(FailureStatusText(15, 4294967295u), L"x264 returned an error ( 4294967295 )");
+  EXPECT_STREQ(ErrorMessage(kErrorUnknown), L"unknown error");
+  EXPECT_STREQ(ErrorMessage(kErrorNoVideo), L"source file contains no suitable video streams");
+  EXPECT_STREQ(ErrorMessage(kErrorLaunchProxy), L"failed to launch ZIZivav");
+  EXPECT_STREQ(ErrorMessage(kErrorProxyVideo), L"ZIZivav failed to transfer video stream");
+  EXPECT_STREQ(ErrorMessage(kErrorSourceNotRegular), L"source file is not a regular file");
+  EXPECT_STREQ(ErrorMessage(kErrorPlaceResult),
+               L"failed to place the results, older results are kept");
+  EXPECT_STREQ(ErrorMessage(kErrorResultReplacesSource),
+               L"the result would replace a source of the queue");
+  EXPECT_STREQ(ErrorMessage(static_cast<ErrorCode>(kErrorCodeCount)), L"unknown");
+  EXPECT_STREQ(ErrorMessage(static_cast<ErrorCode>(0xFFFFFFFFu)), L"unknown");
+  EXPECT_EQ(FailureStatusText(kErrorSourceMissing, 0), L"source file does not exist");
+  EXPECT_EQ(FailureStatusText(kErrorHardLink, 2), L"failed to create a hard link ( 2 )");
+  EXPECT_EQ(FailureStatusText(kErrorX264, 4294967295u), L"x264 returned an error ( 4294967295 )");
 }
 
 TEST(DisplayTexts, EnglishStageAndStateNames) {

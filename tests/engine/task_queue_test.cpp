@@ -232,7 +232,7 @@ TEST_F(QueueTest, LogOfARejectedTaskIsUtf16WithStampsAndTheFixedMessages) {
   preset.audioCmd = L" -q 0.5";
   preset.maxWidth = 640;
   preset.maxHeight = 480;
-  preset.resizeMethod = 5;
+  preset.resizeMethod = ResizeMethod::kLanczos;
   preset.baseBitrate = 1500;
   preset.maxBitrate = 3500;
   preset.passCount = 2;

@@ -30,8 +30,8 @@ std::string CheckPreset(const Preset& p) {
     return "colour code out of range";
   }
   if (p.standard < -1 || p.standard > 1) return "standard out of range";
-  if (p.resizeMethod > 6) return "resize method out of range";
-  if (p.maxWidth == 0 && p.maxHeight == 0 && p.resizeMethod != 6) {
+  if (p.resizeMethod > ResizeMethod::kSpline) return "resize method out of range";
+  if (p.maxWidth == 0 && p.maxHeight == 0 && p.resizeMethod != ResizeMethod::kSpline) {
     return "resize method read without a limit";
   }
   if (p.maxWidth != 0 && p.maxWidth < 128) return "width limit below 128";

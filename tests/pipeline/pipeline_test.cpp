@@ -216,7 +216,7 @@ TEST_F(Pipeline, RawStreamsTenBitX265AndSizeCap) {
   preset.muxerTool = kNoMuxer;
   preset.maxWidth = 160;
   preset.maxHeight = 160;
-  preset.resizeMethod = 2;
+  preset.resizeMethod = ResizeMethod::kBicubic;
   TaskQueue queue(false);
   queue.AddTask(&preset, Wide(source));
   RunQueue(queue);

@@ -64,10 +64,10 @@ struct VideoStream : VideoStreamInfo {
   }
 };
 
-// Stream number 1: 48000 samples per second, 2 channels of 16-bit integers (kind 1),
-// 480000 samples per channel.
+// Stream number 1: 48000 samples per second, 2 channels of 16-bit integers, 480000 samples
+// per channel.
 struct AudioStream : AudioStreamInfo {
-  AudioStream() : AudioStreamInfo{48000, {}, 2, 1, 16, 0, 1, 480000} {}
+  AudioStream() : AudioStreamInfo{48000, {}, 2, SampleKind::kInteger, 16, 0, 1, 480000} {}
 
   AudioStream& Number(std::uint32_t number) {
     streamNumber = number;
@@ -81,7 +81,7 @@ struct AudioStream : AudioStreamInfo {
     channels = count;
     return *this;
   }
-  AudioStream& Format(std::uint8_t kind, std::uint8_t bits) {
+  AudioStream& Format(SampleKind kind, std::uint8_t bits) {
     sampleKind = kind;
     bitsPerSample = bits;
     return *this;

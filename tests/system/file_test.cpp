@@ -102,18 +102,20 @@ TEST(FileTest, FailuresCarryOperationCodeAndName) {
     const char* what;
     t_File* file;
     std::function<void(t_File&)> action;
-    std::uint32_t code;
+    t_File::t_Operation code;
   };
+  using Op = t_File::t_Operation;
   const Case cases[] = {
-      {"open in a missing folder", &missing, [](t_File& f) { f.Open(); }, 1},
-      {"open a folder", &onFolder, [](t_File& f) { f.Open(); }, 1},
-      {"read offset past end", &open, [](t_File& f) { f.MapRead(0, 11); }, 5},
-      {"read range past end", &open, [](t_File& f) { f.MapRead(1, 10); }, 6},
-      {"read long range", &open, [](t_File& f) { f.MapRead(11, 0); }, 6},
-      {"write offset past end", &open, [](t_File& f) { f.MapWrite(1, 0, 11); }, 5},
-      {"write old region past end", &open, [](t_File& f) { f.MapWrite(2, 1, 10); }, 6},
-      {"read closed", &closed, [](t_File& f) { f.MapRead(0, 0); }, 7},
-      {"write closed", &closed, [](t_File& f) { f.MapWrite(0, 0, 0); }, 7},
+      {"open in a missing folder", &missing, [](t_File& f) { f.Open(); }, Op::kOpen},
+      {"open a folder", &onFolder, [](t_File& f) { f.Open(); }, Op::kOpen},
+      {"read offset past end", &open, [](t_File& f) { f.MapRead(0, 11); }, Op::kOffsetPastEnd},
+      {"read range past end", &open, [](t_File& f) { f.MapRead(1, 10); }, Op::kRangePastEnd},
+      {"read long range", &open, [](t_File& f) { f.MapRead(11, 0); }, Op::kRangePastEnd},
+      {"write offset past end", &open, [](t_File& f) { f.MapWrite(1, 0, 11); }, Op::kOffsetPastEnd},
+      {"write old region past end", &open, [](t_File& f) { f.MapWrite(2, 1, 10); },
+       Op::kRangePastEnd},
+      {"read closed", &closed, [](t_File& f) { f.MapRead(0, 0); }, Op::kModeForbids},
+      {"write closed", &closed, [](t_File& f) { f.MapWrite(0, 0, 0); }, Op::kModeForbids},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -163,7 +163,7 @@ TEST(PosixFileTest, OpenRefusesWhatCannotBeMapped) {
       file.Open();
       ADD_FAILURE() << "opened " << ToUtf8(name);
     } catch (const t_File::t_BadOperation& failure) {
-      EXPECT_EQ(failure.operation, 2u);
+      EXPECT_EQ(failure.operation, t_File::t_Operation::kReadSize);
       EXPECT_EQ(failure.fileName, name);
     }
     EXPECT_EQ(file.Mode(), 0u);
@@ -188,7 +188,7 @@ TEST(PosixFileTest, FullDiskFailsTheLengthChangeInsteadOfCrashing) {
     for (std::uint8_t* p = view.begin; p < view.end; p += 4096) *p = 1;
   } catch (const t_File::t_BadOperation& failure) {
     failed = true;
-    EXPECT_EQ(failure.operation, 9u);
+    EXPECT_EQ(failure.operation, t_File::t_Operation::kSetEnd);
     EXPECT_EQ(failure.systemError, static_cast<std::uint32_t>(ENOSPC));
   }
   file.Close();

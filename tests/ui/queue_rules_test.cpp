@@ -118,9 +118,13 @@ TEST(QueueRules, DoubleClicks) {
 }
 
 TEST(QueueRules, ControlIds) {
-  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_NOTHING), 0);
-  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_SHUTDOWN), 4);
-  EXPECT_EQ(AfterQueueActionFor(IDC_LOGGING), -1);
+  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_NOTHING), AfterQueueAction::kNothing);
+  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_SOUND), AfterQueueAction::kPlaySound);
+  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_SLEEP), AfterQueueAction::kSleep);
+  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_LOGOFF), AfterQueueAction::kLogOff);
+  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_SHUTDOWN), AfterQueueAction::kShutDown);
+  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_GROUP), std::nullopt);
+  EXPECT_EQ(AfterQueueActionFor(IDC_LOGGING), std::nullopt);
   EXPECT_EQ(PresetIndexFor(1014, 7), 0);
   EXPECT_EQ(PresetIndexFor(1020, 7), 6);
   EXPECT_EQ(PresetIndexFor(1021, 7), -1);

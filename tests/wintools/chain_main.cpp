@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,7 +139,7 @@ int Run(const std::vector<std::wstring>& args) {
   preset.maxHeight = std::stoul(args[7]);
   preset.baseBitrate = 600;
   preset.maxBitrate = 1500;
-  preset.resizeMethod = 5;  // lanczos
+  preset.resizeMethod = ResizeMethod::kLanczos;
   preset.muxerTool = kMuxerMp4;
   preset.audioCmd = L" -q 0.4";
   const bool x264 = IsX264Tool(preset.encoderTool);
@@ -160,8 +161,8 @@ int Run(const std::vector<std::wstring>& args) {
   ParseMediaInfo(waiting ? n_system::ReadWaitingBytes(proxy->stdoutRead, waiting) : std::string(),
                  media);
   proxy.reset();
-  if (std::uint32_t code = CheckMediaInfo(media, preset)) {
-    std::printf("probe refused: error code %u\n", static_cast<unsigned>(code));
+  if (const std::optional<ErrorCode> refusal = CheckMediaInfo(media, preset)) {
+    std::printf("probe refused: error code %u\n", static_cast<unsigned>(*refusal));
     return 1;
   }
   std::printf("source-frames %llu\n",

@@ -12,6 +12,7 @@
 
 #include "app/configuration.h"
 #include "engine/task_queue.h"
+#include "ui/queue_rules.h"
 #include "ui/win32/preset_tooltip.h"
 
 namespace n_pov {
@@ -133,7 +134,7 @@ class MainDialog : public IDropTarget {
   bool stayOnTop_ = false;
   bool dragging_ = false;
   bool afterQueueArmed_ = false;
-  std::uint8_t afterQueueAction_ = 0;
+  AfterQueueAction afterQueueAction_ = AfterQueueAction::kNothing;
   bool queueRunning_ = false;
 };
 

@@ -371,9 +371,8 @@ BOOL MainDialog::OnEndSession() {
 }
 
 void MainDialog::OnCommand(UINT code, UINT id, HWND control) {
-  int action = AfterQueueActionFor(id);
-  if (action >= 0) {
-    afterQueueAction_ = static_cast<std::uint8_t>(action);
+  if (const std::optional<AfterQueueAction> action = AfterQueueActionFor(id)) {
+    afterQueueAction_ = *action;
     return;
   }
   int preset = PresetIndexFor(id, static_cast<int>(presetBoxes_.size()));

@@ -73,18 +73,18 @@ void MainDialog::RunAfterQueueAction() {
   UpdateCaption();
   FlashWindow(window_, FALSE);
   switch (afterQueueAction_) {
-    case 1:
+    case AfterQueueAction::kPlaySound:
       PlaySoundW(MAKEINTRESOURCEW(IDR_DONE_SOUND), g_instance, SND_RESOURCE | SND_ASYNC);
       break;
-    case 2: SetSuspendState(FALSE, FALSE, FALSE); break;
-    case 3: ExitWindowsEx(EWX_LOGOFF, SHTDN_REASON_FLAG_PLANNED); break;
-    case 4:
+    case AfterQueueAction::kSleep: SetSuspendState(FALSE, FALSE, FALSE); break;
+    case AfterQueueAction::kLogOff: ExitWindowsEx(EWX_LOGOFF, SHTDN_REASON_FLAG_PLANNED); break;
+    case AfterQueueAction::kShutDown:
       InitiateShutdownW(
           nullptr, nullptr, 0,
           SHUTDOWN_FORCE_OTHERS | SHUTDOWN_POWEROFF | SHUTDOWN_INSTALL_UPDATES | SHUTDOWN_HYBRID,
           SHTDN_REASON_FLAG_PLANNED);
       break;
-    default: break;
+    case AfterQueueAction::kNothing: break;
   }
 }
 
