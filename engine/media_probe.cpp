@@ -20,13 +20,6 @@ std::uint32_t ReadU32(const std::string& bytes, std::size_t offset) {
   return value;
 }
 
-const wchar_t* NameOr(const wchar_t* const* names, unsigned count, unsigned index) {
-  return index < count ? names[index] : L"unknown";
-}
-
-const wchar_t* const kColorSpaceNames[] = {L"RGB", L"YCbCr"};
-const wchar_t* const kSubsamplingNames[] = {L"4:4:4", L"4:2:2", L"4:2:0"};
-
 }  // namespace
 
 const wchar_t* const kFrameRateHelpAddress = L"http://avisynth.nl/index.php/FPS";
@@ -145,9 +138,9 @@ std::wstring MediaInfoLogText(const MediaInfo& info) {
           L"\t\tvideo stream #%u, %ux%u pixels, %s colorspace, %s subsampling, %u/%u frames per "
           L"second (%u.%u), "
           L"%u frames (%us);\r\n",
-          {s.streamNumber, s.width, s.height, NameOr(kColorSpaceNames, 2, s.colorSpace),
-           NameOr(kSubsamplingNames, 3, s.subsampling), s.fpsNumerator, s.fpsDenominator, whole,
-           thousandths, static_cast<std::uint32_t>(s.frameCount), seconds});
+          {s.streamNumber, s.width, s.height, ColorSpaceName(s.colorSpace),
+           SubsamplingName(s.subsampling), s.fpsNumerator, s.fpsDenominator, whole, thousandths,
+           static_cast<std::uint32_t>(s.frameCount), seconds});
       if (!IsKnownFrameRate(s.fpsNumerator, s.fpsDenominator)) {
         text += L"\t\tframe rate is suspicious, consider using AssumeFPS, see ";
         text += kFrameRateHelpAddress;

@@ -37,14 +37,14 @@ struct WalkRules {
 
 void WalkFolder(const std::wstring& folder, const WalkRules& rules, SourceWalk& walk) {
   const SourceWalkFacts& facts = rules.facts;
-  std::vector<FolderEntry> entries = facts.list(folder);
+  std::vector<n_system::t_FolderItem> entries = facts.list(folder);
   std::stable_sort(entries.begin(), entries.end(),
-                   [&facts](const FolderEntry& a, const FolderEntry& b) {
+                   [&facts](const n_system::t_FolderItem& a, const n_system::t_FolderItem& b) {
                      return NameBefore(a.name, b.name, facts.ignoreCase);
                    });
   std::wstring prefix = folder;
   if (prefix.empty() || prefix.back() != facts.separator) prefix += facts.separator;
-  for (const FolderEntry& entry : entries) {
+  for (const n_system::t_FolderItem& entry : entries) {
     const std::wstring path = prefix + entry.name;
     if (entry.isFolder) {
       if (entry.isLink || IsTempFolderName(entry.name, facts.ignoreCase)) continue;
@@ -99,13 +99,7 @@ SourceWalk WalkSources(const std::vector<std::wstring>& paths,
                        const std::vector<ResultEnding>& resultEndings) {
   SourceWalkFacts facts;
   facts.isFolder = [](const std::wstring& path) { return n_system::IsFolder(path); };
-  facts.list = [](const std::wstring& folder) {
-    std::vector<FolderEntry> entries;
-    for (const n_system::t_FolderItem& item : n_system::ListFolder(folder)) {
-      entries.push_back({item.name, item.isFolder, item.isLink, item.isSpecial});
-    }
-    return entries;
-  };
+  facts.list = [](const std::wstring& folder) { return n_system::ListFolder(folder); };
   facts.separator = n_system::kPathSeparator;
   facts.ignoreCase = n_system::kPathsIgnoreCase;
   return WalkSources(paths, resultEndings, facts);

@@ -20,6 +20,7 @@
 
 #include "app/configuration.h"
 #include "engine/source_kind.h"
+#include "system/fs.h"
 
 namespace n_pov {
 
@@ -39,18 +40,11 @@ std::vector<ResultEnding> ResultEndingsOf(const std::vector<Preset>& presets);
 bool IsResultName(const std::wstring& name, const std::vector<ResultEnding>& endings,
                   bool ignoreCase);
 
-struct FolderEntry {
-  std::wstring name;
-  bool isFolder = false;
-  bool isLink = false;     // a symbolic link or a junction
-  bool isSpecial = false;  // neither a regular file nor a folder, links followed
-};
-
 struct SourceWalkFacts {
   // Whether the path names a folder (links followed).
   std::function<bool(const std::wstring& path)> isFolder;
   // The entries of a folder, without "." and "..", in any order.
-  std::function<std::vector<FolderEntry>(const std::wstring& folder)> list;
+  std::function<std::vector<n_system::t_FolderItem>(const std::wstring& folder)> list;
   wchar_t separator = L'/';
   bool ignoreCase = false;
 };

@@ -12,13 +12,13 @@ namespace {
 
 // folder -> its entries, in the order a system might list them.
 struct FakeTree {
-  std::map<std::wstring, std::vector<FolderEntry>> folders;
+  std::map<std::wstring, std::vector<n_system::t_FolderItem>> folders;
   SourceWalkFacts Facts(wchar_t separator, bool ignoreCase) const {
     SourceWalkFacts facts;
     facts.isFolder = [this](const std::wstring& path) { return folders.count(path) != 0; };
     facts.list = [this](const std::wstring& folder) {
       const auto it = folders.find(folder);
-      return it == folders.end() ? std::vector<FolderEntry>() : it->second;
+      return it == folders.end() ? std::vector<n_system::t_FolderItem>() : it->second;
     };
     facts.separator = separator;
     facts.ignoreCase = ignoreCase;
