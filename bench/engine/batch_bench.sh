@@ -39,6 +39,7 @@ if [ -n "${KIVO_BENCH_NO_JOBS:-}" ] || ! "$kivo" encode --help 2>&1 | grep -q --
 fi
 jobs_arg() { [ -n "$jobs_note" ] || echo "-j $1"; }
 
+load_at_start=$(cut -d' ' -f1 /proc/loadavg)
 work=$(make_work_folder)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -192,6 +193,8 @@ peak_kb=$(peak_memory_kb "$kivo" bench.config.xml --preset bench --no-log $(jobs
 echo
 echo "peers: $(ffmpeg -version | head -n 1 | cut -d' ' -f1-3), $(parallel --version | head -n 1)$(
   command -v HandBrakeCLI >/dev/null && echo ", $(HandBrakeCLI --version 2>/dev/null | head -n 1)")"
+# Wall times say little on a busy machine: the load beside them tells whether it was quiet.
+echo "load average (1 min): $load_at_start at the start, $(cut -d' ' -f1 /proc/loadavg) at the end, on $(nproc) cores"
 printf '%-50s %8s %8s   (median of %d; %d clips of %d s %dx%d)\n' "" "wall" "cpu" "$runs" "$clip_count" \
   "$seconds" "$width" "$height"
 for name in "${names[@]}"; do
