@@ -16,6 +16,8 @@
 # itself, not of its tools).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=bench/engine/bench_common.sh
+source "$here/bench/engine/bench_common.sh"
 source_kind=avi
 if [ "${1:-}" = --source ]; then
   source_kind=${2:-}
@@ -34,11 +36,7 @@ runs=${2:-5}
 kivo=$(realpath "$kivo")  # the runs below happen inside the work folder
 [ "$runs" -ge 1 ] 2>/dev/null || { echo "RUNS must be a positive number" >&2; exit 2; }
 
-# The program keeps one temporary folder per file system, in its root: /dev/shm is a file
-# system of its own, so other runs on the root file system do not share it.
-base=${KIVO_BENCH_DIR:-/dev/shm}
-[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
-work=$(mktemp -d "$base/kivo-bench-XXXXXX")
+work=$(make_work_folder)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
@@ -54,42 +52,14 @@ fi
 ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=1280x720:rate=25:duration=0.04 \
   -f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.04 \
   -c:v mpeg4 -q:v 3 -c:a pcm_s16le -ac 2 frame.avi
-cat > bench.config.xml <<'XML'
-<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="0"><presets><preset name="bench" suffix="_bench" on="1"><hint quality="8" compression="8" speed="8" streaming="0"/><audio cmd="-br 128000"/><video tool="x264" bit_depth="8" pass_count="1" base_bitrate="0" max_bitrate="0" max_width="0" max_height="0" cmd="--preset fast"/><muxing container="mp4" cmd=""/></preset></presets></kivo_encoder>
-XML
-
-calc() { awk "BEGIN { print $* }"; }
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-# "wall cpu" of a command: elapsed seconds, and user + system seconds of it and of every
-# process it waited for (the program reaps its tools, so theirs are included).
-timed() {
-  local TIMEFORMAT='%R %U %S' line
-  line=$( { time "$@" >/dev/null 2>&1; } 2>&1 )
-  set -- $line
-  echo "$1 $(calc "$2 + $3")"
-}
+write_bench_config bench.config.xml
 
 # --- The four ways of doing the job. Each writes its own result; the frame count is checked
 # once at the end.
 kivo_task() { "$kivo" bench.config.xml --preset bench --no-log "$1"; }
 
-ffmpeg_job() {
-  nice -n 19 ffmpeg -nostdin -v error -y -i "$1" -c:v libx264 -preset fast -crf 23 \
-    -c:a aac -b:a 128k -f mp4 "${1%.*}_ffmpeg.mp4"
-}
-
-# HandBrake's defaults would crop, scale and filter: every picture setting and filter is
-# pinned to "leave it as it is", the video rate control is RF 23 (x264's CRF), constant frame
-# rate as the source's, and the audio AAC at 128 kbit/s in stereo at the source's rate.
-handbrake_job() {
-  nice -n 19 HandBrakeCLI -i "$1" -o "${1%.*}_handbrake.mp4" -f av_mp4 --no-optimize --no-markers \
-    -e x264 --encoder-preset fast -q 23 --cfr \
-    --crop-mode none --crop 0:0:0:0 --non-anamorphic --width "$width" --height "$height" --modulus 2 \
-    --no-comb-detect --no-deinterlace --no-bwdif --no-decomb --no-detelecine --no-hqdn3d --no-nlmeans \
-    --no-chroma-smooth --no-unsharp --no-lapsharp --no-deblock --no-grayscale \
-    -a 1 -E av_aac -B 128 -6 stereo -R auto
-}
+ffmpeg_job() { ffmpeg_encode "$1" "${1%.*}_ffmpeg.mp4"; }
+handbrake_job() { handbrake_encode "$1" "${1%.*}_handbrake.mp4" "$width" "$height"; }
 
 # x264 writes Matroska: a raw stream would reach ffmpeg's stream copy without time stamps, and
 # it drops the last frames of such a stream.
@@ -133,8 +103,7 @@ for ((i = 0; i < runs; i++)); do
 done
 
 for name in "${names[@]}"; do
-  made=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 \
-    "${result[$name]}" 2>/dev/null || true)
+  made=$(frame_count "${result[$name]}")
   [ "$made" = "$frames" ] || echo "warning: ${label[$name]} made ${made:-no} frames, not $frames" >&2
 done
 
@@ -159,20 +128,8 @@ for ((i = 0; i < runs; i++)); do
   read -r w c < <(timed "$kivo" bench.config.xml --preset bench --dry-run "$clip"); dry_w+=("$w"); dry_c+=("$c")
 done
 
-# The program's own peak resident memory, sampled until it ends (VmHWM only grows).
-kivo_peak() {
-  local pid peak=0 hwm
-  "$kivo" bench.config.xml --preset bench --no-log "$1" >/dev/null &
-  pid=$!
-  while kill -0 "$pid" 2>/dev/null; do
-    hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
-    if [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ]; then peak=$hwm; fi
-    sleep 0.01
-  done
-  wait "$pid"
-  echo "$peak"
-}
-peak_kb=$(kivo_peak frame.avi)
+# The program's own peak resident memory.
+peak_kb=$(peak_memory_kb "$kivo" bench.config.xml --preset bench --no-log frame.avi)
 
 echo
 command -v HandBrakeCLI >/dev/null && echo "peers: $(ffmpeg -version | head -n 1 | cut -d' ' -f1-3), $(HandBrakeCLI --version 2>/dev/null | head -n 1), $(x264 --version | head -n 1)"
