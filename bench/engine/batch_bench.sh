@@ -149,15 +149,6 @@ for name in "${names[@]}"; do
   check_results "results/$name" "${label[$name]}" "$clip_count" "$frames"
 done
 
-# Per round: kivo-encoder -j 2 / peer; the median of those ratios.
-ratio_median() {
-  local peer=$1 kind=$2 ratios=() i
-  local -a k p
-  if [ "$kind" = wall ]; then read -ra k <<< "${walls[kivo_j2]}"; read -ra p <<< "${walls[$peer]}"
-  else read -ra k <<< "${cpus[kivo_j2]}"; read -ra p <<< "${cpus[$peer]}"; fi
-  for ((i = 0; i < runs; i++)); do ratios+=("$(calc "${k[i]} / ${p[i]}")"); done
-  median "${ratios[@]}"
-}
 
 # --- Fixed cost of a task after the first: K one-frame clips in one run with -j 1, less one
 # such clip alone, over K - 1; beside it the same for one ffmpeg command per clip. The clip
@@ -204,7 +195,7 @@ done
 printf '\n%-50s %8s %8s   (median of the rounds'"'"' ratios)\n' "kivo-encoder -j 2 / peer" "wall" "cpu"
 for name in "${names[@]}"; do
   [ "$name" = kivo_j2 ] && continue
-  printf '%-50s %8.3f %8.3f' "  ${label[$name]}" "$(ratio_median "$name" wall)" "$(ratio_median "$name" cpu)"
+  printf '%-50s %8.3f %8.3f' "  ${label[$name]}" "$(ratio_median kivo_j2 "$name" wall)" "$(ratio_median kivo_j2 "$name" cpu)"
   if [ -n "${target[$name]:-}" ]; then printf '   (target <= %s)' "${target[$name]}"; fi
   echo
 done

@@ -75,3 +75,15 @@ frame_count() {
   ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 \
     "$1" 2>/dev/null || true
 }
+
+# Per round: BASE / PEER, from the caller's `walls` or `cpus` (one time per round, in round
+# order); the median of those ratios. Needs the caller's `runs`.
+# shellcheck disable=SC2154  # walls and cpus are the caller's
+ratio_median() {
+  local base=$1 peer=$2 kind=$3 ratios=() i
+  local -a k p
+  if [ "$kind" = wall ]; then read -ra k <<< "${walls[$base]}"; read -ra p <<< "${walls[$peer]}"
+  else read -ra k <<< "${cpus[$base]}"; read -ra p <<< "${cpus[$peer]}"; fi
+  for ((i = 0; i < runs; i++)); do ratios+=("$(calc "${k[i]} / ${p[i]}")"); done
+  median "${ratios[@]}"
+}

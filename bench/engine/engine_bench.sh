@@ -107,15 +107,6 @@ for name in "${names[@]}"; do
   [ "$made" = "$frames" ] || echo "warning: ${label[$name]} made ${made:-no} frames, not $frames" >&2
 done
 
-# Per round: kivo-encoder / peer; the median of those ratios.
-ratio_median() {
-  local peer=$1 kind=$2 ratios=() i
-  local -a k p
-  if [ "$kind" = wall ]; then read -ra k <<< "${walls[kivo]}"; read -ra p <<< "${walls[$peer]}"
-  else read -ra k <<< "${cpus[kivo]}"; read -ra p <<< "${cpus[$peer]}"; fi
-  for ((i = 0; i < runs; i++)); do ratios+=("$(calc "${k[i]} / ${p[i]}")"); done
-  median "${ratios[@]}"
-}
 
 # Fixed cost: the same task on a one-frame clip (unpacking, probing, launching, the steps
 # between tools, muxing, clean-up), with one ffmpeg command on the same clip beside it (what
@@ -142,8 +133,8 @@ done
 printf '\n%-46s %8s %8s   (median of the rounds'"'"' ratios)\n' "kivo-encoder / peer" "wall" "cpu"
 for name in "${names[@]}"; do
   [ "$name" = kivo ] && continue
-  printf '%-46s %8.3f %8.3f   (target <= %s)\n' "  ${label[$name]}" "$(ratio_median "$name" wall)" \
-    "$(ratio_median "$name" cpu)" "${target[$name]}"
+  printf '%-46s %8.3f %8.3f   (target <= %s)\n' "  ${label[$name]}" "$(ratio_median kivo "$name" wall)" \
+    "$(ratio_median kivo "$name" cpu)" "${target[$name]}"
 done
 printf '\n%-46s %8.2f s %6.2f s   (target <= 0.3 s)\n' "fixed cost per task (one-frame clip)" \
   "$(median "${fixed_w[@]}")" "$(median "${fixed_c[@]}")"
