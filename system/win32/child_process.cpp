@@ -12,6 +12,7 @@
 
 #include "system/child_process.h"
 #include "system/fs.h"
+#include "system/launch_retry.h"
 #include "system/win32/kill_on_close_job.h"
 
 namespace n_pov::n_system {
@@ -75,6 +76,27 @@ void ForEachThreadOf(DWORD processId, DWORD(WINAPI* action)(HANDLE)) {
 DWORD WINAPI Suspend(HANDLE thread) { return SuspendThread(thread); }
 DWORD WINAPI Resume(HANDLE thread) { return ResumeThread(thread); }
 
+// CreateProcessW, suspended at idle priority, tried again while the failure is the system's
+// own (launch_retry.h). On failure `error` holds the last attempt's error.
+bool StartSuspended(const std::wstring& toolPath, const std::wstring& arguments,
+                    const std::wstring* currentFolder, STARTUPINFOW& startup,
+                    PROCESS_INFORMATION* created, DWORD* error) {
+  for (int attempt = 1;; ++attempt) {
+    // CreateProcessW may write into the command line, so each call gets a fresh copy with its
+    // terminator.
+    std::vector<wchar_t> commandLine(arguments.begin(), arguments.end());
+    commandLine.push_back(L'\0');
+    if (CreateProcessW(toolPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       IDLE_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr,
+                       currentFolder ? currentFolder->c_str() : nullptr, &startup, created)) {
+      return true;
+    }
+    *error = GetLastError();
+    if (!StartAgainAfter(*error, attempt)) return false;
+    SleepMilliseconds(kLaunchRetryPauseMs);
+  }
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess() : backend_(std::make_unique<Backend>()) {}
@@ -127,14 +149,12 @@ std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
     startup.hStdError = childError;
   }
 
-  // CreateProcessW may write into the command line, so it gets a copy with its terminator.
-  std::vector<wchar_t> commandLine(arguments.begin(), arguments.end());
-  commandLine.push_back(L'\0');
   PROCESS_INFORMATION created{};
   Backend& b = *child->backend_;
-  if (CreateProcessW(toolPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                     IDLE_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr,
-                     currentFolder ? currentFolder->c_str() : nullptr, &startup, &created)) {
+  DWORD error = 0;
+  const bool started =
+      StartSuspended(toolPath, arguments, currentFolder, startup, &created, &error);
+  if (started) {
     // Outside a job only when the system refuses (a job of our own parent that forbids it).
     if (HANDLE job = KillOnCloseJob()) AssignProcessToJobObject(job, created.hProcess);
     ResumeThread(created.hThread);
@@ -143,7 +163,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
     b.threadId = created.dwThreadId;
     child->processId = created.dwProcessId;
   } else {
-    child->lastError = GetLastError();
+    child->lastError = error;
     // No tool, so the program's ends have nobody to talk to: nothing stays open.
     CloseAndClear(child->stdinWrite);
     CloseAndClear(child->stdoutRead);
