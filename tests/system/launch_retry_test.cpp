@@ -12,12 +12,12 @@ TEST(LaunchRetry, OnlyTheSystemsOwnStartFailureIsTriedAgainAndOnlyUpToTheLimit) 
     bool again;
   };
   const Case cases[] = {
-      {1359, 1, true},                     // ERROR_INTERNAL_ERROR: the loader gave up
-      {1359, kLaunchAttempts - 1, true},   //
-      {1359, kLaunchAttempts, false},      // the last attempt's failure is reported
-      {2, 1, false},                       // ERROR_FILE_NOT_FOUND
-      {5, 1, false},                       // ERROR_ACCESS_DENIED
-      {193, 1, false},                     // ERROR_BAD_EXE_FORMAT
+      {1359, 1, true},                    // ERROR_INTERNAL_ERROR: the loader gave up
+      {1359, kLaunchAttempts - 1, true},  //
+      {1359, kLaunchAttempts, false},     // the last attempt's failure is reported
+      {2, 1, false},                      // ERROR_FILE_NOT_FOUND
+      {5, 1, false},                      // ERROR_ACCESS_DENIED
+      {193, 1, false},                    // ERROR_BAD_EXE_FORMAT
       {0, 1, false},
   };
   for (const Case& c : cases) {
