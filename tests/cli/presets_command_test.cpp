@@ -1,48 +1,19 @@
-// The console program's dispatcher and its presets command, run in-process with chosen
-// sources: exit statuses, the JSON text, the explanation when nothing loads.
+// The presets command, run in-process with chosen sources: exit statuses, the JSON and plain
+// texts, the explanation when nothing loads.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "cli/json_text.h"
 #include "cli/presets_command.h"
+#include "tests/cli/captured_output.h"
 
 namespace n_pov {
 namespace {
 
-class Captured : public CliOutput {
- public:
-  void Out(const std::string& text) override { out += text; }
-  void Err(const std::string& text) override { err += text; }
-  std::string out, err;
-};
-
-TEST(CliJson, StringsEscapeQuotesBackslashesAndControlCharacters) {
-  const struct {
-    std::wstring in;
-    std::string out;
-  } cases[] = {
-      {L"plain", "\"plain\""},
-      {L"a\"b\\c", "\"a\\\"b\\\\c\""},
-      {std::wstring(L"\x01\t\n\x1F\x7F", 5), "\"\\u0001\\u0009\\u000A\\u001F\\u007F\""},
-      {std::wstring(1, L'\0'), "\"\\u0000\""},
-      {L"caf\x00E9 \x20AC", "\"caf\xC3\xA9 \xE2\x82\xAC\""},
-      {L"/<>&", "\"/<>&\""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(JsonString(c.in), c.out) << testing::PrintToString(c.in);
-
-  std::wstring astral;  // U+1F600 however wchar_t holds it
-  if (sizeof(wchar_t) == 2) {
-    astral = {static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)};
-  } else {
-    astral = {static_cast<wchar_t>(0x1F600)};
-  }
-  EXPECT_EQ(JsonString(astral), "\"\xF0\x9F\x98\x80\"");
-  EXPECT_EQ(Utf8(std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x"),
-            "\xEF\xBF\xBDx");  // lone surrogate
-}
+using n_test::Captured;
 
 struct Sources {
   explicit Sources(const std::string& embedded) : bytes(embedded) {
@@ -152,51 +123,6 @@ TEST(CliPresets, UsageErrorsAndHelp) {
     const std::string& text = c.status == kExitSuccess ? output.out : output.err;
     EXPECT_EQ(text.rfind(c.out, 0), 0u) << text;
   }
-}
-
-TEST(CliDispatcher, RoutesToCommandsAndRejectsUnknownOnes) {
-  const struct {
-    std::vector<std::wstring> commandLine;
-    int status;
-    bool toOut;
-    const char* text;
-  } cases[] = {
-      {{L"kivo-encoder"}, kExitUsage, false, "usage: kivo-encoder COMMAND"},
-      {{L"kivo-encoder", L"--help"}, kExitSuccess, true, "usage: kivo-encoder COMMAND"},
-      {{L"kivo-encoder", L"encdoe"}, kExitUsage, false, "kivo-encoder: unknown command \"encdoe\""},
-      {{L"kivo-encoder", L"presets", L"--help"}, kExitSuccess, true, "usage: kivo-encoder presets"},
-      {{L"kivo-encoder", L"presets", L"--bad"},
-       kExitUsage,
-       false,
-       "kivo-encoder presets: unknown option"},
-      // A lone "-" is a name to every command, never an option.
-      {{L"kivo-encoder", L"presets", L"-"},
-       kExitUsage,
-       false,
-       "kivo-encoder presets: - is not a configuration file name"},
-      {{L"kivo-encoder", L"probe", L"-"},
-       kExitUsage,
-       false,
-       "kivo-encoder probe: name one source file"},
-      {{L"kivo-encoder", L"probe", L"-j"},
-       kExitUsage,
-       false,
-       "kivo-encoder probe: unknown option -j"},
-      {{L"kivo-encoder", L"probe", L"a.avi", L"-h"},
-       kExitSuccess,
-       true,
-       "usage: kivo-encoder probe"},
-  };
-  for (const auto& c : cases) {
-    Captured output;
-    EXPECT_EQ(RunCommandLine(c.commandLine, output), c.status);
-    const std::string& text = c.toOut ? output.out : output.err;
-    EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
-    EXPECT_EQ((c.toOut ? output.err : output.out), "");
-  }
-  Captured help;
-  RunCommandLine({L"kivo-encoder", L"--help"}, help);
-  EXPECT_NE(help.out.find("\n  presets "), std::string::npos) << help.out;
 }
 
 }  // namespace
