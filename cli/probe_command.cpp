@@ -61,35 +61,37 @@ std::string ConsoleText(const std::wstring& logText) {
   return Utf8(text);
 }
 
-}  // namespace
-
-int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& output) {
+struct ProbeArguments {
   bool json = false;
   std::wstring path;
-  if (AsksForHelp(arguments)) {
-    output.Out(Usage());
-    return kExitSuccess;
-  }
+};
+
+// False with the usage error written.
+bool ParseProbeArguments(const std::vector<std::wstring>& arguments, ProbeArguments& parsed,
+                         CliOutput& output) {
   for (const std::wstring& a : arguments) {
     if (a == L"--json") {
-      json = true;
+      parsed.json = true;
     } else if (IsOption(a)) {
       output.Err("kivo-encoder probe: unknown option " + Utf8(a) +
                  "\ntry: kivo-encoder probe --help\n");
-      return kExitUsage;
-    } else if (path.empty()) {
-      path = a;
+      return false;
+    } else if (parsed.path.empty()) {
+      parsed.path = a;
     } else {
       output.Err("kivo-encoder probe: one source at a time\ntry: kivo-encoder probe --help\n");
-      return kExitUsage;
+      return false;
     }
   }
-  if (path.empty() || !IsSourceName(path)) {
+  if (parsed.path.empty() || !IsSourceName(parsed.path)) {
     output.Err("kivo-encoder probe: name one source file\ntry: kivo-encoder probe --help\n");
-    return kExitUsage;
+    return false;
   }
+  return true;
+}
 
-  // The most accepting colour format, so the checks only drop streams no preset could take.
+// The most accepting colour format, so the checks only drop streams no preset could take.
+Preset ProbePreset() {
   Preset preset;
   preset.name = L"probe";
   preset.suffix = L"_probe";
@@ -97,53 +99,79 @@ int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& outpu
   preset.bitDepth = 8;
   preset.encoderTool = kEncoderX264_8;
   preset.muxerTool = kMuxerMp4;
-  // Interrupted, the probe ends as an encode does: the queue's clean-up stops the proxy and
-  // removes the source link and the temporary folder.
-  InstallInterruptHandler();
-  TaskQueue queue(false);
-  queue.SetProbeOnly(true);
-  queue.AddTask(&preset, AbsolutePath(path));
+  return preset;
+}
+
+// Runs the queue's one task to its end; false, with the queue cleaned up, when interrupted.
+bool RunToEnd(TaskQueue& queue) {
   while (queue.CursorIndex() != -1) {
     if (InterruptRequested()) {
       queue.Abort();
-      output.Err("kivo-encoder probe: interrupted\n");
-      return kExitInterrupted;
+      return false;
     }
     queue.Tick();
     if (queue.CursorIndex() != -1) n_system::SleepMilliseconds(10);
   }
   // An interrupt that cut the task short (its temporary folder's retries end at once) is an
   // interrupt, not the task's own failure.
-  if (InterruptRequested()) {
+  return !InterruptRequested();
+}
+
+std::string ProbeJson(const Task& task, const TaskPlan& plan, const std::wstring& error) {
+  std::string out = "{\"source\": " + JsonString(task.sourcePath) + ", \"error\": ";
+  out += error.empty() ? std::string("null") : JsonString(error);
+  if (plan.probed) {
+    out += ", \"video\": [";
+    for (std::size_t i = 0; i < plan.reported.video.size(); ++i) {
+      out += (i ? ", " : "") + VideoJson(plan.reported.video[i]);
+    }
+    out += "], \"audio\": [";
+    for (std::size_t i = 0; i < plan.reported.audio.size(); ++i) {
+      out += (i ? ", " : "") + AudioJson(plan.reported.audio[i]);
+    }
+    out += "]";
+  } else {
+    out += ", \"video\": null, \"audio\": null";
+  }
+  return out + "}\n";
+}
+
+std::string ProbeText(const Task& task, const TaskPlan& plan, const std::wstring& error) {
+  std::string out = Utf8(task.sourcePath) + "\n";
+  if (plan.probed) out += ConsoleText(MediaInfoLogText(plan.reported));
+  out += error.empty() ? "an encode would accept this source\n" : "error: " + Utf8(error) + "\n";
+  return out;
+}
+
+}  // namespace
+
+int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& output) {
+  if (AsksForHelp(arguments)) {
+    output.Out(Usage());
+    return kExitSuccess;
+  }
+  ProbeArguments parsed;
+  if (!ParseProbeArguments(arguments, parsed, output)) return kExitUsage;
+
+  const Preset preset = ProbePreset();
+  // Interrupted, the probe ends as an encode does: the queue's clean-up stops the proxy and
+  // removes the source link and the temporary folder.
+  InstallInterruptHandler();
+  TaskQueue queue(false);
+  queue.SetProbeOnly(true);
+  queue.AddTask(&preset, AbsolutePath(parsed.path));
+  if (!RunToEnd(queue)) {
     output.Err("kivo-encoder probe: interrupted\n");
     return kExitInterrupted;
   }
   const Task& task = queue.TaskAt(0);
   const TaskPlan& plan = queue.LastPlan();
   const std::wstring error = task.state == kError ? task.statusText : std::wstring();
-
-  if (json) {
-    std::string out = "{\"source\": " + JsonString(task.sourcePath) + ", \"error\": ";
-    out += error.empty() ? std::string("null") : JsonString(error);
-    if (plan.probed) {
-      out += ", \"video\": [";
-      for (std::size_t i = 0; i < plan.reported.video.size(); ++i) {
-        out += (i ? ", " : "") + VideoJson(plan.reported.video[i]);
-      }
-      out += "], \"audio\": [";
-      for (std::size_t i = 0; i < plan.reported.audio.size(); ++i) {
-        out += (i ? ", " : "") + AudioJson(plan.reported.audio[i]);
-      }
-      out += "]";
-    } else {
-      out += ", \"video\": null, \"audio\": null";
-    }
-    output.Out(out + "}\n");
+  if (parsed.json) {
+    output.Out(ProbeJson(task, plan, error));
   } else {
-    std::string out = Utf8(task.sourcePath) + "\n";
-    if (plan.probed) out += ConsoleText(MediaInfoLogText(plan.reported));
-    out += error.empty() ? "an encode would accept this source\n" : "error: " + Utf8(error) + "\n";
-    (plan.probed ? output.Out(out) : output.Err(out));
+    const std::string text = ProbeText(task, plan, error);
+    (plan.probed ? output.Out(text) : output.Err(text));
   }
   return plan.probed && error.empty() ? kExitSuccess : kExitTaskFailed;
 }

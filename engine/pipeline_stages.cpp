@@ -58,19 +58,7 @@ void TaskRun::StartTask() {
   if (!options_.probeOnly && !CheckResultFolderFor(t, 1, 1)) return;
   if (!PrepareTempFolder(base)) return;
 
-  if (!IsScriptKind(t.sourceKind)) {
-    work_.sourceLink = work_.tempFolder + SourceLinkName(t.sourcePath);
-  } else {
-    const std::wstring link = t.sourceFolder + kScriptLinkName;
-    if (FileExists(link)) {
-      // Only a second name of some file can be a link left behind; a file with no other name
-      // (or a symbolic link, a folder) is the user's own and stays.
-      if (n_system::HardLinkCount(link) < 2) return FailTask(kErrorScriptLinkTaken, 0);
-      n_system::RemoveFile(link);
-      if (FileExists(link)) return FailTask(kErrorHardLink, LastSystemError());
-    }
-    work_.sourceLink = link;
-  }
+  if (!ChooseSourceLink()) return;
   if (!LinkSource(t.sourcePath)) return;
 
   work_.statsFile = work_.tempFolder + kStatsFileName;
@@ -79,6 +67,32 @@ void TaskRun::StartTask() {
   log_.Write(L"retrieving media info...\r\n");
   stage_ = &TaskRun::AwaitMediaInfo;
   SendRequest(kProbe, nullptr, 0);
+}
+
+// The name the source is linked under: in the temporary folder, or for a script a fixed name
+// beside it, in place of a link an earlier run left there.
+bool TaskRun::ChooseSourceLink() {
+  const Task& t = Current();
+  if (!IsScriptKind(t.sourceKind)) {
+    work_.sourceLink = work_.tempFolder + SourceLinkName(t.sourcePath);
+    return true;
+  }
+  const std::wstring link = t.sourceFolder + kScriptLinkName;
+  if (FileExists(link)) {
+    // Only a second name of some file can be a link left behind; a file with no other name
+    // (or a symbolic link, a folder) is the user's own and stays.
+    if (n_system::HardLinkCount(link) < 2) {
+      FailTask(kErrorScriptLinkTaken, 0);
+      return false;
+    }
+    n_system::RemoveFile(link);
+    if (FileExists(link)) {
+      FailTask(kErrorHardLink, LastSystemError());
+      return false;
+    }
+  }
+  work_.sourceLink = link;
+  return true;
 }
 
 // The preset the task runs with, as the log's first lines.

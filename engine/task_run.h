@@ -79,6 +79,7 @@ class TaskRun {
   bool FailedTransfer(ErrorCode proxyCode, ErrorCode toolCode, n_system::WaitResult toolEnd);
   bool PrepareTempFolder(const std::wstring& base);
   bool MoveToUserTempFolder();
+  bool ChooseSourceLink();
   bool LinkSource(const std::wstring& target);
   bool IsWorkingFile(const Task& t, const std::wstring& resolvedSource) const;
   bool CheckResultFolderFor(const Task& t, std::size_t videoCount, std::size_t audioCount);

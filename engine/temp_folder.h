@@ -94,6 +94,14 @@ class TempFolderClaim {
   static constexpr LockHandle kNoLock = n_system::kNoFolderHandle;
 
  private:
+  // What one try at a candidate came to: held, the claim is over, the next sibling's turn,
+  // or this candidate again.
+  enum class Attempt : std::uint8_t { kClaimed, kGiveUp, kNextSibling, kAgain };
+  // `madeHere` notes a folder this process made.
+  Attempt TryClaim(const std::wstring& folder, bool& madeHere);
+  // Holds a folder just locked, once whatever a dead owner left in it is gone.
+  Attempt TakeLocked(const std::wstring& folder, LockHandle handle, LockHandle lock);
+
   void Drop();  // lets the folder go without emptying it first
 
   void PassOver(const std::wstring& folder, n_system::TempFolderVerdict verdict,

@@ -1,5 +1,6 @@
 #include "engine/tool_versions.h"
 
+#include <array>
 #include <chrono>
 #include <memory>
 
@@ -24,6 +25,60 @@ void Drain(n_system::PipeHandle pipe, std::string& into) {
   }
 }
 
+using RunningEncoders = std::array<std::unique_ptr<n_system::ChildProcess>, kEncoderRows>;
+
+void NoteToolPaths(const ToolSet& tools, const std::wstring& folder, ToolVersionReport& report) {
+  report.tools.resize(kToolCount);
+  for (std::size_t i = 0; i < kToolCount; ++i) {
+    ToolAnswer& answer = report.tools[i];
+    answer.path = tools[i];
+    answer.besideProgram = tools[i].compare(0, folder.size(), folder) != 0;
+  }
+}
+
+void LaunchEncoders(ToolVersionReport& report, RunningEncoders& running) {
+  n_system::LaunchOptions options;
+  options.outputPipeSize = n_system::kPipeSize;
+  options.errorPipeSize = n_system::kPipeSize;
+  for (std::size_t i = 0; i < kEncoderRows; ++i) {
+    ToolAnswer& answer = report.tools[i];
+    // The leading blank leaves the program-name token empty, as the engine's command lines do.
+    running[i] = n_system::ChildProcess::Launch(answer.path, L" --version", nullptr, options);
+    if (!running[i]->HasProcess()) {
+      answer.startError = running[i]->lastError;
+      running[i].reset();
+    }
+  }
+}
+
+// Takes what the child has written; true while it runs, else its end is noted and it is let go.
+bool StillAnswering(std::unique_ptr<n_system::ChildProcess>& child, ToolAnswer& answer) {
+  const n_system::WaitResult result = child->Wait(0);
+  Drain(child->stdoutRead, answer.output);
+  Drain(child->stderrRead, answer.errors);
+  if (result == n_system::WaitResult::Running) return true;
+  answer.ended = true;
+  answer.exitCode = child->exitCode;
+  child.reset();
+  return false;
+}
+
+void CollectAnswers(std::uint32_t deadlineMs, ToolVersionReport& report, RunningEncoders& running) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+  for (;;) {
+    bool anyRunning = false;
+    for (std::size_t i = 0; i < kEncoderRows; ++i) {
+      if (running[i] && StillAnswering(running[i], report.tools[i])) anyRunning = true;
+    }
+    if (!anyRunning) break;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    if (!n_system::SleepUnlessInterrupted(10)) {
+      report.interrupted = true;
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 ToolVersionReport AskToolVersions(std::uint32_t deadlineMs) {
@@ -42,51 +97,10 @@ ToolVersionReport AskToolVersions(std::uint32_t deadlineMs) {
     return report;
   }
   report.unpacked = true;
-  report.tools.resize(kToolCount);
-  for (std::size_t i = 0; i < kToolCount; ++i) {
-    ToolAnswer& answer = report.tools[i];
-    answer.path = tools[i];
-    answer.besideProgram = tools[i].compare(0, claim.Folder().size(), claim.Folder()) != 0;
-  }
-
-  std::unique_ptr<n_system::ChildProcess> running[kEncoderRows];
-  n_system::LaunchOptions options;
-  options.outputPipeSize = n_system::kPipeSize;
-  options.errorPipeSize = n_system::kPipeSize;
-  for (std::size_t i = 0; i < kEncoderRows; ++i) {
-    ToolAnswer& answer = report.tools[i];
-    // The leading blank leaves the program-name token empty, as the engine's command lines do.
-    running[i] = n_system::ChildProcess::Launch(answer.path, L" --version", nullptr, options);
-    if (!running[i]->HasProcess()) {
-      answer.startError = running[i]->lastError;
-      running[i].reset();
-    }
-  }
-
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-  for (;;) {
-    bool anyRunning = false;
-    for (std::size_t i = 0; i < kEncoderRows; ++i) {
-      if (!running[i]) continue;
-      ToolAnswer& answer = report.tools[i];
-      const n_system::WaitResult result = running[i]->Wait(0);
-      Drain(running[i]->stdoutRead, answer.output);
-      Drain(running[i]->stderrRead, answer.errors);
-      if (result == n_system::WaitResult::Running) {
-        anyRunning = true;
-        continue;
-      }
-      answer.ended = true;
-      answer.exitCode = running[i]->exitCode;
-      running[i].reset();
-    }
-    if (!anyRunning) break;
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    if (!n_system::SleepUnlessInterrupted(10)) {
-      report.interrupted = true;
-      break;
-    }
-  }
+  NoteToolPaths(tools, claim.Folder(), report);
+  RunningEncoders running;
+  LaunchEncoders(report, running);
+  CollectAnswers(deadlineMs, report, running);
   for (auto& child : running) child.reset();  // stops what has not answered
   return report;
 }

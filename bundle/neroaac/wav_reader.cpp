@@ -13,6 +13,23 @@ unsigned U16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 
 constexpr unsigned kFormatPcm = 1, kFormatFloat = 3, kFormatExtensible = 0xFFFE;
 
+// Why the encoder cannot take the samples `format` describes; empty when it can.
+std::string UnsupportedFormatText(const t_WavFormat& format, unsigned tag, unsigned blockAlign) {
+  bool pcmOk = tag == kFormatPcm && (format.bitsPerSample == 8 || format.bitsPerSample == 16 ||
+                                     format.bitsPerSample == 24 || format.bitsPerSample == 32);
+  bool floatOk = tag == kFormatFloat && (format.bitsPerSample == 32 || format.bitsPerSample == 64);
+  if (!pcmOk && !floatOk) {
+    return "unsupported WAV sample format (tag " + std::to_string(tag) + ", " +
+           std::to_string(format.bitsPerSample) + " bits)";
+  }
+  if (format.channels < 1 || format.channels > 8 || format.sampleRate <= 0 ||
+      blockAlign != static_cast<unsigned>(format.channels * format.bitsPerSample / 8)) {
+    return "unsupported WAV layout (" + std::to_string(format.channels) + " channels, " +
+           std::to_string(format.sampleRate) + " Hz)";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::size_t t_WavReader::ReadFully(void* buffer, std::size_t size) {
@@ -36,6 +53,30 @@ bool t_WavReader::Skip(std::uint64_t size) {
   return true;
 }
 
+bool t_WavReader::ReadFormat(std::uint32_t size, std::string& error) {
+  if (size < 16 || size > 1024) {
+    error = "malformed WAV format chunk";
+    return false;
+  }
+  std::vector<std::uint8_t> fmt(size + (size & 1));
+  if (ReadFully(fmt.data(), fmt.size()) != fmt.size()) {
+    error = "the WAV stream ends inside its format chunk";
+    return false;
+  }
+  unsigned tag = U16(&fmt[0]);
+  if (tag == kFormatExtensible && size >= 40) tag = U16(&fmt[24]);
+  format_.channels = static_cast<int>(U16(&fmt[2]));
+  format_.sampleRate = static_cast<int>(U32(&fmt[4]));
+  format_.bitsPerSample = static_cast<int>(U16(&fmt[14]));
+  format_.isFloat = tag == kFormatFloat;
+  const std::string unsupported = UnsupportedFormatText(format_, tag, U16(&fmt[12]));
+  if (!unsupported.empty()) {
+    error = unsupported;
+    return false;
+  }
+  return true;
+}
+
 bool t_WavReader::ReadHeader(bool ignoreLength, std::string& error) {
   std::uint8_t head[12];
   if (ReadFully(head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
@@ -52,38 +93,7 @@ bool t_WavReader::ReadHeader(bool ignoreLength, std::string& error) {
     }
     std::uint32_t size = U32(chunk + 4);
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (size < 16 || size > 1024) {
-        error = "malformed WAV format chunk";
-        return false;
-      }
-      std::vector<std::uint8_t> fmt(size + (size & 1));
-      if (ReadFully(fmt.data(), fmt.size()) != fmt.size()) {
-        error = "the WAV stream ends inside its format chunk";
-        return false;
-      }
-      unsigned tag = U16(&fmt[0]);
-      if (tag == kFormatExtensible && size >= 40) tag = U16(&fmt[24]);
-      format_.channels = static_cast<int>(U16(&fmt[2]));
-      format_.sampleRate = static_cast<int>(U32(&fmt[4]));
-      format_.bitsPerSample = static_cast<int>(U16(&fmt[14]));
-      format_.isFloat = tag == kFormatFloat;
-      unsigned blockAlign = U16(&fmt[12]);
-      bool pcmOk =
-          tag == kFormatPcm && (format_.bitsPerSample == 8 || format_.bitsPerSample == 16 ||
-                                format_.bitsPerSample == 24 || format_.bitsPerSample == 32);
-      bool floatOk =
-          tag == kFormatFloat && (format_.bitsPerSample == 32 || format_.bitsPerSample == 64);
-      if (!pcmOk && !floatOk) {
-        error = "unsupported WAV sample format (tag " + std::to_string(tag) + ", " +
-                std::to_string(format_.bitsPerSample) + " bits)";
-        return false;
-      }
-      if (format_.channels < 1 || format_.channels > 8 || format_.sampleRate <= 0 ||
-          blockAlign != static_cast<unsigned>(format_.channels * format_.bitsPerSample / 8)) {
-        error = "unsupported WAV layout (" + std::to_string(format_.channels) + " channels, " +
-                std::to_string(format_.sampleRate) + " Hz)";
-        return false;
-      }
+      if (!ReadFormat(size, error)) return false;
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat) {

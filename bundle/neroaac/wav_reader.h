@@ -36,6 +36,9 @@ class t_WavReader {
  private:
   std::size_t ReadFully(void* buffer, std::size_t size);
   bool Skip(std::uint64_t size);
+  // The "fmt " chunk of `size` bytes, into format_; false with `error` set when it is not
+  // one the encoder takes.
+  bool ReadFormat(std::uint32_t size, std::string& error);
 
   t_ByteSource source_;
   t_WavFormat format_;

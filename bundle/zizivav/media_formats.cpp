@@ -123,6 +123,29 @@ void Interleave(const std::uint8_t* const* channels, bool planar, int channelCou
   }
 }
 
+// How one sample goes out: as it is, or narrowed to what the pipe carries.
+void PutByte(std::uint8_t v, std::uint8_t* o) { *o = v; }
+void PutInt16(std::int16_t v, std::uint8_t* o) { std::memcpy(o, &v, 2); }
+void PutInt32(std::int32_t v, std::uint8_t* o) { std::memcpy(o, &v, 4); }
+void PutFloat(float v, std::uint8_t* o) { std::memcpy(o, &v, 4); }
+
+void PutTop24(std::int32_t v, std::uint8_t* o) {
+  std::uint32_t u = static_cast<std::uint32_t>(v) >> 8;
+  o[0] = static_cast<std::uint8_t>(u);
+  o[1] = static_cast<std::uint8_t>(u >> 8);
+  o[2] = static_cast<std::uint8_t>(u >> 16);
+}
+
+void PutTop32(std::int64_t v, std::uint8_t* o) {
+  std::int32_t high = static_cast<std::int32_t>(v >> 32);
+  std::memcpy(o, &high, 4);
+}
+
+void PutDoubleAsFloat(double v, std::uint8_t* o) {
+  float f = static_cast<float>(v);
+  std::memcpy(o, &f, 4);
+}
+
 }  // namespace
 
 void InterleaveSamples(const std::uint8_t* const* channels, AVSampleFormat format, int channelCount,
@@ -134,54 +157,26 @@ void InterleaveSamples(const std::uint8_t* const* channels, AVSampleFormat forma
   const bool planar = av_sample_fmt_is_planar(format) != 0;
   switch (av_get_packed_sample_fmt(format)) {
     case AV_SAMPLE_FMT_U8:
-      Interleave<std::uint8_t>(
-          channels, planar, channelCount, count, 1, [](std::uint8_t v, std::uint8_t* o) { *o = v; },
-          to);
+      Interleave<std::uint8_t>(channels, planar, channelCount, count, 1, PutByte, to);
       break;
     case AV_SAMPLE_FMT_S16:
-      Interleave<std::int16_t>(
-          channels, planar, channelCount, count, 2,
-          [](std::int16_t v, std::uint8_t* o) { std::memcpy(o, &v, 2); }, to);
+      Interleave<std::int16_t>(channels, planar, channelCount, count, 2, PutInt16, to);
       break;
     case AV_SAMPLE_FMT_S32:
       if (outBytes == 3) {
-        Interleave<std::int32_t>(
-            channels, planar, channelCount, count, 3,
-            [](std::int32_t v, std::uint8_t* o) {
-              std::uint32_t u = static_cast<std::uint32_t>(v) >> 8;
-              o[0] = static_cast<std::uint8_t>(u);
-              o[1] = static_cast<std::uint8_t>(u >> 8);
-              o[2] = static_cast<std::uint8_t>(u >> 16);
-            },
-            to);
+        Interleave<std::int32_t>(channels, planar, channelCount, count, 3, PutTop24, to);
       } else {
-        Interleave<std::int32_t>(
-            channels, planar, channelCount, count, 4,
-            [](std::int32_t v, std::uint8_t* o) { std::memcpy(o, &v, 4); }, to);
+        Interleave<std::int32_t>(channels, planar, channelCount, count, 4, PutInt32, to);
       }
       break;
     case AV_SAMPLE_FMT_S64:
-      Interleave<std::int64_t>(
-          channels, planar, channelCount, count, 4,
-          [](std::int64_t v, std::uint8_t* o) {
-            std::int32_t high = static_cast<std::int32_t>(v >> 32);
-            std::memcpy(o, &high, 4);
-          },
-          to);
+      Interleave<std::int64_t>(channels, planar, channelCount, count, 4, PutTop32, to);
       break;
     case AV_SAMPLE_FMT_FLT:
-      Interleave<float>(
-          channels, planar, channelCount, count, 4,
-          [](float v, std::uint8_t* o) { std::memcpy(o, &v, 4); }, to);
+      Interleave<float>(channels, planar, channelCount, count, 4, PutFloat, to);
       break;
     case AV_SAMPLE_FMT_DBL:
-      Interleave<double>(
-          channels, planar, channelCount, count, 4,
-          [](double v, std::uint8_t* o) {
-            float f = static_cast<float>(v);
-            std::memcpy(o, &f, 4);
-          },
-          to);
+      Interleave<double>(channels, planar, channelCount, count, 4, PutDoubleAsFloat, to);
       break;
     default: out.resize(start); break;
   }

@@ -138,80 +138,94 @@ void LogIfCutShort(const AVFormatContext* input, std::int64_t readEnd) {
   LogLine(text);
 }
 
-}  // namespace
-
-t_StreamList t_MediaReader::ListStreams() {
-  AVFormatContext* context = input_.get();
+// The streams found, and what is left to count by reading the source through.
+struct t_Census {
   std::vector<t_VideoEntry> videos;
   std::vector<t_AudioEntry> audios;
   std::vector<AVStream*> withPackets;  // every stream but cover pictures
   bool indexCounted = false;           // a stream's count came from an AVI index, unread
-  for (unsigned i = 0; i < context->nb_streams; ++i) {
-    AVStream* stream = context->streams[i];
-    const AVCodecParameters* par = stream->codecpar;
-    stream->discard = AVDISCARD_ALL;
-    const bool cover = stream->disposition & AV_DISPOSITION_ATTACHED_PIC;
-    // Streams left out are still read when the others are counted, so that one running past
-    // the rest is no sign of a cut (a cover picture is a single packet at the start).
-    if (!cover) withPackets.push_back(stream);
-    if ((par->codec_type != AVMEDIA_TYPE_VIDEO && par->codec_type != AVMEDIA_TYPE_AUDIO) || cover) {
-      LogLine("stream #" + std::to_string(i) + " is left out: " + LeftOutStreamText(stream));
-      continue;
-    }
-    if (avcodec_find_decoder(par->codec_id) == nullptr) {
-      LogLine("stream #" + std::to_string(i) + ": no decoder for " +
-              avcodec_get_name(par->codec_id));
-      continue;
-    }
-    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
-      t_PictureClass picture;
-      if (!ClassifyPixelFormat(AVPixelFormat(par->format), picture)) {
-        LogLine("stream #" + std::to_string(i) + ": unknown picture format");
-        continue;
-      }
-      AVRational rate = GridFrameRate(context, stream);
-      VideoStreamInfo info{};
-      info.fpsNumerator = static_cast<std::uint32_t>(rate.num);
-      info.fpsDenominator = static_cast<std::uint32_t>(rate.den);
-      info.width = static_cast<std::uint32_t>(par->width);
-      info.height = static_cast<std::uint32_t>(par->height);
-      info.bitsPerSample = picture.bitsPerSample;
-      info.colorSpace = picture.colorSpace;
-      info.subsampling = picture.subsampling;
-      info.streamNumber = i;
-      DescribePictures(context, stream, info);
-      bool counted = CountFromAviIndex(context, stream, info.frameCount);
-      indexCounted = indexCounted || counted;
-      videos.push_back({stream, info, !counted, ClockMayJump(context)});
-    } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
-      t_SampleLayout layout =
-          SampleLayoutFor(AVSampleFormat(par->format), par->bits_per_raw_sample);
-      int channels = par->ch_layout.nb_channels;
-      if (layout.bitsPerSample == 0 || channels <= 0 || channels > 255 || par->sample_rate <= 0) {
-        LogLine("stream #" + std::to_string(i) + ": unknown sample format");
-        continue;
-      }
-      AudioStreamInfo info{};
-      info.sampleRate = static_cast<std::uint32_t>(par->sample_rate);
-      info.channels = static_cast<std::uint8_t>(channels);
-      info.sampleKind = layout.sampleKind;
-      info.bitsPerSample = layout.bitsPerSample;
-      info.streamNumber = i;
-      DescribeAudioTrack(stream, info);
-      int pcmBits = av_get_exact_bits_per_sample(par->codec_id);
-      int bytesPerFrame =
-          pcmBits > 0 && pcmBits % 8 == 0 && par->block_align == channels * pcmBits / 8
-              ? par->block_align
-              : 0;
-      bool counted = CountPcmFromAviIndex(context, stream, bytesPerFrame, info.sampleCount);
-      indexCounted = indexCounted || counted;
-      audios.push_back({stream, info, !counted, bytesPerFrame, nullptr});
-    }
-  }
+};
 
-  std::string error;
+void AddVideo(AVFormatContext* context, AVStream* stream, unsigned i, t_Census& census) {
+  const AVCodecParameters* par = stream->codecpar;
+  t_PictureClass picture;
+  if (!ClassifyPixelFormat(AVPixelFormat(par->format), picture)) {
+    LogLine("stream #" + std::to_string(i) + ": unknown picture format");
+    return;
+  }
+  AVRational rate = GridFrameRate(context, stream);
+  VideoStreamInfo info{};
+  info.fpsNumerator = static_cast<std::uint32_t>(rate.num);
+  info.fpsDenominator = static_cast<std::uint32_t>(rate.den);
+  info.width = static_cast<std::uint32_t>(par->width);
+  info.height = static_cast<std::uint32_t>(par->height);
+  info.bitsPerSample = picture.bitsPerSample;
+  info.colorSpace = picture.colorSpace;
+  info.subsampling = picture.subsampling;
+  info.streamNumber = i;
+  DescribePictures(context, stream, info);
+  bool counted = CountFromAviIndex(context, stream, info.frameCount);
+  census.indexCounted = census.indexCounted || counted;
+  census.videos.push_back({stream, info, !counted, ClockMayJump(context)});
+}
+
+// PCM: bytes of one sample in every channel; 0 when the samples must be decoded to be counted.
+int PcmBytesPerFrame(const AVCodecParameters* par, int channels) {
+  int pcmBits = av_get_exact_bits_per_sample(par->codec_id);
+  return pcmBits > 0 && pcmBits % 8 == 0 && par->block_align == channels * pcmBits / 8
+             ? par->block_align
+             : 0;
+}
+
+void AddAudio(AVFormatContext* context, AVStream* stream, unsigned i, t_Census& census) {
+  const AVCodecParameters* par = stream->codecpar;
+  t_SampleLayout layout = SampleLayoutFor(AVSampleFormat(par->format), par->bits_per_raw_sample);
+  int channels = par->ch_layout.nb_channels;
+  if (layout.bitsPerSample == 0 || channels <= 0 || channels > 255 || par->sample_rate <= 0) {
+    LogLine("stream #" + std::to_string(i) + ": unknown sample format");
+    return;
+  }
+  AudioStreamInfo info{};
+  info.sampleRate = static_cast<std::uint32_t>(par->sample_rate);
+  info.channels = static_cast<std::uint8_t>(channels);
+  info.sampleKind = layout.sampleKind;
+  info.bitsPerSample = layout.bitsPerSample;
+  info.streamNumber = i;
+  DescribeAudioTrack(stream, info);
+  int bytesPerFrame = PcmBytesPerFrame(par, channels);
+  bool counted = CountPcmFromAviIndex(context, stream, bytesPerFrame, info.sampleCount);
+  census.indexCounted = census.indexCounted || counted;
+  census.audios.push_back({stream, info, !counted, bytesPerFrame, nullptr});
+}
+
+void TakeStream(AVFormatContext* context, unsigned i, t_Census& census) {
+  AVStream* stream = context->streams[i];
+  const AVCodecParameters* par = stream->codecpar;
+  stream->discard = AVDISCARD_ALL;
+  const bool cover = stream->disposition & AV_DISPOSITION_ATTACHED_PIC;
+  // Streams left out are still read when the others are counted, so that one running past
+  // the rest is no sign of a cut (a cover picture is a single packet at the start).
+  if (!cover) census.withPackets.push_back(stream);
+  if ((par->codec_type != AVMEDIA_TYPE_VIDEO && par->codec_type != AVMEDIA_TYPE_AUDIO) || cover) {
+    LogLine("stream #" + std::to_string(i) + " is left out: " + LeftOutStreamText(stream));
+    return;
+  }
+  if (avcodec_find_decoder(par->codec_id) == nullptr) {
+    LogLine("stream #" + std::to_string(i) + ": no decoder for " + avcodec_get_name(par->codec_id));
+    return;
+  }
+  if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+    AddVideo(context, stream, i, census);
+  } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+    AddAudio(context, stream, i, census);
+  }
+}
+
+// Lets the packets of the streams to count through, with their decoders open; false when
+// every count is known already.
+bool PrepareCounts(t_Census& census) {
   bool anyToCount = false;
-  for (auto& v : videos) {
+  for (auto& v : census.videos) {
     if (v.needsCount) v.stream->discard = AVDISCARD_DEFAULT, anyToCount = true;
     std::string ignored;
     if (v.needsCount && WantsFirstPicture(v.info) &&
@@ -219,8 +233,9 @@ t_StreamList t_MediaReader::ListStreams() {
       v.firstPicture.reset();
     }
   }
-  for (auto& a : audios) {
+  for (auto& a : census.audios) {
     if (!a.needsCount) continue;
+    std::string error;
     if (a.bytesPerFrame == 0 && !OpenDecoder(a.stream, a.decoder, error)) {
       LogLine(error);
       a.needsCount = false;
@@ -229,56 +244,77 @@ t_StreamList t_MediaReader::ListStreams() {
     a.stream->discard = AVDISCARD_DEFAULT;
     anyToCount = true;
   }
-  if (anyToCount) {
-    if (!indexCounted) {
-      for (AVStream* stream : withPackets) {
-        if (stream->discard == AVDISCARD_ALL) stream->discard = AVDISCARD_DEFAULT;
-      }
-    }
-    t_Packet packet(av_packet_alloc());
-    t_Frame frame(av_frame_alloc());
-    std::int64_t readEnd = INT64_MIN;
-    while (av_read_frame(context, packet.get()) >= 0) {
-      NoteReadEnd(context, packet.get(), readEnd);
-      for (auto& v : videos) {
-        if (!v.needsCount || v.stream->index != packet->stream_index) continue;
-        v.Count(packet.get());
-        if (v.firstPicture) {
-          // Only the picture's facts are wanted here: the transfer counts the damage.
-          t_ReadDamage ignored;
-          DecodePacket(v.firstPicture.get(), packet.get(), frame.get(), ignored,
-                       [&v](const AVFrame* f) {
-                         DescribeFromPicture(f, v.info);
-                         return false;
-                       });
-          if (v.info.hdrFlags != 0 || v.packets > 16) v.firstPicture.reset();
-        }
-      }
-      for (auto& a : audios) {
-        if (!a.needsCount || a.stream->index != packet->stream_index) continue;
-        if (a.bytesPerFrame > 0) {
-          a.info.sampleCount += static_cast<std::uint64_t>(packet->size) /
-                                static_cast<std::uint64_t>(a.bytesPerFrame);
-        } else {
-          CountDecodedSamples(a.decoder.get(), packet.get(), frame.get(), a.info.sampleCount);
-        }
-      }
-      av_packet_unref(packet.get());
-    }
-    for (auto& a : audios) {
-      if (a.needsCount && a.decoder) {
-        CountDecodedSamples(a.decoder.get(), nullptr, frame.get(), a.info.sampleCount);
-      }
-    }
-    for (auto& v : videos) {
-      if (v.needsCount) v.info.frameCount = v.Slots(OriginIn(SourceOrigin(context), v.stream));
-    }
-    if (!indexCounted) LogIfCutShort(context, readEnd);
-  }
+  return anyToCount;
+}
 
+void CountVideoPacket(t_VideoEntry& v, const AVPacket* packet, AVFrame* frame) {
+  v.Count(packet);
+  if (!v.firstPicture) return;
+  // Only the picture's facts are wanted here: the transfer counts the damage.
+  t_ReadDamage ignored;
+  DecodePacket(v.firstPicture.get(), packet, frame, ignored, [&v](const AVFrame* f) {
+    DescribeFromPicture(f, v.info);
+    return false;
+  });
+  if (v.info.hdrFlags != 0 || v.packets > 16) v.firstPicture.reset();
+}
+
+void CountAudioPacket(t_AudioEntry& a, const AVPacket* packet, AVFrame* frame) {
+  if (a.bytesPerFrame > 0) {
+    a.info.sampleCount +=
+        static_cast<std::uint64_t>(packet->size) / static_cast<std::uint64_t>(a.bytesPerFrame);
+  } else {
+    CountDecodedSamples(a.decoder.get(), packet, frame, a.info.sampleCount);
+  }
+}
+
+void CountPacket(t_Census& census, const AVPacket* packet, AVFrame* frame) {
+  for (auto& v : census.videos) {
+    if (!v.needsCount || v.stream->index != packet->stream_index) continue;
+    CountVideoPacket(v, packet, frame);
+  }
+  for (auto& a : census.audios) {
+    if (!a.needsCount || a.stream->index != packet->stream_index) continue;
+    CountAudioPacket(a, packet, frame);
+  }
+}
+
+// Reads the source through and settles the counts left open.
+void CountByReading(AVFormatContext* context, t_Census& census) {
+  if (!census.indexCounted) {
+    for (AVStream* stream : census.withPackets) {
+      if (stream->discard == AVDISCARD_ALL) stream->discard = AVDISCARD_DEFAULT;
+    }
+  }
+  t_Packet packet(av_packet_alloc());
+  t_Frame frame(av_frame_alloc());
+  std::int64_t readEnd = INT64_MIN;
+  while (av_read_frame(context, packet.get()) >= 0) {
+    NoteReadEnd(context, packet.get(), readEnd);
+    CountPacket(census, packet.get(), frame.get());
+    av_packet_unref(packet.get());
+  }
+  for (auto& a : census.audios) {
+    if (a.needsCount && a.decoder) {
+      CountDecodedSamples(a.decoder.get(), nullptr, frame.get(), a.info.sampleCount);
+    }
+  }
+  for (auto& v : census.videos) {
+    if (v.needsCount) v.info.frameCount = v.Slots(OriginIn(SourceOrigin(context), v.stream));
+  }
+  if (!census.indexCounted) LogIfCutShort(context, readEnd);
+}
+
+}  // namespace
+
+t_StreamList t_MediaReader::ListStreams() {
+  AVFormatContext* context = input_.get();
+  t_Census census;
+  for (unsigned i = 0; i < context->nb_streams; ++i) TakeStream(context, i, census);
+  if (PrepareCounts(census)) CountByReading(context, census);
   t_StreamList list;
-  for (const auto& v : videos) list.videos.push_back(v.info);
-  for (const auto& a : audios) list.audios.push_back(a.info);
+  for (const auto& v : census.videos) list.videos.push_back(v.info);
+  for (const auto& a : census.audios) list.audios.push_back(a.info);
   return list;
 }
 
