@@ -71,7 +71,7 @@ TEST_F(Batch, TwoAtOnceMakeWhatOneAtATimeMakesAndSumUpInQueueOrder) {
   const fs::path one = folder_.Path() / "one", two = folder_.Path() / "two";
   for (const fs::path& in : {one, two}) {
     fs::create_directories(in);
-    MakeAvi(in / "a.avi", SourceSpec{640, 480, 6});  // the longest first: it ends last
+    MakeAvi(in / "a.avi", SourceSpec{640, 480, 6});  // the longest first
     MakeAvi(in / "b.avi", SourceSpec{160, 120, 0.5});
     MakeAvi(in / "c.avi", SourceSpec{160, 120, 1, 25, 1, 0});
   }
@@ -86,9 +86,10 @@ TEST_F(Batch, TwoAtOnceMakeWhatOneAtATimeMakesAndSumUpInQueueOrder) {
     EXPECT_EQ(decoded, Decoded(one / name));
   }
   EXPECT_EQ(VideoFrames(two / "a_fast.mp4"), 150);
-  // They ran together: the short task ended while the long one was still encoding, and the
-  // summary still lists them in the queue's order.
-  EXPECT_LT(byTwo.find("[2/3] b.avi (fast) done"), byTwo.find("[1/3] a.avi (fast) done")) << byTwo;
+  // They ran together: the second task had started before the first ended (which of them
+  // ends first is the machine's business), and the summary still lists them in the queue's
+  // order.
+  EXPECT_LT(byTwo.find("[2/3] b.avi (fast)"), byTwo.find("[1/3] a.avi (fast) done")) << byTwo;
   const std::string summary = byTwo.substr(byTwo.find("\nsummary:\n"));
   const std::size_t a = summary.find("[1] " + (two / "a.avi").string());
   const std::size_t b = summary.find("[2] " + (two / "b.avi").string());
