@@ -49,3 +49,24 @@ endian = 'little'
 EOF
 }
 
+# check_dll_imports DIR FILE...: each FILE in DIR must be built for the selected
+# architecture, and whatever it imports beyond Windows itself (a compiler runtime, zlib or
+# another lib*.dll) must lie beside it in DIR: the files travel alone into a temporary
+# folder, or into Windows' system folder. Lists each file's imports.
+check_dll_imports() {
+  local dir=$1 f imports name bad=0
+  shift
+  for f in "$@"; do
+    [ -f "$dir/$f" ] || { echo "missing: $f"; bad=1; continue; }
+    [[ $("$cross_objdump" -f "$dir/$f") == *"file format $cross_pe_format"* ]] || { echo "$f is not $cross_pe_format"; bad=1; }
+    imports=$("$cross_objdump" -p "$dir/$f" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    # shellcheck disable=SC2086,SC2116 # the names on one line
+    echo "$f: $(echo $imports)"
+    for name in $imports; do
+      case ${name,,} in
+        lib* | zlib*) [ -f "$dir/$name" ] || { echo "$f imports $name, which does not lie beside it"; bad=1; } ;;
+      esac
+    done
+  done
+  return $bad
+}
