@@ -1,7 +1,7 @@
-# The real tools of the native (Linux) build, in tool-table order (bundle/tool_table.txt): the four encoder
-# entries, the AAC encoder, the muxer and the proxy built here, then the four FFmpeg
-# libraries the proxy is linked against, as the files their sonames point to (the tool
-# table names them by soname, and the proxy's RUNPATH $ORIGIN loads them from its folder).
+# The real tools of the native (Linux) build, in the order of bundle/tool_table.txt: the
+# four encoder entries, the AAC encoder, the muxer and the proxy built here, then the four
+# FFmpeg libraries the proxy is linked against, as the files their sonames point to (the
+# tool table names them by soname, and the proxy's RUNPATH $ORIGIN loads them from its folder).
 #
 # Included by archive/ before it chooses its file list; a list given on the command line
 # (KIVO_ARCHIVE_TOOL_FILES) wins.
