@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bundle/tool_table.h"
 #include "bundle/wire/colour_codes.h"
 #include "bundle/wire/video_settings_block.h"
 
@@ -15,15 +16,18 @@ class xml_node;
 
 namespace n_pov {
 
-// The tool-table rows a preset names (the archive's order, tools/tool_archive.h).
+// The tool-table rows a preset names (bundle/tool_table.txt).
 enum EncoderTool : std::uint8_t {
-  kEncoderX264_8 = 0,
-  kEncoderX264_10 = 1,
-  kEncoderX265_8 = 2,
-  kEncoderX265_10 = 3,
+  kEncoderX264_8 = kToolX264_8,
+  kEncoderX264_10 = kToolX264_10,
+  kEncoderX265_8 = kToolX265_8,
+  kEncoderX265_10 = kToolX265_10,
   kNoEncoder = 255,
 };
-enum MuxerTool : std::uint8_t { kMuxerMp4 = 5, kNoMuxer = 255 };  // none: raw streams are kept
+enum MuxerTool : std::uint8_t {
+  kMuxerMp4 = kToolMuxer,
+  kNoMuxer = 255,  // none: raw streams are kept
+};
 
 struct Preset {
   std::wstring name;

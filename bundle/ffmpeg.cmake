@@ -40,7 +40,7 @@ function(kivo_bundle_tool target)
   if(TARGET kivo_native_ffmpeg)
     # The libraries beside the executable, as in the temporary folder, so the tool runs
     # from the build tree on the same libraries it will carry.
-    foreach(soname ${kivo_native_ffmpeg_sonames})
+    foreach(soname ${kivo_ffmpeg_sonames})
       add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KIVO_NATIVE_FFMPEG_DIR}/lib/${soname}
                 $<TARGET_FILE_DIR:${target}>/${soname} VERBATIM)

@@ -1,14 +1,15 @@
-# The real tools of the native (Linux) build, in tool-table order: the four encoder
-# entries, the AAC encoder, the muxer and the proxy built here, then the four FFmpeg
-# libraries the proxy is linked against, as the files their sonames point to (the tool
-# table names them by soname, and the proxy's RUNPATH $ORIGIN loads them from its folder).
+# The real tools of the native (Linux) build, in the order of bundle/tool_table.txt: the
+# four encoder entries, the AAC encoder, the muxer and the proxy built here, then the four
+# FFmpeg libraries the proxy is linked against, as the files their sonames point to (the
+# tool table names them by soname, and the proxy's RUNPATH $ORIGIN loads them from its folder).
 #
 # Included by archive/ before it chooses its file list; a list given on the command line
 # (KIVO_ARCHIVE_TOOL_FILES) wins.
 if(KIVO_WIN32 OR KIVO_ARCHIVE_TOOL_FILES)
   return()
 endif()
-foreach(target x264-8 x264-10 x265-8 x265-10 neroaac lsmash zizivav)
+set(kivo_native_tool_targets ${kivo_tool_encoders} ${kivo_tool_targets})
+foreach(target ${kivo_native_tool_targets})
   if(NOT TARGET ${target})
     message(STATUS "Tool archive: target ${target} missing; packing test tools")
     return()
@@ -21,7 +22,7 @@ set(where "")
 if(KIVO_NATIVE_FFMPEG_DIR)
   set(where HINTS ${KIVO_NATIVE_FFMPEG_DIR}/lib NO_DEFAULT_PATH)
 endif()
-foreach(soname ${kivo_native_ffmpeg_sonames})
+foreach(soname ${kivo_ffmpeg_sonames})
   string(REGEX REPLACE "^lib([a-z]+)\\.so\\..*$" "\\1" name ${soname})
   find_library(KIVO_NATIVE_LIB_${name} NAMES ${soname} ${name} ${where} NO_CACHE)
   if(NOT KIVO_NATIVE_LIB_${name})
@@ -36,7 +37,9 @@ foreach(soname ${kivo_native_ffmpeg_sonames})
   list(APPEND kivo_native_libraries ${real})
 endforeach()
 
-set(KIVO_ARCHIVE_TOOL_FILES
-    $<TARGET_FILE:x264-8> $<TARGET_FILE:x264-10> $<TARGET_FILE:x265-8> $<TARGET_FILE:x265-10>
-    $<TARGET_FILE:neroaac> $<TARGET_FILE:lsmash> $<TARGET_FILE:zizivav> ${kivo_native_libraries})
-set(KIVO_ARCHIVE_TOOL_TARGETS x264-8 x264-10 x265-8 x265-10 neroaac lsmash zizivav)
+set(KIVO_ARCHIVE_TOOL_FILES "")
+foreach(target ${kivo_native_tool_targets})
+  list(APPEND KIVO_ARCHIVE_TOOL_FILES $<TARGET_FILE:${target}>)
+endforeach()
+list(APPEND KIVO_ARCHIVE_TOOL_FILES ${kivo_native_libraries})
+set(KIVO_ARCHIVE_TOOL_TARGETS ${kivo_native_tool_targets})

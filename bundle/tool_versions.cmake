@@ -29,7 +29,7 @@ function(kivo_ffmpeg_header_version var include_dir lib)
 endfunction()
 
 set(kivo_facts_ffmpeg "")
-foreach(lib avcodec avformat avutil swscale)
+foreach(lib ${kivo_ffmpeg_libraries})
   set(kivo_facts_${lib} "")
 endforeach()
 if(NOT kivo_archive_test_tools)
@@ -50,10 +50,16 @@ if(NOT kivo_archive_test_tools)
   file(GLOB kivo_ffmpeg_version_headers ${kivo_ffmpeg_include}/libav*/version*.h
        ${kivo_ffmpeg_include}/libav*/ffversion.h ${kivo_ffmpeg_include}/libsw*/version*.h)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kivo_ffmpeg_version_headers})
-  foreach(lib avcodec avformat avutil swscale)
+  foreach(lib ${kivo_ffmpeg_libraries})
     kivo_ffmpeg_header_version(kivo_facts_${lib} ${kivo_ffmpeg_include} lib${lib})
   endforeach()
 endif()
+# The libraries' versions in tool-table order, as the initialiser of an array of strings.
+set(kivo_facts_library_versions "")
+foreach(lib ${kivo_ffmpeg_libraries})
+  list(APPEND kivo_facts_library_versions "\"${kivo_facts_${lib}}\"")
+endforeach()
+list(JOIN kivo_facts_library_versions ", " kivo_facts_library_versions)
 
 set(kivo_facts_edition 0)
 set(kivo_facts_system_encoders true)  # the native encoder rows start /usr/bin's x264 and x265

@@ -14,8 +14,13 @@ if(NOT KIVO_WIN32 OR NOT KIVO_WIN_TOOLS_DIR)
 endif()
 
 set(kivo_win_bin ${KIVO_WIN_TOOLS_DIR}/bin)
-set(kivo_win_ffmpeg_dlls avcodec-59.dll avformat-59.dll avutil-57.dll swscale-6.dll)
-foreach(file x264-8.exe x264-10.exe x265-8.exe x265-10.exe ${kivo_win_ffmpeg_dlls}
+# What scripts/build-win-tools cross-builds: the encoder rows and FFmpeg's DLLs.
+set(kivo_win_cached_files "")
+foreach(encoder ${kivo_tool_encoders})
+  list(APPEND kivo_win_cached_files ${encoder}.exe)
+endforeach()
+list(APPEND kivo_win_cached_files ${kivo_ffmpeg_dlls})
+foreach(file ${kivo_win_cached_files}
              ../ffmpeg/include/libavformat/avformat.h ../ffmpeg/lib/libavcodec.dll.a)
   if(NOT EXISTS ${kivo_win_bin}/${file})
     message(FATAL_ERROR "KIVO_WIN_TOOLS_DIR=${KIVO_WIN_TOOLS_DIR} lacks ${file}: run scripts/build-win-tools")
@@ -25,7 +30,7 @@ endforeach()
 if(NOT TARGET kivo_win_ffmpeg)
   # The tools must be built for this build's Windows: the 64-bit program carries 64-bit tools.
   include(PeMachine)
-  foreach(file x264-8.exe x264-10.exe x265-8.exe x265-10.exe ${kivo_win_ffmpeg_dlls})
+  foreach(file ${kivo_win_cached_files})
     kivo_pe_machine(${kivo_win_bin}/${file} kivo_machine)
     if(NOT kivo_machine STREQUAL KIVO_WIN_MACHINE)
       message(FATAL_ERROR "KIVO_WIN_TOOLS_DIR=${KIVO_WIN_TOOLS_DIR}: ${file} is built for ${kivo_machine}, this "
@@ -35,7 +40,7 @@ if(NOT TARGET kivo_win_ffmpeg)
 
   add_library(kivo_win_ffmpeg INTERFACE)
   target_include_directories(kivo_win_ffmpeg SYSTEM INTERFACE ${KIVO_WIN_TOOLS_DIR}/ffmpeg/include)
-  foreach(lib avformat avcodec swscale avutil)
+  foreach(lib ${kivo_ffmpeg_libraries})
     target_link_libraries(kivo_win_ffmpeg INTERFACE ${KIVO_WIN_TOOLS_DIR}/ffmpeg/lib/lib${lib}.dll.a)
   endforeach()
 endif()
@@ -51,17 +56,25 @@ function(kivo_win_console_tool target)
   target_link_options(${target} PRIVATE -s)
 endfunction()
 
-# The archive's file list, for archive/ (a list given on the command line wins).
-# Tool-table order: x264-8, x264-10, x265-8, x265-10, neroAAC, lsmash, zizivav, the four DLLs.
-# Our three tools are targets of folders added before archive/.
-if(KIVO_ARCHIVE_TOOL_FILES OR NOT TARGET zizivav OR NOT TARGET neroaac OR NOT TARGET lsmash)
+# The archive's file list, for archive/ (a list given on the command line), in tool-table
+# order: the encoders and the DLLs from the cache, our tools as targets of folders added
+# before archive/.
+if(KIVO_ARCHIVE_TOOL_FILES)
   return()
 endif()
-set(KIVO_ARCHIVE_TOOL_FILES
-    ${kivo_win_bin}/x264-8.exe ${kivo_win_bin}/x264-10.exe
-    ${kivo_win_bin}/x265-8.exe ${kivo_win_bin}/x265-10.exe
-    $<TARGET_FILE:neroaac> $<TARGET_FILE:lsmash> $<TARGET_FILE:zizivav>)
-foreach(dll ${kivo_win_ffmpeg_dlls})
+foreach(target ${kivo_tool_targets})
+  if(NOT TARGET ${target})
+    return()
+  endif()
+endforeach()
+set(KIVO_ARCHIVE_TOOL_FILES "")
+foreach(encoder ${kivo_tool_encoders})
+  list(APPEND KIVO_ARCHIVE_TOOL_FILES ${kivo_win_bin}/${encoder}.exe)
+endforeach()
+foreach(target ${kivo_tool_targets})
+  list(APPEND KIVO_ARCHIVE_TOOL_FILES $<TARGET_FILE:${target}>)
+endforeach()
+foreach(dll ${kivo_ffmpeg_dlls})
   list(APPEND KIVO_ARCHIVE_TOOL_FILES ${kivo_win_bin}/${dll})
 endforeach()
-set(KIVO_ARCHIVE_TOOL_TARGETS neroaac lsmash zizivav)
+set(KIVO_ARCHIVE_TOOL_TARGETS ${kivo_tool_targets})

@@ -4,6 +4,8 @@
 // version is ever typed by hand.
 #pragma once
 
+#include "bundle/tool_table.h"
+
 namespace n_pov {
 
 struct BuildFacts {
@@ -12,8 +14,8 @@ struct BuildFacts {
   bool systemEncoders;         // the encoder rows start the system's x264 and x265
   bool testTools;              // the archive holds the test tools instead of the real ones
   const char* ffmpegVersion;   // the FFmpeg release, e.g. "5.1.9"; "" with test tools
-  // The four libraries' versions in tool-table order (avcodec, avformat, avutil, swscale).
-  const char* libraryVersions[4];
+  // The versions of the FFmpeg libraries, the rows after the proxy, in tool-table order.
+  const char* libraryVersions[kToolCount - kToolProxy - 1];
 };
 
 extern const BuildFacts kBuildFacts;

@@ -49,14 +49,6 @@ std::wstring QuotedPath(const std::wstring& path) {
   return quoted;
 }
 
-constexpr bool SameRow(int presetTool, ToolIndex row) {
-  return presetTool == static_cast<int>(row);
-}
-static_assert(SameRow(kEncoderX264_8, kToolX264_8) && SameRow(kEncoderX264_10, kToolX264_10) &&
-                  SameRow(kEncoderX265_8, kToolX265_8) && SameRow(kEncoderX265_10, kToolX265_10) &&
-                  SameRow(kMuxerMp4, kToolMuxer),
-              "a preset's tool numbers are rows of the tool table");
-
 ToolIndex ToolOf(EncoderTool encoderTool) { return static_cast<ToolIndex>(encoderTool); }
 
 bool IsX264Tool(EncoderTool encoderTool) {

@@ -2,28 +2,18 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bundle/tool_table.h"
 #include "tools/tool_stamps.h"
 
 namespace n_pov {
 
-constexpr std::size_t kToolCount = 11;
-enum ToolIndex : std::uint8_t {
-  kToolX264_8 = 0,
-  kToolX264_10 = 1,
-  kToolX265_8 = 2,
-  kToolX265_10 = 3,
-  kToolAudioEncoder = 4,  // neroAAC
-  kToolMuxer = 5,         // lsmash
-  kToolProxy = 6,         // zizivav
-  // 7..10: the proxy's four media libraries
-};
-constexpr std::size_t kUserOverridableTools = 6;  // rows 0..5 may be replaced beside the program
+// The rows before the proxy (encoders, AAC encoder, muxer) may be replaced beside the program.
+constexpr std::size_t kUserOverridableTools = kToolProxy;
 
-// File names in archive order; one definition per platform (tools/win32, tools/posix).
+// File names in archive order, this platform's from bundle/tool_table.txt (tool_names.cpp.in).
 extern const wchar_t* const kToolNames[kToolCount];
 
 // Writes the tools into `folder` (ending in the path separator) and fills the ToolSet

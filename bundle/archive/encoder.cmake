@@ -10,8 +10,10 @@ add_library(kivo_archive_encoder STATIC
   ${KIVO_LZMA_SDK_DIR}/LzmaEnc.c
   ${KIVO_LZMA_SDK_DIR}/LzFind.c)
 include(${KIVO_REPO_ROOT}/cmake/IncludeRoots.cmake)
+include(${KIVO_REPO_ROOT}/cmake/ToolTable.cmake)
 # The writer frames what the unpacker reads, so it shares the unpacker's format header.
 kivo_include_root(kivo_archive_encoder bundle/archive tools)
+target_link_libraries(kivo_archive_encoder PUBLIC kivo_tool_table)
 target_include_directories(kivo_archive_encoder SYSTEM PRIVATE ${KIVO_LZMA_SDK_DIR})
 # Single-threaded match finder: the multi-threaded one needs LzFindMt.c and a thread layer
 # that lzma-dev does not ship.

@@ -11,37 +11,16 @@
 #undef ReplaceFile
 
 #include "bundle/common/tool_platform.h"
+#include "system/text.h"
 
 namespace n_pov::n_tools {
-
-namespace {
-
-std::string ToUtf8(const wchar_t* text) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return std::string();
-  std::string result(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
-  result.resize(static_cast<std::size_t>(size - 1));
-  return result;
-}
-
-std::wstring ToWide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
-  return result;
-}
-
-}  // namespace
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return std::vector<std::string>(argv + 1, argv + argc);
   std::vector<std::string> result;
-  for (int i = 1; i < count; ++i) result.push_back(ToUtf8(wide[i]));
+  for (int i = 1; i < count; ++i) result.push_back(n_system::ToUtf8(wide[i]));
   LocalFree(wide);
   return result;
 }
@@ -51,14 +30,14 @@ std::FILE* OpenInput(const std::string& path) {
     _setmode(_fileno(stdin), _O_BINARY);
     return stdin;
   }
-  return _wfopen(ToWide(path).c_str(), L"rb");
+  return _wfopen(n_system::FromUtf8(path).c_str(), L"rb");
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
-  return MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(),
+  return MoveFileExW(n_system::FromUtf8(from).c_str(), n_system::FromUtf8(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
 }
 
-void RemoveFile(const std::string& path) { DeleteFileW(ToWide(path).c_str()); }
+void RemoveFile(const std::string& path) { DeleteFileW(n_system::FromUtf8(path).c_str()); }
 
 }  // namespace n_pov::n_tools

@@ -39,6 +39,7 @@ bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInf
 std::vector<std::uint8_t> MediaInfoReply(const std::vector<VideoStreamInfo>& videos,
                                          const std::vector<AudioStreamInfo>& audios);
 
+// The request's path as FFmpeg opens it; a lone surrogate, which names no file, becomes U+FFFD.
 std::string Utf16ToUtf8(const std::u16string& text);
 
 }  // namespace n_pov::n_proxy

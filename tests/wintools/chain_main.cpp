@@ -24,13 +24,10 @@
 #include "engine/media_probe.h"
 #include "engine/output_names.h"
 #include "system/text.h"
+#include "tools/tool_archive.h"
 
 namespace n_pov {
 namespace {
-
-const wchar_t* const kToolNames[] = {L"x264-8.exe",  L"x264-10.exe", L"x265-8.exe", L"x265-10.exe",
-                                     L"neroAAC.exe", L"lsmash.exe",  L"zizivav.exe"};
-constexpr std::size_t kAudioRow = 4, kMuxRow = 5, kProxyRow = 6;
 
 using Clock = std::chrono::steady_clock;
 
@@ -84,7 +81,8 @@ std::unique_ptr<n_system::ChildProcess> LaunchProxy(const std::wstring& tools, s
                                                     std::uint32_t length) {
   n_system::LaunchOptions options;
   options.inputPipeSize = options.outputPipeSize = options.errorPipeSize = n_system::kPipeSize;
-  auto proxy = n_system::ChildProcess::Launch(tools + kToolNames[kProxyRow], L"", nullptr, options);
+  auto proxy =
+      n_system::ChildProcess::Launch(tools + kToolNames[kToolProxy], L"", nullptr, options);
   if (proxy->HasProcess()) {
     const std::string record = BuildProxyRequest(request, source, payload, length);
     proxy->WriteInput(record.data(), record.size());
@@ -174,7 +172,7 @@ int Run(const std::vector<std::wstring>& args) {
     audioFiles.push_back(AudioFileName(work, k));
     const auto start = Clock::now();
     proxy = LaunchProxy(tools, kTransferAudio, source, &media.audio[k], sizeof(AudioStreamInfo));
-    auto tool = LaunchTool(tools, kAudioRow, AudioCommandLine(preset, audioFiles.back()),
+    auto tool = LaunchTool(tools, kToolAudioEncoder, AudioCommandLine(preset, audioFiles.back()),
                            proxy->stdoutRead);
     Outcome feed, encode;
     RunTogether(proxy.get(), feed, tool.get(), encode);
@@ -211,7 +209,7 @@ int Run(const std::vector<std::wstring>& args) {
 
   const std::wstring output = work + kMuxOutputName;
   auto muxer =
-      LaunchTool(tools, kMuxRow,
+      LaunchTool(tools, kToolMuxer,
                  MuxCommandLine(preset, videoFiles, media.video, audioFiles, media.audio, output),
                  n_system::kNoPipe);
   Outcome mux;
