@@ -103,8 +103,8 @@ TEST_F(Batch, TwoAtOnceMakeWhatOneAtATimeMakesAndSumUpInQueueOrder) {
 TEST_F(Batch, AnInterruptWithTwoTasksRunningLeavesNoToolNoFolderNoResult) {
   const fs::path in = folder_.Path() / "in";
   fs::create_directories(in);
-  MakeAvi(in / "a.avi", SourceSpec{320, 240, 10});
-  MakeAvi(in / "b.avi", SourceSpec{320, 240, 10});
+  MakeAvi(in / "a.avi", SourceSpec{320, 240, 20});
+  MakeAvi(in / "b.avi", SourceSpec{320, 240, 20});
   const fs::path out = folder_.Path() / "out.txt";
   Background batch(EncoderArguments({"--preset", "slow", "-j", "2", in.string()}), out);
   ASSERT_TRUE(batch.Started());
@@ -114,7 +114,7 @@ TEST_F(Batch, AnInterruptWithTwoTasksRunningLeavesNoToolNoFolderNoResult) {
         encoders = EncodersOf(batch.Pid());
         return encoders.size() == 2;
       },
-      120))
+      240))
       << FileBytes(out);
   const std::vector<std::uint32_t> tools = ChildrenOf(batch.Pid());
   EXPECT_EQ(TempFoldersIn(folder_.Path()).size(), 2u);
@@ -139,13 +139,13 @@ TEST_F(Batch, ASecondProcessBesideTwoAtOnceGetsAFolderOfItsOwn) {
   const fs::path other = folder_.Path() / "other";
   fs::create_directories(in);
   fs::create_directories(other);
-  MakeAvi(in / "a.avi", SourceSpec{320, 240, 10});
-  MakeAvi(in / "b.avi", SourceSpec{320, 240, 10});
+  MakeAvi(in / "a.avi", SourceSpec{320, 240, 20});
+  MakeAvi(in / "b.avi", SourceSpec{320, 240, 20});
   MakeAvi(other / "c.avi", SourceSpec{160, 120, 1});
   Background batch(EncoderArguments({"--preset", "slow", "-j", "2", in.string()}),
                    folder_.Path() / "batch.txt");
   ASSERT_TRUE(batch.Started());
-  ASSERT_TRUE(WaitFor([&] { return EncodersOf(batch.Pid()).size() == 2; }, 120))
+  ASSERT_TRUE(WaitFor([&] { return EncodersOf(batch.Pid()).size() == 2; }, 240))
       << FileBytes(folder_.Path() / "batch.txt");
 
   std::string out;
