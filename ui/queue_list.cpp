@@ -17,6 +17,12 @@ ColumnWidths QueueColumnWidths(int clientWidth, int scrollBarWidth) {
   return w;
 }
 
+std::uint32_t RowBackground(std::size_t row) { return (row & 1) ? 0xF0F0F0u : 0xFFFFFFu; }
+
+bool ClickOpensBrowse(int clickedItem, int taskCount) {
+  return clickedItem == -1 && taskCount == 0;
+}
+
 std::wstring StatusText(const Task& task, const wchar_t* const stateNames[5]) {
   if (task.state > kError) return std::wstring();
   std::wstring text = stateNames[task.state];

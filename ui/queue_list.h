@@ -1,6 +1,7 @@
 // The queue list: its columns, and what it shows for a task (cell texts, the info tip's details).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,11 @@ struct ColumnWidths {
 };
 // Status 32 %, "#" 9 %, the file name what is left beside a vertical scroll bar.
 ColumnWidths QueueColumnWidths(int clientWidth, int scrollBarWidth);
+
+// Rows alternate white and light grey (odd rows) behind the text; COLORREF, 0x00BBGGRR.
+std::uint32_t RowBackground(std::size_t row);
+// A click beside the rows of an empty list opens the file-open dialog.
+bool ClickOpensBrowse(int clickedItem, int taskCount);
 
 // "processing ( 37% )"; pending and done show the state word alone.
 std::wstring StatusText(const Task& task, const wchar_t* const stateNames[5]);

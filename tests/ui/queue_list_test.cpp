@@ -78,5 +78,17 @@ TEST(QueueList, ColumnsShareTheListWidth) {
   EXPECT_EQ(w.file + w.status + w.number + 17, 544);
 }
 
+TEST(QueueList, RowsAlternateWhiteAndLightGrey) {
+  EXPECT_EQ(RowBackground(0), 0xFFFFFFu);
+  EXPECT_EQ(RowBackground(1), 0xF0F0F0u);
+  EXPECT_EQ(RowBackground(2), 0xFFFFFFu);
+  EXPECT_EQ(RowBackground(7), 0xF0F0F0u);
+}
+
+TEST(QueueList, OnlyAClickBesideTheRowsOfAnEmptyListBrowses) {
+  EXPECT_TRUE(ClickOpensBrowse(-1, 0));
+  EXPECT_FALSE(ClickOpensBrowse(-1, 3)) << "beside the rows of a filled list";
+  EXPECT_FALSE(ClickOpensBrowse(0, 3)) << "on a row";
+}
 }  // namespace
 }  // namespace n_pov

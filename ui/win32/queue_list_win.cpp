@@ -134,7 +134,7 @@ void QueueList::FillInfoTip(NMLVGETINFOTIPW& tip) const {
 LRESULT QueueList::PaintStripes(NMLVCUSTOMDRAW& draw) {
   if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
   if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
-    draw.clrTextBk = (draw.nmcd.dwItemSpec & 1) ? RGB(240, 240, 240) : RGB(255, 255, 255);
+    draw.clrTextBk = RowBackground(draw.nmcd.dwItemSpec);
     return CDRF_NOTIFYSUBITEMDRAW;
   }
   return CDRF_SKIPPOSTPAINT;
@@ -149,7 +149,8 @@ QueueList::Request QueueList::RequestFromClick(const NMHDR& header) const {
   Request request;
   switch (header.code) {
     case NM_CLICK:
-      if (reinterpret_cast<const NMITEMACTIVATE&>(header).iItem == -1 && queue_.TaskCount() == 0) {
+      if (ClickOpensBrowse(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem,
+                           queue_.TaskCount())) {
         request.kind = Request::Kind::kBrowse;
       }
       break;
