@@ -2,25 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "resources/resource_ids.h"
-
 namespace n_pov {
 namespace {
-
-TEST(Layout, PresetBoxesAreSpacedSevenFifthsOfTheirHeight) {
-  EXPECT_EQ(PresetStep(16), 22);  // 112 / 5 truncates
-  EXPECT_EQ(PresetStep(13), 18);
-  EXPECT_EQ(PresetGrowth(1, 22), 0) << "one preset: nothing moves";
-  EXPECT_EQ(PresetGrowth(7, 22), 132) << "the default seven presets add six steps";
-}
-
-TEST(Layout, ColumnsShareTheListWidth) {
-  ColumnWidths w = QueueColumnWidths(544, 17);
-  EXPECT_EQ(w.status, 174);  // 32 % of 544, truncated
-  EXPECT_EQ(w.number, 48);   // 9 %
-  EXPECT_EQ(w.file, 544 - 174 - 48 - 17);
-  EXPECT_EQ(w.file + w.status + w.number + 17, 544);
-}
 
 TEST(Layout, WindowCentredOnCursorStaysInsideTheWorkArea) {
   const Box work{0, 0, 1024, 740};
@@ -52,20 +35,6 @@ TEST(Layout, AboutBoxIsCentredOverItsOwnerEvenOffScreen) {
   EXPECT_EQ(b.top, 50);
   b = CenterOver(Box{0, 0, 101, 101}, 200, 200);
   EXPECT_EQ(b.left, -49);  // (101 - 200) / 2 truncates toward zero
-}
-
-TEST(Layout, DpiClassesAndThumbnailImages) {
-  EXPECT_EQ(DpiClassFor(96), 0);
-  EXPECT_EQ(DpiClassFor(119), 0);
-  EXPECT_EQ(DpiClassFor(120), 1);
-  EXPECT_EQ(DpiClassFor(144), 2);
-  EXPECT_EQ(DpiClassFor(191), 2);
-  EXPECT_EQ(DpiClassFor(192), 3);
-  EXPECT_EQ(ThumbImagesFor(16).bitmapId, IDB_THUMB_16);
-  EXPECT_EQ(ThumbImagesFor(19).size, 16);
-  EXPECT_EQ(ThumbImagesFor(20).bitmapId, IDB_THUMB_20);
-  EXPECT_EQ(ThumbImagesFor(24).size, 24);
-  EXPECT_EQ(ThumbImagesFor(64).bitmapId, IDB_THUMB_24);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include "app/configuration.h"
 #include "resources/resource_ids.h"
-#include "ui/win32/main_dialog.h"
+#include "ui/win32/display_win.h"
+#include "ui/win32/main_dialog_win.h"
+#include "ui/win32/resources_win.h"
 
 namespace {
 
@@ -28,15 +30,16 @@ void EnableShutdownPrivilege() {
   CloseHandle(token);
 }
 
-void SetUpProcess() {
+// Returns the screen facts, read once for the whole run.
+n_pov::DisplayMetrics SetUpProcess() {
   HeapSetInformation(GetProcessHeap(), HeapEnableTerminationOnCorruption, nullptr, 0);
-  n_pov::g_instance = GetModuleHandleW(nullptr);
   OleInitialize(nullptr);
   EnableShutdownPrivilege();
-  n_pov::FillDisplayMetrics();
+  const n_pov::DisplayMetrics display = n_pov::ReadDisplayMetrics();
   INITCOMMONCONTROLSEX controls = {sizeof controls,
                                    ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
+  return display;
 }
 
 }  // namespace
@@ -50,17 +53,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return 0;
   }
 
-  SetUpProcess();
+  const n_pov::DisplayMetrics display = SetUpProcess();
   int exitCode = 0;
   try {
     n_pov::Configuration configuration;
     if (!n_pov::LoadConfiguration(configuration)) {
       exitCode = kNoConfiguration;
     } else {
-      n_pov::MainDialog dialog(configuration);
-      exitCode = static_cast<int>(DialogBoxParamW(n_pov::g_instance, MAKEINTRESOURCEW(IDD_MAIN),
-                                                  nullptr, &n_pov::MainDialog::InitialProc,
-                                                  reinterpret_cast<LPARAM>(&dialog)));
+      n_pov::MainDialog dialog(configuration, display);
+      exitCode = static_cast<int>(
+          DialogBoxParamW(n_pov::ProgramInstance(), MAKEINTRESOURCEW(IDD_MAIN), nullptr,
+                          &n_pov::MainDialog::InitialProc, reinterpret_cast<LPARAM>(&dialog)));
     }
   } catch (...) {
     exitCode = kUnexpectedException;

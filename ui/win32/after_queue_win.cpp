@@ -1,0 +1,29 @@
+#include "ui/win32/after_queue_win.h"
+
+#include <mmsystem.h>
+#include <powrprof.h>
+
+#include "resources/resource_ids.h"
+#include "ui/win32/resources_win.h"
+
+namespace n_pov {
+
+void AfterQueue::CarryOut(HWND dialog) const {
+  FlashWindow(dialog, FALSE);
+  switch (action_) {
+    case AfterQueueAction::kPlaySound:
+      PlaySoundW(MAKEINTRESOURCEW(IDR_DONE_SOUND), ProgramInstance(), SND_RESOURCE | SND_ASYNC);
+      break;
+    case AfterQueueAction::kSleep: SetSuspendState(FALSE, FALSE, FALSE); break;
+    case AfterQueueAction::kLogOff: ExitWindowsEx(EWX_LOGOFF, SHTDN_REASON_FLAG_PLANNED); break;
+    case AfterQueueAction::kShutDown:
+      InitiateShutdownW(
+          nullptr, nullptr, 0,
+          SHUTDOWN_FORCE_OTHERS | SHUTDOWN_POWEROFF | SHUTDOWN_INSTALL_UPDATES | SHUTDOWN_HYBRID,
+          SHTDN_REASON_FLAG_PLANNED);
+      break;
+    case AfterQueueAction::kNothing: break;
+  }
+}
+
+}  // namespace n_pov
