@@ -186,19 +186,8 @@ echo "peers: $(ffmpeg -version | head -n 1 | cut -d' ' -f1-3), $(parallel --vers
   command -v HandBrakeCLI >/dev/null && echo ", $(HandBrakeCLI --version 2>/dev/null | head -n 1)")"
 # Wall times say little on a busy machine: the load beside them tells whether it was quiet.
 echo "load average (1 min): $load_at_start at the start, $(cut -d' ' -f1 /proc/loadavg) at the end, on $(nproc) cores"
-printf '%-50s %8s %8s   (median of %d; %d clips of %d s %dx%d)\n' "" "wall" "cpu" "$runs" "$clip_count" \
-  "$seconds" "$width" "$height"
-for name in "${names[@]}"; do
-  # shellcheck disable=SC2086
-  printf '%-50s %8.2f s %6.2f s\n' "${label[$name]}" "$(median ${walls[$name]})" "$(median ${cpus[$name]})"
-done
-printf '\n%-50s %8s %8s   (median of the rounds'"'"' ratios)\n' "kivo-encoder -j 2 / peer" "wall" "cpu"
-for name in "${names[@]}"; do
-  [ "$name" = kivo_j2 ] && continue
-  printf '%-50s %8.3f %8.3f' "  ${label[$name]}" "$(ratio_median kivo_j2 "$name" wall)" "$(ratio_median kivo_j2 "$name" cpu)"
-  if [ -n "${target[$name]:-}" ]; then printf '   (target <= %s)' "${target[$name]}"; fi
-  echo
-done
+print_results 50 kivo_j2 "kivo-encoder -j 2 / peer" \
+  "median of $runs; $clip_count clips of $seconds s ${width}x$height"
 printf '\n%-50s %8.3f s %6.3f s   (target <= 0.15 s)\n' "fixed cost of a task after the first (-j 1)" \
   "$(median "${after_w[@]}")" "$(median "${after_c[@]}")"
 printf '%-50s %8.3f s %6.3f s\n' "  one ffmpeg command per clip, the same way" "$(median "${ff_after_w[@]}")" \

@@ -87,3 +87,24 @@ ratio_median() {
   for ((i = 0; i < runs; i++)); do ratios+=("$(calc "${k[i]} / ${p[i]}")"); done
   median "${ratios[@]}"
 }
+
+# print_results WIDTH OURS OURS_TITLE NOTE: each entry's median wall and CPU times, then our
+# program's ratio to every peer (the median of the rounds' ratios) beside its target, if any.
+# Reads the callers' names, label, walls, cpus and target.
+# shellcheck disable=SC2154 # the callers' arrays
+print_results() {
+  local width=$1 ours=$2 title=$3 note=$4 name
+  printf "%-${width}s %8s %8s   (%s)\n" "" "wall" "cpu" "$note"
+  for name in "${names[@]}"; do
+    # shellcheck disable=SC2086
+    printf "%-${width}s %8.2f s %6.2f s\n" "${label[$name]}" "$(median ${walls[$name]})" "$(median ${cpus[$name]})"
+  done
+  printf "\n%-${width}s %8s %8s   (median of the rounds' ratios)\n" "$title" "wall" "cpu"
+  for name in "${names[@]}"; do
+    [ "$name" = "$ours" ] && continue
+    printf "%-${width}s %8.3f %8.3f" "  ${label[$name]}" "$(ratio_median "$ours" "$name" wall)" \
+      "$(ratio_median "$ours" "$name" cpu)"
+    if [ -n "${target[$name]:-}" ]; then printf '   (target <= %s)' "${target[$name]}"; fi
+    echo
+  done
+}

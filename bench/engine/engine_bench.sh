@@ -124,18 +124,7 @@ peak_kb=$(peak_memory_kb "$kivo" bench.config.xml --preset bench --no-log frame.
 
 echo
 command -v HandBrakeCLI >/dev/null && echo "peers: $(ffmpeg -version | head -n 1 | cut -d' ' -f1-3), $(HandBrakeCLI --version 2>/dev/null | head -n 1), $(x264 --version | head -n 1)"
-printf '%-46s %8s %8s   (median of %d, %d s %dx%d %s)\n' "" "wall" "cpu" "$runs" "$seconds" "$width" "$height" \
-  "$source_kind"
-for name in "${names[@]}"; do
-  # shellcheck disable=SC2086
-  printf '%-46s %8.2f s %6.2f s\n' "${label[$name]}" "$(median ${walls[$name]})" "$(median ${cpus[$name]})"
-done
-printf '\n%-46s %8s %8s   (median of the rounds'"'"' ratios)\n' "kivo-encoder / peer" "wall" "cpu"
-for name in "${names[@]}"; do
-  [ "$name" = kivo ] && continue
-  printf '%-46s %8.3f %8.3f   (target <= %s)\n' "  ${label[$name]}" "$(ratio_median kivo "$name" wall)" \
-    "$(ratio_median kivo "$name" cpu)" "${target[$name]}"
-done
+print_results 46 kivo "kivo-encoder / peer" "median of $runs, $seconds s ${width}x$height $source_kind"
 printf '\n%-46s %8.2f s %6.2f s   (target <= 0.3 s)\n' "fixed cost per task (one-frame clip)" \
   "$(median "${fixed_w[@]}")" "$(median "${fixed_c[@]}")"
 printf '%-46s %8.2f s %6.2f s\n' "  one ffmpeg command on the same clip" "$(median "${fixed_ff_w[@]}")" \
