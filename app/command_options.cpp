@@ -14,22 +14,23 @@ namespace {
 
 const wchar_t kInputRangeOption[] = L" --input-range ";
 
-struct ValueCode {
+struct t_ValueCode {
   const wchar_t* text;
   int code;
 };
 
 // The row whose text equals `value` regardless of letter case, or -1.
 template <std::size_t N>
-int Lookup(const ValueCode (&table)[N], const std::wstring& value) {
-  for (const ValueCode& entry : table) {
+int Lookup(const t_ValueCode (&table)[N], const std::wstring& value) {
+  for (const t_ValueCode& entry : table) {
     if (EqualsIgnoringCase(entry.text, value.c_str())) return static_cast<int>(&entry - table);
   }
   return -1;
 }
 
-const ValueCode kRanges[] = {{L"auto", 0}, {L"tv", 0}, {L"pc", 1}};
-const ValueCode kStandards[] = {{L"undef", -1}, {L"bt709", 1}, {L"bt470bg", 0}, {L"smpte170m", 0}};
+const t_ValueCode kRanges[] = {{L"auto", 0}, {L"tv", 0}, {L"pc", 1}};
+const t_ValueCode kStandards[] = {
+    {L"undef", -1}, {L"bt709", 1}, {L"bt470bg", 0}, {L"smpte170m", 0}};
 
 }  // namespace
 
@@ -62,7 +63,7 @@ void RemoveInputRange(std::wstring& command) {
   command.erase(at, end == std::wstring::npos ? std::wstring::npos : end - at);
 }
 
-PresetFault ReadColourOptionsChecked(Preset& preset) {
+t_PresetFault ReadColourOptionsChecked(Preset& preset) {
   NormaliseCommand(preset.videoCmd);
   std::wstring value;
 
@@ -76,47 +77,47 @@ PresetFault ReadColourOptionsChecked(Preset& preset) {
     } else if (EqualsIgnoringCase(value.c_str(), L"i444")) {
       preset.colorSpace = kColourYCbCr, preset.subsampling = kSubsampling444;
     } else {
-      return PresetFault::kOutputCsp;
+      return t_PresetFault::kOutputCsp;
     }
   }
 
   if (FindOptionValue(preset.videoCmd, kInputRangeOption, value)) {
     const int row = Lookup(kRanges, value);
-    if (row < 0) return PresetFault::kInputRange;
-    preset.inputRange = static_cast<ColourRange>(kRanges[row].code);
+    if (row < 0) return t_PresetFault::kInputRange;
+    preset.inputRange = static_cast<t_ColourRange>(kRanges[row].code);
     RemoveInputRange(preset.videoCmd);
   }
 
   if (FindOptionValue(preset.videoCmd, L" --range ", value)) {
     const int row = Lookup(kRanges, value);
-    if (row < 0) return PresetFault::kRange;
-    preset.outputRange = static_cast<ColourRange>(kRanges[row].code);
+    if (row < 0) return t_PresetFault::kRange;
+    preset.outputRange = static_cast<t_ColourRange>(kRanges[row].code);
   }
 
   // When both are given only the matrix counts: it is what the conversion uses.
   if (FindOptionValue(preset.videoCmd, L" --colormatrix ", value)) {
     const int row = Lookup(kStandards, value);
-    if (row < 0) return PresetFault::kColorMatrix;
-    preset.standard = static_cast<ColourStandard>(kStandards[row].code);
+    if (row < 0) return t_PresetFault::kColorMatrix;
+    preset.standard = static_cast<t_ColourStandard>(kStandards[row].code);
   } else if (FindOptionValue(preset.videoCmd, L" --colorprim ", value)) {
     const int row = Lookup(kStandards, value);
-    if (row < 0) return PresetFault::kColorPrim;
-    preset.standard = static_cast<ColourStandard>(kStandards[row].code);
+    if (row < 0) return t_PresetFault::kColorPrim;
+    preset.standard = static_cast<t_ColourStandard>(kStandards[row].code);
   }
 
   if (preset.subsampling == kSubsampling422 && preset.maxWidth % 2 != 0) {
-    return PresetFault::kOddWidth422;
+    return t_PresetFault::kOddWidth422;
   }
   if (preset.subsampling == kSubsampling420 &&
       (preset.maxWidth % 2 != 0 || preset.maxHeight % 2 != 0)) {
-    return PresetFault::kOddSize420;
+    return t_PresetFault::kOddSize420;
   }
-  if (preset.maxWidth != 0 && preset.maxWidth < 128) return PresetFault::kNarrowWidth;
-  return PresetFault::kNone;
+  if (preset.maxWidth != 0 && preset.maxWidth < 128) return t_PresetFault::kNarrowWidth;
+  return t_PresetFault::kNone;
 }
 
 bool ReadColourOptions(Preset& preset) {
-  return ReadColourOptionsChecked(preset) == PresetFault::kNone;
+  return ReadColourOptionsChecked(preset) == t_PresetFault::kNone;
 }
 
 }  // namespace n_pov

@@ -17,14 +17,14 @@ class xml_node;
 namespace n_pov {
 
 // The tool-table rows a preset names (bundle/tool_table.txt).
-enum EncoderTool : std::uint8_t {
+enum t_EncoderTool : std::uint8_t {
   kEncoderX264_8 = kToolX264_8,
   kEncoderX264_10 = kToolX264_10,
   kEncoderX265_8 = kToolX265_8,
   kEncoderX265_10 = kToolX265_10,
   kNoEncoder = 255,
 };
-enum MuxerTool : std::uint8_t {
+enum t_MuxerTool : std::uint8_t {
   kMuxerMp4 = kToolMuxer,
   kNoMuxer = 255,  // none: raw streams are kept
 };
@@ -41,15 +41,15 @@ struct Preset {
   std::uint32_t maxBitrate = 0;
   std::uint8_t passCount = 0;
   std::uint8_t bitDepth = 0;
-  ColourSpace colorSpace = kColourYCbCr;
-  Subsampling subsampling = kSubsampling420;
-  ColourStandard standard = kStandardAutomatic;
-  ColourRange inputRange = kRangeTv;
-  ColourRange outputRange = kRangeTv;
-  ResizeMethod resizeMethod = ResizeMethod::kSpline;
+  t_ColourSpace colorSpace = kColourYCbCr;
+  t_Subsampling subsampling = kSubsampling420;
+  t_ColourStandard standard = kStandardAutomatic;
+  t_ColourRange inputRange = kRangeTv;
+  t_ColourRange outputRange = kRangeTv;
+  t_ResizeMethod resizeMethod = t_ResizeMethod::kSpline;
   bool on = false;
-  EncoderTool encoderTool = kNoEncoder;
-  MuxerTool muxerTool = kNoMuxer;
+  t_EncoderTool encoderTool = kNoEncoder;
+  t_MuxerTool muxerTool = kNoMuxer;
   std::uint8_t quality = 0;
   std::uint8_t compression = 0;
   std::uint8_t speed = 0;
@@ -62,11 +62,11 @@ struct Configuration {
 };
 
 // Names of the value codes, as the task log prints them.
-const wchar_t* ColorSpaceName(unsigned code);          // "RGB", "YCbCr"
-const wchar_t* SubsamplingName(unsigned code);         // "4:4:4", "4:2:2", "4:2:0"
-const wchar_t* StandardName(int code);                 // "bt601", "bt709", "bt2020", else "auto"
-const wchar_t* RangeName(unsigned code);               // "TV", "PC"
-const wchar_t* ResizeMethodName(ResizeMethod method);  // "point" .. "spline", else "unknown"
+const wchar_t* ColorSpaceName(unsigned code);            // "RGB", "YCbCr"
+const wchar_t* SubsamplingName(unsigned code);           // "4:4:4", "4:2:2", "4:2:0"
+const wchar_t* StandardName(int code);                   // "bt601", "bt709", "bt2020", else "auto"
+const wchar_t* RangeName(unsigned code);                 // "TV", "PC"
+const wchar_t* ResizeMethodName(t_ResizeMethod method);  // "point" .. "spline", else "unknown"
 
 // The three sources in order: ".xml" command-line arguments last-first, the file
 // "Kivo Encoder.config.xml" beside the program, the embedded resource 105.

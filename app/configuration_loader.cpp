@@ -30,14 +30,15 @@ std::wstring LoadErrorText(const pugi::xml_parse_result& result) {
   }
 }
 
-class SourceWalker {
+class t_SourceWalker {
  public:
-  SourceWalker(Configuration& configuration, ConfigurationReport* report)
+  t_SourceWalker(Configuration& configuration, t_ConfigurationReport* report)
       : configuration_(configuration), report_(report) {}
 
   // One attempt on whatever the document object has just loaded.
-  bool Accept(SourceKind kind, const std::wstring& location, const pugi::xml_parse_result& result) {
-    SourceAttempt attempt;
+  bool Accept(t_SourceKind kind, const std::wstring& location,
+              const pugi::xml_parse_result& result) {
+    t_SourceAttempt attempt;
     attempt.kind = kind;
     attempt.location = location;
     attempt.parsed = static_cast<bool>(result);
@@ -58,39 +59,39 @@ class SourceWalker {
  private:
   pugi::xml_document document_;  // one object for all attempts; each load drops the last
   Configuration& configuration_;
-  ConfigurationReport* report_;
+  t_ConfigurationReport* report_;
 };
 
 }  // namespace
 
-bool LoadConfigurationFrom(const ConfigurationSources& sources, Configuration& configuration,
-                           ConfigurationReport* report) {
+bool LoadConfigurationFrom(const t_ConfigurationSources& sources, Configuration& configuration,
+                           t_ConfigurationReport* report) {
   if (report) report->attempts.clear();
-  SourceWalker walker(configuration, report);
+  t_SourceWalker walker(configuration, report);
   pugi::xml_document& document = walker.Document();
 
   // The last configuration argument wins, so walk backwards; the first is the program.
   for (std::size_t i = sources.arguments.size(); i-- > 1;) {
     const std::wstring& argument = sources.arguments[i];
     if (!n_system::HasExtension(argument, L"XML")) continue;
-    if (walker.Accept(SourceKind::kArgument, argument, document.load_file(argument.c_str()))) {
+    if (walker.Accept(t_SourceKind::kArgument, argument, document.load_file(argument.c_str()))) {
       return true;
     }
   }
 
   if (!sources.besideProgram.empty() &&
-      walker.Accept(SourceKind::kBesideProgram, sources.besideProgram,
+      walker.Accept(t_SourceKind::kBesideProgram, sources.besideProgram,
                     document.load_file(sources.besideProgram.c_str()))) {
     return true;
   }
 
   if (sources.embeddedBegin && sources.embeddedEnd >= sources.embeddedBegin) {
     const std::size_t size = static_cast<std::size_t>(sources.embeddedEnd - sources.embeddedBegin);
-    return walker.Accept(SourceKind::kEmbedded, L"embedded",
+    return walker.Accept(t_SourceKind::kEmbedded, L"embedded",
                          document.load_buffer(sources.embeddedBegin, size));
   }
   if (report) {
-    SourceAttempt missing;
+    t_SourceAttempt missing;
     missing.location = L"embedded";
     missing.loadError = L"the program carries no embedded configuration";
     report->attempts.push_back(std::move(missing));
@@ -98,7 +99,7 @@ bool LoadConfigurationFrom(const ConfigurationSources& sources, Configuration& c
   return false;
 }
 
-std::wstring SourceAttempt::FailureText() const {
+std::wstring t_SourceAttempt::FailureText() const {
   if (!parsed) return loadError;
   return DocumentFaultText(document);
 }

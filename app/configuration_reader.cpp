@@ -7,10 +7,10 @@
 namespace n_pov {
 
 bool ReadConfiguration(const pugi::xml_document& document, Configuration& configuration,
-                       DocumentReport* report) {
-  DocumentReport local;
-  DocumentReport& out = report ? *report : local;
-  out = DocumentReport();
+                       t_DocumentReport* report) {
+  t_DocumentReport local;
+  t_DocumentReport& out = report ? *report : local;
+  out = t_DocumentReport();
 
   const pugi::xml_node root = document.child(L"kivo_encoder");
   // "1" and "10" switch logging on; "true" does not.
@@ -20,8 +20,8 @@ bool ReadConfiguration(const pugi::xml_document& document, Configuration& config
   for (pugi::xml_node element = presets.child(L"preset"); element;
        element = element.next_sibling(L"preset"), ++out.presetElements) {
     configuration.presets.emplace_back();
-    const PresetFault fault = ReadPresetChecked(element, configuration.presets.back());
-    if (fault == PresetFault::kNone) continue;
+    const t_PresetFault fault = ReadPresetChecked(element, configuration.presets.back());
+    if (fault == t_PresetFault::kNone) continue;
     configuration.presets.pop_back();
     if (report) {
       out.dropped.push_back({out.presetElements, element.attribute(L"name").value(), fault});
@@ -29,15 +29,15 @@ bool ReadConfiguration(const pugi::xml_document& document, Configuration& config
   }
 
   if (!configuration.presets.empty()) {
-    out.fault = DocumentFault::kNone;
+    out.fault = t_DocumentFault::kNone;
   } else if (!root) {
-    out.fault = DocumentFault::kNoRoot;
+    out.fault = t_DocumentFault::kNoRoot;
   } else if (!presets) {
-    out.fault = DocumentFault::kNoPresetsElement;
+    out.fault = t_DocumentFault::kNoPresetsElement;
   } else if (out.presetElements == 0) {
-    out.fault = DocumentFault::kNoPresetElement;
+    out.fault = t_DocumentFault::kNoPresetElement;
   } else {
-    out.fault = DocumentFault::kAllDropped;
+    out.fault = t_DocumentFault::kAllDropped;
   }
   return !configuration.presets.empty();
 }
@@ -46,13 +46,13 @@ bool ReadConfiguration(const pugi::xml_document& document, Configuration& config
   return ReadConfiguration(document, configuration, nullptr);
 }
 
-std::wstring DocumentFaultText(const DocumentReport& report) {
+std::wstring DocumentFaultText(const t_DocumentReport& report) {
   switch (report.fault) {
-    case DocumentFault::kNone: return L"";
-    case DocumentFault::kNoRoot: return L"the document has no kivo_encoder root element";
-    case DocumentFault::kNoPresetsElement: return L"kivo_encoder has no presets element";
-    case DocumentFault::kNoPresetElement: return L"presets holds no preset element";
-    case DocumentFault::kAllDropped:
+    case t_DocumentFault::kNone: return L"";
+    case t_DocumentFault::kNoRoot: return L"the document has no kivo_encoder root element";
+    case t_DocumentFault::kNoPresetsElement: return L"kivo_encoder has no presets element";
+    case t_DocumentFault::kNoPresetElement: return L"presets holds no preset element";
+    case t_DocumentFault::kAllDropped:
       return report.presetElements == 1
                  ? L"its only preset was dropped"
                  : L"all " + std::to_wstring(report.presetElements) + L" presets were dropped";

@@ -13,7 +13,7 @@
 namespace n_pov {
 
 // The rule a preset broke, in the order ReadPreset tests them.
-enum class PresetFault : std::uint8_t {
+enum class t_PresetFault : std::uint8_t {
   kNone,
   kName,
   kSuffix,
@@ -48,18 +48,18 @@ enum class PresetFault : std::uint8_t {
   kSuffixNotAName,  // tested right after kSuffix; last here so the other values keep theirs
 };
 
-const wchar_t* PresetFaultText(PresetFault fault);  // plain English, no trailing period
+const wchar_t* PresetFaultText(t_PresetFault fault);  // plain English, no trailing period
 
-PresetFault ReadPresetChecked(const pugi::xml_node& element, Preset& preset);
-PresetFault ReadColourOptionsChecked(Preset& preset);
+t_PresetFault ReadPresetChecked(const pugi::xml_node& element, Preset& preset);
+t_PresetFault ReadColourOptionsChecked(Preset& preset);
 
-struct DroppedPreset {
+struct t_DroppedPreset {
   std::size_t index = 0;  // 0-based among the preset elements
   std::wstring name;      // the name attribute as written, empty when missing
-  PresetFault fault = PresetFault::kNone;
+  t_PresetFault fault = t_PresetFault::kNone;
 };
 
-enum class DocumentFault : std::uint8_t {
+enum class t_DocumentFault : std::uint8_t {
   kNone,
   kNoRoot,            // no kivo_encoder element
   kNoPresetsElement,  // kivo_encoder has no presets child
@@ -67,53 +67,53 @@ enum class DocumentFault : std::uint8_t {
   kAllDropped,        // every preset broke a rule
 };
 
-struct DocumentReport {
-  DocumentFault fault = DocumentFault::kNone;
+struct t_DocumentReport {
+  t_DocumentFault fault = t_DocumentFault::kNone;
   std::size_t presetElements = 0;
-  std::vector<DroppedPreset> dropped;
+  std::vector<t_DroppedPreset> dropped;
 };
 
-std::wstring DocumentFaultText(const DocumentReport& report);
+std::wstring DocumentFaultText(const t_DocumentReport& report);
 
 bool ReadConfiguration(const pugi::xml_document& document, Configuration& configuration,
-                       DocumentReport* report);
+                       t_DocumentReport* report);
 
-enum class SourceKind : std::uint8_t { kArgument, kBesideProgram, kEmbedded };
+enum class t_SourceKind : std::uint8_t { kArgument, kBesideProgram, kEmbedded };
 
-struct SourceAttempt {
-  SourceKind kind = SourceKind::kEmbedded;
-  std::wstring location;    // the path as tried, or "embedded"
-  bool parsed = false;      // the XML library accepted the bytes
-  std::wstring loadError;   // why not, when !parsed
-  DocumentReport document;  // what the reader made of it, when parsed
+struct t_SourceAttempt {
+  t_SourceKind kind = t_SourceKind::kEmbedded;
+  std::wstring location;      // the path as tried, or "embedded"
+  bool parsed = false;        // the XML library accepted the bytes
+  std::wstring loadError;     // why not, when !parsed
+  t_DocumentReport document;  // what the reader made of it, when parsed
 
-  bool Succeeded() const { return parsed && document.fault == DocumentFault::kNone; }
+  bool Succeeded() const { return parsed && document.fault == t_DocumentFault::kNone; }
   std::wstring FailureText() const;  // empty when it succeeded
 };
 
-struct ConfigurationReport {
-  std::vector<SourceAttempt> attempts;  // in the order tried; the last one won, if any did
+struct t_ConfigurationReport {
+  std::vector<t_SourceAttempt> attempts;  // in the order tried; the last one won, if any did
 
-  const SourceAttempt* Winner() const {
+  const t_SourceAttempt* Winner() const {
     return !attempts.empty() && attempts.back().Succeeded() ? &attempts.back() : nullptr;
   }
 };
 
 // What LoadConfiguration reads, gathered from the process: the command line (program
 // first), the path of the file beside the program, the embedded default (may be absent).
-struct ConfigurationSources {
+struct t_ConfigurationSources {
   std::vector<std::wstring> arguments;
   std::wstring besideProgram;
   const std::uint8_t* embeddedBegin = nullptr;
   const std::uint8_t* embeddedEnd = nullptr;
 };
 
-ConfigurationSources ProcessConfigurationSources();
+t_ConfigurationSources ProcessConfigurationSources();
 
 // The three sources in order; on success the Configuration holds the winner's presets and
 // logging flag, otherwise it is left untouched.
-bool LoadConfigurationFrom(const ConfigurationSources& sources, Configuration& configuration,
-                           ConfigurationReport* report);
-bool LoadConfiguration(Configuration& configuration, ConfigurationReport* report);
+bool LoadConfigurationFrom(const t_ConfigurationSources& sources, Configuration& configuration,
+                           t_ConfigurationReport* report);
+bool LoadConfiguration(Configuration& configuration, t_ConfigurationReport* report);
 
 }  // namespace n_pov

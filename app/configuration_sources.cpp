@@ -13,8 +13,8 @@ constexpr std::uint32_t kDefaultConfigurationResource = 105;
 const wchar_t kConfigurationFileName[] = L"Kivo Encoder.config.xml";
 }  // namespace
 
-ConfigurationSources ProcessConfigurationSources() {
-  ConfigurationSources sources;
+t_ConfigurationSources ProcessConfigurationSources() {
+  t_ConfigurationSources sources;
   sources.arguments = n_system::CommandLineArguments();
   sources.besideProgram = n_system::ModuleFolder() + kConfigurationFileName;
   const auto resource = n_system::LoadRcData(kDefaultConfigurationResource, L"RT_RCDATA");
@@ -23,7 +23,7 @@ ConfigurationSources ProcessConfigurationSources() {
   return sources;
 }
 
-bool LoadConfiguration(Configuration& configuration, ConfigurationReport* report) {
+bool LoadConfiguration(Configuration& configuration, t_ConfigurationReport* report) {
   return LoadConfigurationFrom(ProcessConfigurationSources(), configuration, report);
 }
 

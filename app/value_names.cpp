@@ -32,7 +32,7 @@ const wchar_t* RangeName(unsigned code) {
   return Name(kNames, code, L"unknown");
 }
 
-const wchar_t* ResizeMethodName(ResizeMethod method) {
+const wchar_t* ResizeMethodName(t_ResizeMethod method) {
   static const wchar_t* const kNames[] = {L"point", L"linear",  L"bicubic", L"gauss",
                                           L"sinc",  L"lanczos", L"spline"};
   return Name(kNames, static_cast<unsigned>(method), L"unknown");

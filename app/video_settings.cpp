@@ -36,9 +36,9 @@ float Single(float value) {
 
 }  // namespace
 
-FittedSize FitOutputSize(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-                         std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint32_t alignX,
-                         std::uint32_t alignY) {
+t_FittedSize FitOutputSize(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
+                           std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint32_t alignX,
+                           std::uint32_t alignY) {
   // Half-pixel units, so the proportional side rounds to the nearest allowed size.
   const std::uint32_t w = 2 * sourceWidth, h = 2 * sourceHeight;
   const std::uint32_t mw = 2 * maxWidth, mh = 2 * maxHeight;
@@ -95,8 +95,8 @@ std::uint32_t ScaleBitrate(std::uint32_t width, std::uint32_t height, std::uint3
   return result;
 }
 
-UprightPicture UprightPictureOf(const VideoStreamInfo& stream) {
-  UprightPicture picture{stream.width, stream.height, stream.sarNumerator, stream.sarDenominator};
+t_UprightPicture UprightPictureOf(const VideoStreamInfo& stream) {
+  t_UprightPicture picture{stream.width, stream.height, stream.sarNumerator, stream.sarDenominator};
   if (picture.sarNumerator == 0 || picture.sarDenominator == 0) {
     picture.sarNumerator = picture.sarDenominator = 1;
   }
@@ -107,8 +107,8 @@ UprightPicture UprightPictureOf(const VideoStreamInfo& stream) {
   return picture;
 }
 
-FittedSize FitShownPicture(const UprightPicture& picture, std::uint32_t maxWidth,
-                           std::uint32_t maxHeight, std::uint32_t alignX, std::uint32_t alignY) {
+t_FittedSize FitShownPicture(const t_UprightPicture& picture, std::uint32_t maxWidth,
+                             std::uint32_t maxHeight, std::uint32_t alignX, std::uint32_t alignY) {
   if (picture.SquarePixels()) {
     return FitOutputSize(picture.width, picture.height, maxWidth, maxHeight, alignX, alignY);
   }
@@ -116,13 +116,13 @@ FittedSize FitShownPicture(const UprightPicture& picture, std::uint32_t maxWidth
       static_cast<std::uint32_t>((static_cast<std::uint64_t>(picture.width) * picture.sarNumerator +
                                   picture.sarDenominator / 2) /
                                  picture.sarDenominator);
-  const FittedSize shown = FitOutputSize(shownWidth, picture.height, maxWidth, maxHeight, 1, 1);
+  const t_FittedSize shown = FitOutputSize(shownWidth, picture.height, maxWidth, maxHeight, 1, 1);
   if (!shown.changed) return FitOutputSize(picture.width, picture.height, 0, 0, alignX, alignY);
   const auto storedWidth =
       static_cast<std::uint32_t>((static_cast<std::uint64_t>(shown.width) * picture.sarDenominator +
                                   picture.sarNumerator / 2) /
                                  picture.sarNumerator);
-  const FittedSize size = FitOutputSize(storedWidth, shown.height, 0, 0, alignX, alignY);
+  const t_FittedSize size = FitOutputSize(storedWidth, shown.height, 0, 0, alignX, alignY);
   return {size.width, size.height, size.width != picture.width || size.height != picture.height};
 }
 
@@ -140,7 +140,7 @@ VideoSettings DeriveVideoSettings(const VideoStreamInfo& stream, const Preset& p
       preset.subsampling == kSubsampling444 ? 1 : 2;  // 4:4:4 only aligns to 1
   const std::uint32_t alignY =
       preset.subsampling == kSubsampling420 ? 2 : 1;  // only 4:2:0 halves the height
-  const FittedSize size =
+  const t_FittedSize size =
       FitShownPicture(UprightPictureOf(stream), preset.maxWidth, preset.maxHeight, alignX, alignY);
   settings.outputWidth = size.width;
   settings.outputHeight = size.height;

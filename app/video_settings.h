@@ -10,25 +10,25 @@
 namespace n_pov {
 
 // The block travels to the media proxy as it stands; the bitrate stays with the encoders.
-struct VideoSettings : VideoSettingsBlock {
+struct VideoSettings : t_VideoSettingsBlock {
   // Until derived, the codes hold kNotDerived (the standard: automatic), which the proxy refuses.
   VideoSettings()
-      : VideoSettingsBlock{0,
-                           0,
-                           8,
-                           static_cast<ColourSpace>(kNotDerived),
-                           static_cast<Subsampling>(kNotDerived),
-                           kStandardAutomatic,
-                           static_cast<ColourRange>(kNotDerived),
-                           static_cast<ColourRange>(kNotDerived),
-                           static_cast<ResizeMethod>(kNotDerived),
-                           0} {}
+      : t_VideoSettingsBlock{0,
+                             0,
+                             8,
+                             static_cast<t_ColourSpace>(kNotDerived),
+                             static_cast<t_Subsampling>(kNotDerived),
+                             kStandardAutomatic,
+                             static_cast<t_ColourRange>(kNotDerived),
+                             static_cast<t_ColourRange>(kNotDerived),
+                             static_cast<t_ResizeMethod>(kNotDerived),
+                             0} {}
 
   std::uint32_t bitrate = 0;  // kbit/s, 0 = none
 };
-static_assert(sizeof(VideoSettings) == sizeof(VideoSettingsBlock) + 4);
+static_assert(sizeof(VideoSettings) == sizeof(t_VideoSettingsBlock) + 4);
 
-struct FittedSize {
+struct t_FittedSize {
   std::uint32_t width;
   std::uint32_t height;
   bool changed;
@@ -36,24 +36,24 @@ struct FittedSize {
 
 // A stream's picture as it is meant to be shown: its stored size turned upright, and the
 // shape of its pixels in that position (1:1 when the source says nothing).
-struct UprightPicture {
+struct t_UprightPicture {
   std::uint32_t width;
   std::uint32_t height;
   std::uint32_t sarNumerator;
   std::uint32_t sarDenominator;
   bool SquarePixels() const { return sarNumerator == sarDenominator; }
 };
-UprightPicture UprightPictureOf(const VideoStreamInfo& stream);
+t_UprightPicture UprightPictureOf(const VideoStreamInfo& stream);
 
 // The preset's limits hold the picture as shown; pixels that are not square keep their
 // shape, so an anamorphic source stays anamorphic (and unscaled when it fits).
-FittedSize FitShownPicture(const UprightPicture& picture, std::uint32_t maxWidth,
-                           std::uint32_t maxHeight, std::uint32_t alignX, std::uint32_t alignY);
+t_FittedSize FitShownPicture(const t_UprightPicture& picture, std::uint32_t maxWidth,
+                             std::uint32_t maxHeight, std::uint32_t alignX, std::uint32_t alignY);
 
 VideoSettings DeriveVideoSettings(const VideoStreamInfo& stream, const Preset& preset);
-FittedSize FitOutputSize(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-                         std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint32_t alignX,
-                         std::uint32_t alignY);
+t_FittedSize FitOutputSize(std::uint32_t sourceWidth, std::uint32_t sourceHeight,
+                           std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint32_t alignX,
+                           std::uint32_t alignY);
 std::uint32_t ScaleBitrate(std::uint32_t width, std::uint32_t height, std::uint32_t framesPerSecond,
                            std::uint32_t baseBitrate, std::uint32_t maxBitrate);
 

@@ -8,7 +8,7 @@
 
 namespace n_pov {
 
-struct BuildFacts {
+struct t_BuildFacts {
   const char* programVersion;  // "1.4.6"
   unsigned edition;            // 32 or 64 for the Windows programs; 0 for the native one
   bool systemEncoders;         // the encoder rows start the system's x264 and x265
@@ -18,6 +18,6 @@ struct BuildFacts {
   const char* libraryVersions[kToolCount - kToolProxy - 1];
 };
 
-extern const BuildFacts kBuildFacts;
+extern const t_BuildFacts kBuildFacts;
 
 }  // namespace n_pov

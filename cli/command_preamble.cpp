@@ -26,8 +26,8 @@ std::string SourceKindsHelp() {
          extensions + "\n";
 }
 
-bool LoadConfigurationOrSay(const ConfigurationSources& sources, Configuration& configuration,
-                            ConfigurationReport& report, CliOutput& output) {
+bool LoadConfigurationOrSay(const t_ConfigurationSources& sources, Configuration& configuration,
+                            t_ConfigurationReport& report, t_CliOutput& output) {
   if (LoadConfigurationFrom(sources, configuration, &report)) return true;
   output.Err(NoConfigurationText(report));
   return false;

@@ -23,7 +23,7 @@ std::string SourceKindsHelp();
 
 // Loads the configuration as the window program does; when nothing usable is found, prints
 // every attempt and why it failed, and returns false.
-bool LoadConfigurationOrSay(const ConfigurationSources& sources, Configuration& configuration,
-                            ConfigurationReport& report, CliOutput& output);
+bool LoadConfigurationOrSay(const t_ConfigurationSources& sources, Configuration& configuration,
+                            t_ConfigurationReport& report, t_CliOutput& output);
 
 }  // namespace n_pov

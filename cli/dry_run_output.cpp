@@ -38,10 +38,10 @@ std::wstring TaskErrorText(const Task& task) {
   return task.state == kError ? task.statusText : std::wstring();
 }
 
-std::string DryRunText(const std::vector<DryRunEntry>& entries) {
+std::string DryRunText(const std::vector<t_DryRunEntry>& entries) {
   std::string out;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const DryRunEntry& e = entries[i];
+    const t_DryRunEntry& e = entries[i];
     out += "task " + Number(i + 1) + ": " + Utf8(e.task.sourcePath) + ", preset \"" +
            Utf8(e.task.preset->name) + "\"\n";
     if (!e.plan.accepted) {
@@ -50,7 +50,7 @@ std::string DryRunText(const std::vector<DryRunEntry>& entries) {
       continue;
     }
     out += "  video settings: " + SettingsText(e.plan.videoSettings) + "\n";
-    for (const PlannedLaunch& launch : e.plan.launches) {
+    for (const t_PlannedLaunch& launch : e.plan.launches) {
       out += "  launch " + Utf8(ToolName(launch.tool)) + " \"" + Utf8(launch.arguments) + "\"\n";
     }
     for (const std::wstring& result : e.plan.outputFiles) out += "  result " + Utf8(result) + "\n";
@@ -58,10 +58,10 @@ std::string DryRunText(const std::vector<DryRunEntry>& entries) {
   return out;
 }
 
-std::string DryRunJson(const std::vector<DryRunEntry>& entries) {
+std::string DryRunJson(const std::vector<t_DryRunEntry>& entries) {
   std::string out = "[";
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const DryRunEntry& e = entries[i];
+    const t_DryRunEntry& e = entries[i];
     out += i ? ",\n " : "";
     out += "{\"source\": " + JsonString(e.task.sourcePath) +
            ", \"preset\": " + JsonString(e.task.preset->name);
@@ -78,7 +78,7 @@ std::string DryRunJson(const std::vector<DryRunEntry>& entries) {
            (e.plan.accepted ? SettingsJson(e.plan.videoSettings) : std::string("null"));
     out += ", \"launches\": [";
     for (std::size_t j = 0; e.plan.accepted && j < e.plan.launches.size(); ++j) {
-      const PlannedLaunch& launch = e.plan.launches[j];
+      const t_PlannedLaunch& launch = e.plan.launches[j];
       out += j ? ", " : "";
       out += "{\"tool\": " + JsonString(ToolName(launch.tool)) +
              ", \"arguments\": " + JsonString(launch.arguments) + "}";

@@ -9,13 +9,13 @@
 
 namespace n_pov {
 
-struct DryRunEntry {
-  Task task;      // as the probe-only run left it
-  TaskPlan plan;  // empty when the task failed before its media info was accepted
+struct t_DryRunEntry {
+  Task task;        // as the probe-only run left it
+  t_TaskPlan plan;  // empty when the task failed before its media info was accepted
 };
 
-std::string DryRunText(const std::vector<DryRunEntry>& entries);
-std::string DryRunJson(const std::vector<DryRunEntry>& entries);
+std::string DryRunText(const std::vector<t_DryRunEntry>& entries);
+std::string DryRunJson(const std::vector<t_DryRunEntry>& entries);
 
 // The message a failed task reports, null-like empty text when it did not fail.
 std::wstring TaskErrorText(const Task& task);

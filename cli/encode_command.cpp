@@ -50,7 +50,7 @@ std::string Usage() {
 
 const char kUsageHint[] = "try: kivo-encoder encode --help\n";
 
-struct EncodeOptions {
+struct t_EncodeOptions {
   std::vector<std::wstring> presetNames;
   int logging = -1;  // -1: the configuration's flag
   bool dryRun = false;
@@ -78,7 +78,7 @@ std::string ParseJobs(const std::wstring& text, unsigned& jobs) {
 }
 
 // Returns an error text, empty when the arguments are fine.
-std::string ParseArguments(const std::vector<std::wstring>& arguments, EncodeOptions& options) {
+std::string ParseArguments(const std::vector<std::wstring>& arguments, t_EncodeOptions& options) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::wstring& a = arguments[i];
     if (a == L"--preset") {
@@ -117,7 +117,7 @@ std::string ParseArguments(const std::vector<std::wstring>& arguments, EncodeOpt
 }
 
 // The chosen presets in the configuration's order.
-std::string ChoosePresets(const Configuration& configuration, const EncodeOptions& options,
+std::string ChoosePresets(const Configuration& configuration, const t_EncodeOptions& options,
                           std::vector<const Preset*>& chosen) {
   for (const std::wstring& name : options.presetNames) {
     const bool known = std::any_of(configuration.presets.begin(), configuration.presets.end(),
@@ -138,7 +138,7 @@ std::string ChoosePresets(const Configuration& configuration, const EncodeOption
 }
 
 // The walk's findings that are no source, on the error stream; false when nothing is left.
-bool ReportWalk(const SourceWalk& walk, CliOutput& output) {
+bool ReportWalk(const t_SourceWalk& walk, t_CliOutput& output) {
   for (const std::wstring& skipped : walk.skipped) {
     output.Err("kivo-encoder: skipped " + Utf8(skipped) +
                ": not a folder, nor a source file (see kivo-encoder encode --help)\n");
@@ -160,9 +160,9 @@ bool ReportWalk(const SourceWalk& walk, CliOutput& output) {
 }
 
 // Runs the queue until it is dry or interrupted, saying what each task does as it goes.
-class QueueDriver {
+class t_QueueDriver {
  public:
-  QueueDriver(TaskQueue& queue, ProgressView* view, std::vector<DryRunEntry>* plans)
+  t_QueueDriver(TaskQueue& queue, t_ProgressView* view, std::vector<t_DryRunEntry>* plans)
       : queue_(queue), view_(view), plans_(plans), reported_(queue.TaskCount(), false) {}
 
   // True when interrupted; the running tasks are aborted then.
@@ -203,33 +203,33 @@ class QueueDriver {
       }
       if (i >= cursorEnd && !t.ended) continue;
       reported_[k] = true;
-      if (plans_) plans_->push_back({t, t.ended ? queue_.LastPlan() : TaskPlan()});
+      if (plans_) plans_->push_back({t, t.ended ? queue_.LastPlan() : t_TaskPlan()});
       shown.push_back(i);
     }
     if (view_) view_->Show(queue_, shown);
   }
 
   TaskQueue& queue_;
-  ProgressView* view_;
-  std::vector<DryRunEntry>* plans_;
+  t_ProgressView* view_;
+  std::vector<t_DryRunEntry>* plans_;
   std::vector<bool> reported_;  // the task's end was shown
 };
 
 }  // namespace
 
-int EncodeCommand(const std::vector<std::wstring>& arguments, const ConfigurationSources& sources,
-                  const EncodeEnvironment& environment, CliOutput& output) {
+int EncodeCommand(const std::vector<std::wstring>& arguments, const t_ConfigurationSources& sources,
+                  const t_EncodeEnvironment& environment, t_CliOutput& output) {
   if (AsksForHelp(arguments)) {
     output.Out(Usage());
     return kExitSuccess;
   }
-  EncodeOptions options;
+  t_EncodeOptions options;
   if (const std::string error = ParseArguments(arguments, options); !error.empty()) {
     output.Err("kivo-encoder: " + error + "\n" + kUsageHint);
     return kExitUsage;
   }
   Configuration configuration;
-  ConfigurationReport report;
+  t_ConfigurationReport report;
   if (!LoadConfigurationOrSay(sources, configuration, report, output)) return kExitNoConfiguration;
   std::vector<const Preset*> presets;
   if (const std::string error = ChoosePresets(configuration, options, presets); !error.empty()) {
@@ -238,7 +238,7 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
   }
   std::vector<std::wstring> paths;
   for (const std::wstring& path : options.paths) paths.push_back(AbsolutePath(path));
-  const SourceWalk walk = WalkSources(paths, ResultEndingsOf(configuration.presets));
+  const t_SourceWalk walk = WalkSources(paths, ResultEndingsOf(configuration.presets));
   if (!ReportWalk(walk, output)) return kExitUsage;
 
   const bool logging = options.logging < 0 ? configuration.logging : options.logging == 1;
@@ -251,15 +251,15 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
   const unsigned jobs = options.jobs == 0 ? environment.cores : options.jobs;
   if (!options.dryRun) queue.SetParallelTasks(static_cast<int>(jobs));
 
-  ProgressView view(output, environment.terminal && !options.dryRun, environment.width);
-  std::vector<DryRunEntry> plans;
-  QueueDriver driver(queue, options.dryRun ? nullptr : &view, options.dryRun ? &plans : nullptr);
+  t_ProgressView view(output, environment.terminal && !options.dryRun, environment.width);
+  std::vector<t_DryRunEntry> plans;
+  t_QueueDriver driver(queue, options.dryRun ? nullptr : &view, options.dryRun ? &plans : nullptr);
   const bool interrupted = driver.Run(environment.tickMs);
 
   if (options.dryRun) {
     output.Out(options.json ? DryRunJson(plans) : DryRunText(plans));
   } else if (environment.terminal) {
-    TerminalSummary terminal;
+    t_TerminalSummary terminal;
     terminal.elapsedSeconds = view.ElapsedSeconds();
     output.Out(SummaryText(queue, interrupted, &terminal));
   } else {
@@ -272,9 +272,9 @@ int EncodeCommand(const std::vector<std::wstring>& arguments, const Configuratio
   return kExitSuccess;
 }
 
-int RunEncodeCommand(const std::vector<std::wstring>& arguments, CliOutput& output) {
-  ConfigurationSources sources = ProcessConfigurationSources();
-  EncodeEnvironment environment;
+int RunEncodeCommand(const std::vector<std::wstring>& arguments, t_CliOutput& output) {
+  t_ConfigurationSources sources = ProcessConfigurationSources();
+  t_EncodeEnvironment environment;
   environment.terminal = OutputIsTerminal();
   environment.width = environment.terminal ? TerminalWidth() : 80;
   environment.cores = std::max(1u, std::thread::hardware_concurrency());

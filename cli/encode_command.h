@@ -12,14 +12,14 @@
 
 namespace n_pov {
 
-struct EncodeEnvironment {
+struct t_EncodeEnvironment {
   bool terminal = false;      // live progress line instead of plain lines
   unsigned width = 80;        // terminal columns
   std::uint32_t tickMs = 20;  // longest pause between ticks; a tool that ends cuts it short
   unsigned cores = 1;         // what --jobs 0 stands for
 };
 
-int EncodeCommand(const std::vector<std::wstring>& arguments, const ConfigurationSources& sources,
-                  const EncodeEnvironment& environment, CliOutput& output);
+int EncodeCommand(const std::vector<std::wstring>& arguments, const t_ConfigurationSources& sources,
+                  const t_EncodeEnvironment& environment, t_CliOutput& output);
 
 }  // namespace n_pov

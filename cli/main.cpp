@@ -14,7 +14,7 @@ namespace n_pov {
 namespace {
 
 // Add a command here and in cli_command.h; its code goes in a file of its own.
-const CliCommand kCommands[] = {
+const t_CliCommand kCommands[] = {
     {L"presets", "list the presets the program would load, and why any were dropped",
      RunPresetsCommand},
     {L"encode", "encode sources with the chosen presets (the default command)", RunEncodeCommand},
@@ -31,7 +31,7 @@ std::string Usage() {
       "       kivo-encoder [CONFIG.xml ...] [OPTIONS] PATH ...   (the encode command)\n"
       "\n"
       "commands:\n";
-  for (const CliCommand& command : kCommands) {
+  for (const t_CliCommand& command : kCommands) {
     std::string name = Utf8(command.name);
     name.resize(name.size() < 10 ? 10 : name.size() + 1, ' ');
     text += "  " + name + command.summary + "\n";
@@ -44,7 +44,7 @@ std::string Usage() {
 
 }  // namespace
 
-int RunCommandLine(const std::vector<std::wstring>& commandLine, CliOutput& output) {
+int RunCommandLine(const std::vector<std::wstring>& commandLine, t_CliOutput& output) {
   if (commandLine.size() < 2) {
     output.Err(Usage());
     return kExitUsage;
@@ -58,7 +58,7 @@ int RunCommandLine(const std::vector<std::wstring>& commandLine, CliOutput& outp
     return RunVersionCommand(std::vector<std::wstring>(commandLine.begin() + 2, commandLine.end()),
                              output);
   }
-  for (const CliCommand& command : kCommands) {
+  for (const t_CliCommand& command : kCommands) {
     if (name == command.name) {
       return command.run(std::vector<std::wstring>(commandLine.begin() + 2, commandLine.end()),
                          output);

@@ -27,7 +27,7 @@ const char kUsageHint[] = "try: kivo-encoder presets --help\n";
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
-const wchar_t* EncoderToolName(EncoderTool tool) {
+const wchar_t* EncoderToolName(t_EncoderTool tool) {
   switch (tool) {
     case kEncoderX264_8: return L"x264-8.exe";
     case kEncoderX264_10: return L"x264-10.exe";
@@ -37,7 +37,9 @@ const wchar_t* EncoderToolName(EncoderTool tool) {
   }
 }
 
-const wchar_t* MuxerToolName(MuxerTool tool) { return tool == kMuxerMp4 ? L"lsmash.exe" : L"none"; }
+const wchar_t* MuxerToolName(t_MuxerTool tool) {
+  return tool == kMuxerMp4 ? L"lsmash.exe" : L"none";
+}
 
 std::string PresetJson(const Preset& p) {
   auto flag = [](bool value) { return std::string(value ? "true" : "false"); };
@@ -69,17 +71,17 @@ std::string PresetJson(const Preset& p) {
   return out + "}";
 }
 
-std::string DroppedText(const DroppedPreset& dropped) {
+std::string DroppedText(const t_DroppedPreset& dropped) {
   std::string out = "preset " + Number(dropped.index);
   if (!dropped.name.empty()) out += " \"" + Utf8(dropped.name) + "\"";
   return out + ": " + Utf8(PresetFaultText(dropped.fault));
 }
 
 // A source that was passed over, with the presets it dropped.
-std::string FailedAttemptText(const SourceAttempt& attempt, const char* indent) {
+std::string FailedAttemptText(const t_SourceAttempt& attempt, const char* indent) {
   std::string out =
       std::string(indent) + Utf8(attempt.location) + ": " + Utf8(attempt.FailureText()) + "\n";
-  for (const DroppedPreset& dropped : attempt.document.dropped) {
+  for (const t_DroppedPreset& dropped : attempt.document.dropped) {
     out += std::string(indent) + "  " + DroppedText(dropped) + "\n";
   }
   return out;
@@ -127,8 +129,8 @@ std::string PresetBlock(std::size_t index, const Preset& p) {
 
 }  // namespace
 
-std::string PresetsJson(const Configuration& configuration, const ConfigurationReport& report) {
-  const SourceAttempt* winner = report.Winner();
+std::string PresetsJson(const Configuration& configuration, const t_ConfigurationReport& report) {
+  const t_SourceAttempt* winner = report.Winner();
   std::string out = "{\"source\": " + JsonString(winner ? winner->location : std::wstring());
   out += ", \"logging\": ";
   out += configuration.logging ? "true" : "false";
@@ -139,7 +141,7 @@ std::string PresetsJson(const Configuration& configuration, const ConfigurationR
   out += "], \"dropped\": [";
   if (winner) {
     for (std::size_t i = 0; i < winner->document.dropped.size(); ++i) {
-      const DroppedPreset& dropped = winner->document.dropped[i];
+      const t_DroppedPreset& dropped = winner->document.dropped[i];
       out += i ? ", " : "";
       out += "{\"index\": " + Number(dropped.index) + ", \"name\": " + JsonString(dropped.name) +
              ", \"reason\": " + JsonString(PresetFaultText(dropped.fault)) + "}";
@@ -148,8 +150,8 @@ std::string PresetsJson(const Configuration& configuration, const ConfigurationR
   return out + "]}\n";
 }
 
-std::string PresetsText(const Configuration& configuration, const ConfigurationReport& report) {
-  const SourceAttempt* winner = report.Winner();
+std::string PresetsText(const Configuration& configuration, const t_ConfigurationReport& report) {
+  const t_SourceAttempt* winner = report.Winner();
   std::string out = "source: " + (winner ? Utf8(winner->location) : std::string("none")) + "\n";
   out += std::string("logging: ") + (configuration.logging ? "on" : "off") + "\n";
   if (report.attempts.size() > 1) {
@@ -166,21 +168,21 @@ std::string PresetsText(const Configuration& configuration, const ConfigurationR
     out += "dropped: none\n";
   } else {
     out += "dropped:\n";
-    for (const DroppedPreset& dropped : winner->document.dropped) {
+    for (const t_DroppedPreset& dropped : winner->document.dropped) {
       out += "  " + DroppedText(dropped) + "\n";
     }
   }
   return out;
 }
 
-std::string NoConfigurationText(const ConfigurationReport& report) {
+std::string NoConfigurationText(const t_ConfigurationReport& report) {
   std::string out = "kivo-encoder: no usable configuration; tried:\n";
-  for (const SourceAttempt& attempt : report.attempts) out += FailedAttemptText(attempt, "  ");
+  for (const t_SourceAttempt& attempt : report.attempts) out += FailedAttemptText(attempt, "  ");
   return out;
 }
 
-int PresetsCommand(const std::vector<std::wstring>& arguments, const ConfigurationSources& sources,
-                   CliOutput& output) {
+int PresetsCommand(const std::vector<std::wstring>& arguments,
+                   const t_ConfigurationSources& sources, t_CliOutput& output) {
   bool json = false;
   if (AsksForHelp(arguments)) {
     output.Out(kUsage);
@@ -202,13 +204,13 @@ int PresetsCommand(const std::vector<std::wstring>& arguments, const Configurati
   }
 
   Configuration configuration;
-  ConfigurationReport report;
+  t_ConfigurationReport report;
   if (!LoadConfigurationOrSay(sources, configuration, report, output)) return kExitNoConfiguration;
   output.Out(json ? PresetsJson(configuration, report) : PresetsText(configuration, report));
   return kExitSuccess;
 }
 
-int RunPresetsCommand(const std::vector<std::wstring>& arguments, CliOutput& output) {
+int RunPresetsCommand(const std::vector<std::wstring>& arguments, t_CliOutput& output) {
   return PresetsCommand(arguments, ProcessConfigurationSources(), output);
 }
 

@@ -11,11 +11,11 @@
 namespace n_pov {
 
 // The command with its sources given, so tests need not touch the process's own.
-int PresetsCommand(const std::vector<std::wstring>& arguments, const ConfigurationSources& sources,
-                   CliOutput& output);
+int PresetsCommand(const std::vector<std::wstring>& arguments,
+                   const t_ConfigurationSources& sources, t_CliOutput& output);
 
-std::string PresetsJson(const Configuration& configuration, const ConfigurationReport& report);
-std::string PresetsText(const Configuration& configuration, const ConfigurationReport& report);
-std::string NoConfigurationText(const ConfigurationReport& report);
+std::string PresetsJson(const Configuration& configuration, const t_ConfigurationReport& report);
+std::string PresetsText(const Configuration& configuration, const t_ConfigurationReport& report);
+std::string NoConfigurationText(const t_ConfigurationReport& report);
 
 }  // namespace n_pov

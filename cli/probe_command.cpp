@@ -61,14 +61,14 @@ std::string ConsoleText(const std::wstring& logText) {
   return Utf8(text);
 }
 
-struct ProbeArguments {
+struct t_ProbeArguments {
   bool json = false;
   std::wstring path;
 };
 
 // False with the usage error written.
-bool ParseProbeArguments(const std::vector<std::wstring>& arguments, ProbeArguments& parsed,
-                         CliOutput& output) {
+bool ParseProbeArguments(const std::vector<std::wstring>& arguments, t_ProbeArguments& parsed,
+                         t_CliOutput& output) {
   for (const std::wstring& a : arguments) {
     if (a == L"--json") {
       parsed.json = true;
@@ -117,7 +117,7 @@ bool RunToEnd(TaskQueue& queue) {
   return !InterruptRequested();
 }
 
-std::string ProbeJson(const Task& task, const TaskPlan& plan, const std::wstring& error) {
+std::string ProbeJson(const Task& task, const t_TaskPlan& plan, const std::wstring& error) {
   std::string out = "{\"source\": " + JsonString(task.sourcePath) + ", \"error\": ";
   out += error.empty() ? std::string("null") : JsonString(error);
   if (plan.probed) {
@@ -136,7 +136,7 @@ std::string ProbeJson(const Task& task, const TaskPlan& plan, const std::wstring
   return out + "}\n";
 }
 
-std::string ProbeText(const Task& task, const TaskPlan& plan, const std::wstring& error) {
+std::string ProbeText(const Task& task, const t_TaskPlan& plan, const std::wstring& error) {
   std::string out = Utf8(task.sourcePath) + "\n";
   if (plan.probed) out += ConsoleText(MediaInfoLogText(plan.reported));
   out += error.empty() ? "an encode would accept this source\n" : "error: " + Utf8(error) + "\n";
@@ -145,12 +145,12 @@ std::string ProbeText(const Task& task, const TaskPlan& plan, const std::wstring
 
 }  // namespace
 
-int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& output) {
+int RunProbeCommand(const std::vector<std::wstring>& arguments, t_CliOutput& output) {
   if (AsksForHelp(arguments)) {
     output.Out(Usage());
     return kExitSuccess;
   }
-  ProbeArguments parsed;
+  t_ProbeArguments parsed;
   if (!ParseProbeArguments(arguments, parsed, output)) return kExitUsage;
 
   const Preset preset = ProbePreset();
@@ -165,7 +165,7 @@ int RunProbeCommand(const std::vector<std::wstring>& arguments, CliOutput& outpu
     return kExitInterrupted;
   }
   const Task& task = queue.TaskAt(0);
-  const TaskPlan& plan = queue.LastPlan();
+  const t_TaskPlan& plan = queue.LastPlan();
   const std::wstring error = task.state == kError ? task.statusText : std::wstring();
   if (parsed.json) {
     output.Out(ProbeJson(task, plan, error));

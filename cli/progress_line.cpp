@@ -107,7 +107,7 @@ std::string SizeText(std::uint64_t bytes) {
   return Printed(format, value) + kUnits[unit];
 }
 
-std::string LiveLine(const LiveLinePieces& pieces, unsigned width) {
+std::string LiveLine(const t_LiveLinePieces& pieces, unsigned width) {
   std::string figures;
   if (pieces.fps >= 0) figures += " | " + FramesPerSecondText(pieces.fps);
   if (pieces.secondsLeft >= 0) figures += " | " + DurationText(pieces.secondsLeft) + " left";

@@ -20,7 +20,7 @@ std::string DurationText(double seconds);     // 0:07, 12:05, 1:02:03
 std::string FramesPerSecondText(double fps);  // 41.3 fps, 250 fps
 std::string SizeText(std::uint64_t bytes);    // 999 bytes, 1.50 kB, 12.3 MB, 4.70 GB
 
-struct LiveLinePieces {
+struct t_LiveLinePieces {
   std::string number;  // [1/3]
   std::string name;    // the source's file name
   std::string preset;
@@ -34,6 +34,6 @@ struct LiveLinePieces {
 // exactly `width` columns. A narrow terminal takes room first from the bar (20 cells, then
 // 10, then none), then from the middle of the source's name (down to 12 columns), then from
 // the preset's name (down to 6), and only then from the line's end.
-std::string LiveLine(const LiveLinePieces& pieces, unsigned width);
+std::string LiveLine(const t_LiveLinePieces& pieces, unsigned width);
 
 }  // namespace n_pov

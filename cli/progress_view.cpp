@@ -22,52 +22,52 @@ std::string SourceName(const Task& t) {
 
 }  // namespace
 
-double ProgressView::SteadySeconds() {
+double t_ProgressView::SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-ProgressView::ProgressView(CliOutput& output, bool terminal, unsigned width, Clock clock)
+t_ProgressView::t_ProgressView(t_CliOutput& output, bool terminal, unsigned width, t_Clock clock)
     : output_(output),
       terminal_(terminal),
       width_(width < 20 ? 20 : width),
       clock_(std::move(clock)),
       started_(clock_()) {}
 
-std::string ProgressView::StageText(const TaskQueue& queue, const Task& t) {
-  const TaskStep* step = t.steps.Current();
-  if (step != nullptr && step->kind == StepKind::kVideoPass) {
+std::string t_ProgressView::StageText(const TaskQueue& queue, const Task& t) {
+  const t_TaskStep* step = t.steps.Current();
+  if (step != nullptr && step->kind == t_StepKind::kVideoPass) {
     return Utf8(VideoPassText(queue.Texts(), step->pass, step->passCount));
   }
   return Utf8(t.statusText.substr(0, t.statusText.find(L'\n')));
 }
 
-std::string ProgressView::ResultSize(const Task& t) {
+std::string t_ProgressView::ResultSize(const Task& t) {
   const std::string files = t.resultFiles > 1 ? std::to_string(t.resultFiles) + " files, " : "";
   return files + SizeText(t.resultBytes);
 }
 
-std::string ProgressView::TaskLabel(const TaskQueue& queue, int index) {
+std::string t_ProgressView::TaskLabel(const TaskQueue& queue, int index) {
   const Task& t = queue.TaskAt(index);
   return TaskNumber(queue, index) + " " + SourceName(t) + " (" + Utf8(t.preset->name) + ")";
 }
 
-std::string ProgressView::LogFailureReason(const Task& t) {
+std::string t_ProgressView::LogFailureReason(const Task& t) {
   return Utf8(n_system::SystemErrorText(t.logError));
 }
 
-std::string ProgressView::LogWarning(const Task& t) {
+std::string t_ProgressView::LogWarning(const Task& t) {
   return "kivo-encoder: warning: cannot write the log " + Utf8(t.logPath) + ": " +
          LogFailureReason(t) + "\n";
 }
 
 // From the end of the live lines' last line back to the start of their first.
-std::string ProgressView::ToBlockStart() const {
+std::string t_ProgressView::ToBlockStart() const {
   std::string move = "\r";
   if (liveLines_ > 1) move += "\x1b[" + std::to_string(liveLines_ - 1) + "A";
   return move;
 }
 
-void ProgressView::Finish(const TaskQueue& queue, int index, const std::string& text) {
+void t_ProgressView::Finish(const TaskQueue& queue, int index, const std::string& text) {
   const std::string line = TaskLabel(queue, index) + " " + text;
   if (terminal_) {
     // The final line takes the live lines' place; the others are drawn again below it.
@@ -81,18 +81,19 @@ void ProgressView::Finish(const TaskQueue& queue, int index, const std::string& 
   plain_.erase(index);
 }
 
-std::string ProgressView::LiveLineOf(const TaskQueue& queue, int index) {
+std::string t_ProgressView::LiveLineOf(const TaskQueue& queue, int index) {
   const Task& t = queue.TaskAt(index);
   const double now = clock_();
   auto timer = timers_.find(index);
   if (timer == timers_.end()) {
     const auto earlier = paces_.find(t.preset);
     timer =
-        timers_.emplace(index, earlier == paces_.end() ? TaskTimer() : TaskTimer(earlier->second))
+        timers_
+            .emplace(index, earlier == paces_.end() ? t_TaskTimer() : t_TaskTimer(earlier->second))
             .first;
   }
   timer->second.Observe(t.steps, now);
-  LiveLinePieces pieces;
+  t_LiveLinePieces pieces;
   pieces.number = TaskNumber(queue, index);
   pieces.name = SourceName(t);
   pieces.preset = Utf8(t.preset->name);
@@ -103,7 +104,7 @@ std::string ProgressView::LiveLineOf(const TaskQueue& queue, int index) {
   return LiveLine(pieces, width_ - 1);
 }
 
-void ProgressView::ShowLive(const TaskQueue& queue, const std::vector<int>& indices) {
+void t_ProgressView::ShowLive(const TaskQueue& queue, const std::vector<int>& indices) {
   std::string block = ToBlockStart();
   for (std::size_t k = 0; k < indices.size(); ++k) {
     if (k > 0) block += "\n";
@@ -115,19 +116,19 @@ void ProgressView::ShowLive(const TaskQueue& queue, const std::vector<int>& indi
   liveLines_ = indices.size();
 }
 
-void ProgressView::ShowPlain(const TaskQueue& queue, int index) {
+void t_ProgressView::ShowPlain(const TaskQueue& queue, int index) {
   const Task& t = queue.TaskAt(index);
   const std::size_t pos = t.statusText.find(L'\n');
   const std::string stage = Utf8(t.statusText.substr(0, pos));
   const int tenth = t.progress / 10;
-  PlainState& last = plain_[index];
+  t_PlainState& last = plain_[index];
   if (stage == last.stage && tenth == last.tenth) return;
   last = {stage, tenth};
   output_.Out(TaskLabel(queue, index) + " " + stage + " " + std::to_string(t.progress) + "%\n");
 }
 
 // A log that cannot be written is said once, on a line of its own below the live lines.
-void ProgressView::WarnOfLog(const Task& t, int index) {
+void t_ProgressView::WarnOfLog(const Task& t, int index) {
   if (!t.logFailed ||
       std::find(warnedLogs_.begin(), warnedLogs_.end(), index) != warnedLogs_.end()) {
     return;
@@ -138,7 +139,7 @@ void ProgressView::WarnOfLog(const Task& t, int index) {
   output_.Err(LogWarning(t));
 }
 
-void ProgressView::Show(const TaskQueue& queue, const std::vector<int>& indices) {
+void t_ProgressView::Show(const TaskQueue& queue, const std::vector<int>& indices) {
   std::vector<int> live;
   for (const int index : indices) {
     const Task& t = queue.TaskAt(index);
@@ -164,6 +165,6 @@ void ProgressView::Show(const TaskQueue& queue, const std::vector<int>& indices)
   if (!live.empty()) ShowLive(queue, live);
 }
 
-void ProgressView::Aborted(const TaskQueue& queue, int index) { Finish(queue, index, "aborted"); }
+void t_ProgressView::Aborted(const TaskQueue& queue, int index) { Finish(queue, index, "aborted"); }
 
 }  // namespace n_pov

@@ -16,13 +16,13 @@
 
 namespace n_pov {
 
-class ProgressView {
+class t_ProgressView {
  public:
   // Seconds from any fixed origin; the speed and the time left are measured with it.
-  using Clock = std::function<double()>;
+  using t_Clock = std::function<double()>;
   static double SteadySeconds();
 
-  ProgressView(CliOutput& output, bool terminal, unsigned width, Clock clock = SteadySeconds);
+  t_ProgressView(t_CliOutput& output, bool terminal, unsigned width, t_Clock clock = SteadySeconds);
   // After a tick: the final lines of the tasks of `indices` that are over, in that order,
   // then the live lines of those still running.
   void Show(const TaskQueue& queue, const std::vector<int>& indices);
@@ -43,7 +43,7 @@ class ProgressView {
 
  private:
   // What a plain line last said of a task.
-  struct PlainState {
+  struct t_PlainState {
     std::string stage;
     int tenth = -1;
   };
@@ -55,18 +55,18 @@ class ProgressView {
   void ShowPlain(const TaskQueue& queue, int index);
   std::string ToBlockStart() const;
 
-  CliOutput& output_;
+  t_CliOutput& output_;
   bool terminal_;
   unsigned width_;
-  Clock clock_;
+  t_Clock clock_;
   double started_;
-  std::map<int, TaskTimer> timers_;  // of the running tasks
+  std::map<int, t_TaskTimer> timers_;  // of the running tasks
   // What the last task done under each preset measured: it weighs the passes of the next.
-  std::map<const Preset*, std::vector<TaskTimer::Pace>> paces_;
+  std::map<const Preset*, std::vector<t_TaskTimer::t_Pace>> paces_;
   // Live lines on the screen, waiting to be overwritten; the cursor stands at the end of the
   // last one.
   std::size_t liveLines_ = 0;
-  std::map<int, PlainState> plain_;
+  std::map<int, t_PlainState> plain_;
   std::vector<int> warnedLogs_;  // tasks whose log failure was reported
 };
 

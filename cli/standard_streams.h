@@ -9,7 +9,7 @@
 
 namespace n_pov {
 
-class StandardStreams : public CliOutput {
+class t_StandardStreams : public t_CliOutput {
  public:
   void Out(const std::string& text) override { Write(stdout, text); }
   void Err(const std::string& text) override { Write(stderr, text); }

@@ -6,7 +6,8 @@
 
 namespace n_pov {
 
-std::string SummaryText(const TaskQueue& queue, bool interrupted, const TerminalSummary* terminal) {
+std::string SummaryText(const TaskQueue& queue, bool interrupted,
+                        const t_TerminalSummary* terminal) {
   std::string out = "\nsummary:\n";
   int done = 0, failed = 0, other = 0;
   for (int i = 0; i < queue.TaskCount(); ++i) {
@@ -15,7 +16,7 @@ std::string SummaryText(const TaskQueue& queue, bool interrupted, const Terminal
            "): ";
     if (t.state == kDone) {
       out += Utf8(t.resultPath);
-      if (terminal) out += " (" + ProgressView::ResultSize(t) + ")";
+      if (terminal) out += " (" + t_ProgressView::ResultSize(t) + ")";
       ++done;
     } else if (t.state == kError) {
       out += "failed: " + Utf8(t.statusText);
@@ -24,7 +25,7 @@ std::string SummaryText(const TaskQueue& queue, bool interrupted, const Terminal
       out += t.state == kPending ? "not started" : "aborted";
       ++other;
     }
-    if (t.logFailed) out += " (log not written: " + ProgressView::LogFailureReason(t) + ")";
+    if (t.logFailed) out += " (log not written: " + t_ProgressView::LogFailureReason(t) + ")";
     out += "\n";
   }
   out += std::to_string(done) + " done, " + std::to_string(failed) + " failed";

@@ -10,11 +10,11 @@
 
 namespace n_pov {
 
-struct TerminalSummary {
+struct t_TerminalSummary {
   double elapsedSeconds = 0;  // the batch's wall time
 };
 
 std::string SummaryText(const TaskQueue& queue, bool interrupted,
-                        const TerminalSummary* terminal = nullptr);
+                        const t_TerminalSummary* terminal = nullptr);
 
 }  // namespace n_pov

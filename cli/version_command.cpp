@@ -30,7 +30,7 @@ std::string Usage() {
 
 }  // namespace
 
-int RunVersionCommand(const std::vector<std::wstring>& arguments, CliOutput& output) {
+int RunVersionCommand(const std::vector<std::wstring>& arguments, t_CliOutput& output) {
   if (AsksForHelp(arguments)) {
     output.Out(Usage());
     return kExitSuccess;
@@ -42,7 +42,7 @@ int RunVersionCommand(const std::vector<std::wstring>& arguments, CliOutput& out
   }
   // Interrupted, the tools are stopped and the temporary folder removed before the exit.
   InstallInterruptHandler();
-  const ToolVersionReport report = AskToolVersions(kAnswerDeadlineSeconds * 1000);
+  const t_ToolVersionReport report = AskToolVersions(kAnswerDeadlineSeconds * 1000);
   if (report.interrupted) {
     output.Err("kivo-encoder version: interrupted\n");
     return kExitInterrupted;

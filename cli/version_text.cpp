@@ -39,7 +39,7 @@ std::string WithoutLevelTag(const std::string& line) {
 
 }  // namespace
 
-std::string AnswerLine(const ToolAnswer& answer, unsigned deadlineSeconds) {
+std::string AnswerLine(const t_ToolAnswer& answer, unsigned deadlineSeconds) {
   if (answer.startError != 0) {
     return "cannot be started (error " + std::to_string(answer.startError) + ")";
   }
@@ -57,7 +57,7 @@ std::string AnswerLine(const ToolAnswer& answer, unsigned deadlineSeconds) {
   return WithoutLevelTag(line);
 }
 
-std::string VersionText(const BuildFacts& build, const ToolVersionReport& report,
+std::string VersionText(const t_BuildFacts& build, const t_ToolVersionReport& report,
                         const wchar_t* const* toolNames, unsigned deadlineSeconds) {
   std::string text = std::string("kivo-encoder ") + build.programVersion + "\n";
   if (build.edition != 0) {

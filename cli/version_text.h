@@ -12,10 +12,10 @@ namespace n_pov {
 
 // What one asked tool's answer comes down to: its first line (x265 writes it to standard
 // error, behind an "[info]:" tag that is dropped), or plainly why there is none.
-std::string AnswerLine(const ToolAnswer& answer, unsigned deadlineSeconds);
+std::string AnswerLine(const t_ToolAnswer& answer, unsigned deadlineSeconds);
 
 // The whole text; `toolNames` are the tool table's file names.
-std::string VersionText(const BuildFacts& build, const ToolVersionReport& report,
+std::string VersionText(const t_BuildFacts& build, const t_ToolVersionReport& report,
                         const wchar_t* const* toolNames, unsigned deadlineSeconds);
 
 }  // namespace n_pov

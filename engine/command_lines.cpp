@@ -49,9 +49,9 @@ std::wstring QuotedPath(const std::wstring& path) {
   return quoted;
 }
 
-ToolIndex ToolOf(EncoderTool encoderTool) { return static_cast<ToolIndex>(encoderTool); }
+t_ToolIndex ToolOf(t_EncoderTool encoderTool) { return static_cast<t_ToolIndex>(encoderTool); }
 
-bool IsX264Tool(EncoderTool encoderTool) {
+bool IsX264Tool(t_EncoderTool encoderTool) {
   return encoderTool == kEncoderX264_8 || encoderTool == kEncoderX264_10;
 }
 
@@ -59,8 +59,8 @@ std::wstring AudioCommandLine(const Preset& preset, const std::wstring& audioFil
   return preset.audioCmd + L" -if - -of " + QuotedPath(audioFile);
 }
 
-FieldOrder KeptFieldOrder(const Preset& preset, const VideoSettings& settings,
-                          const VideoStreamInfo& stream) {
+t_FieldOrder KeptFieldOrder(const Preset& preset, const VideoSettings& settings,
+                            const VideoStreamInfo& stream) {
   if (!IsX264Tool(preset.encoderTool) || stream.rotation != 0) return kProgressive;
   if (settings.outputHeight != stream.height) return kProgressive;
   return stream.fieldOrder == kTopFieldFirst || stream.fieldOrder == kBottomFieldFirst
@@ -149,7 +149,7 @@ std::wstring HdrNote(const Preset& preset, const VideoStreamInfo& stream, std::s
 }
 
 std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& settings,
-                              const VideoStreamInfo& stream, const VideoPass& pass) {
+                              const VideoStreamInfo& stream, const t_VideoPass& pass) {
   const bool x264 = IsX264Tool(preset.encoderTool);
   const unsigned passCount = preset.passCount;
   const bool firstOfMany = passCount > 1 && pass.pass == 1;
@@ -160,9 +160,9 @@ std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& setting
     line += L" --pass ";
     line += pass.pass == 1 ? L"1" : (pass.pass >= passCount ? L"2" : L"3");
   }
-  const UprightPicture picture = UprightPictureOf(stream);
+  const t_UprightPicture picture = UprightPictureOf(stream);
   line += L" --sar " + Number(picture.sarNumerator) + L":" + Number(picture.sarDenominator);
-  const FieldOrder fields = KeptFieldOrder(preset, settings, stream);
+  const t_FieldOrder fields = KeptFieldOrder(preset, settings, stream);
   if (fields != kProgressive) line += fields == kTopFieldFirst ? L" --tff" : L" --bff";
   line += ColourDescription(preset, settings, stream);
   line += L" --fps " + Number(stream.fpsNumerator) + L"/" + Number(stream.fpsDenominator);

@@ -21,14 +21,14 @@ namespace n_pov {
 std::wstring QuotedPath(const std::wstring& path);
 
 // x264 for encoder rows 0 and 1, x265 for the others.
-bool IsX264Tool(EncoderTool encoderTool);
+bool IsX264Tool(t_EncoderTool encoderTool);
 // The tool-table row of a preset's encoder: the preset names rows by number.
-ToolIndex ToolOf(EncoderTool encoderTool);
+t_ToolIndex ToolOf(t_EncoderTool encoderTool);
 
 // " -if - -of \"F\"" after the preset's audio command.
 std::wstring AudioCommandLine(const Preset& preset, const std::wstring& audioFile);
 
-struct VideoPass {
+struct t_VideoPass {
   std::uint8_t pass;        // passes started for this stream, this one included (1 on the first)
   bool logging;             // a log file is written for the task
   std::wstring statsFile;   // the encoder's multi-pass statistics file
@@ -40,8 +40,8 @@ struct VideoPass {
 // when the proxy neither resizes the picture down its height nor turns it do the fields reach
 // it whole. x265 is given frames: it keeps fields only as separate pictures, which the
 // common decoders then show one by one at half height.
-FieldOrder KeptFieldOrder(const Preset& preset, const VideoSettings& settings,
-                          const VideoStreamInfo& stream);
+t_FieldOrder KeptFieldOrder(const Preset& preset, const VideoSettings& settings,
+                            const VideoStreamInfo& stream);
 // The log's line about an interlaced stream (what became of its fields); empty for others.
 std::wstring InterlaceNote(const Preset& preset, const VideoSettings& settings,
                            const VideoStreamInfo& stream, std::size_t streamIndex);
@@ -55,7 +55,7 @@ std::wstring ColourDescription(const Preset& preset, const VideoSettings& settin
 std::wstring HdrNote(const Preset& preset, const VideoStreamInfo& stream, std::size_t streamIndex);
 
 std::wstring VideoCommandLine(const Preset& preset, const VideoSettings& settings,
-                              const VideoStreamInfo& stream, const VideoPass& pass);
+                              const VideoStreamInfo& stream, const t_VideoPass& pass);
 
 // Video files pair with the kept video streams at the same position (their frame rates),
 // audio files with the kept audio streams (their language and default flag, when the source

@@ -7,7 +7,7 @@
 
 namespace n_pov {
 
-struct DisplayTexts {
+struct t_DisplayTexts {
   const wchar_t* preparing;      // 122
   const wchar_t* encodingVideo;  // 123
   const wchar_t* pass;           // 124
@@ -16,12 +16,12 @@ struct DisplayTexts {
   const wchar_t* stateNames[5];  // 104..108, by TaskState
 };
 
-const DisplayTexts& EnglishDisplayTexts();
+const t_DisplayTexts& EnglishDisplayTexts();
 
 // The name of a state code; an out-of-range code gives an empty text.
-const wchar_t* StateName(const DisplayTexts& texts, unsigned state);
+const wchar_t* StateName(const t_DisplayTexts& texts, unsigned state);
 
 // The stage text of a video pass: "Encoding video, pass 1/2".
-std::wstring VideoPassText(const DisplayTexts& texts, unsigned pass, unsigned passCount);
+std::wstring VideoPassText(const t_DisplayTexts& texts, unsigned pass, unsigned passCount);
 
 }  // namespace n_pov

@@ -6,10 +6,10 @@
 
 namespace n_pov {
 
-std::vector<PlannedLaunch> PlanLaunches(const Preset& preset, const std::wstring& tempFolder,
-                                        const MediaInfo& kept, bool logging,
-                                        const std::wstring& nullDevice) {
-  std::vector<PlannedLaunch> launches;
+std::vector<t_PlannedLaunch> PlanLaunches(const Preset& preset, const std::wstring& tempFolder,
+                                          const t_MediaInfo& kept, bool logging,
+                                          const std::wstring& nullDevice) {
+  std::vector<t_PlannedLaunch> launches;
   launches.push_back({kToolProxy, L""});
   std::vector<std::wstring> audioFiles;
   if (!kept.audio.empty() && !preset.audioCmd.empty()) {

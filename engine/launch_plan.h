@@ -14,25 +14,25 @@
 
 namespace n_pov {
 
-struct PlannedLaunch {
-  ToolIndex tool;
+struct t_PlannedLaunch {
+  t_ToolIndex tool;
   std::wstring arguments;
 };
 
 // `kept` holds the streams left after the checks. The proxy's launches (empty argument
 // string) are listed too, the probe first, each before the encoder it feeds.
-std::vector<PlannedLaunch> PlanLaunches(const Preset& preset, const std::wstring& tempFolder,
-                                        const MediaInfo& kept, bool logging,
-                                        const std::wstring& nullDevice);
+std::vector<t_PlannedLaunch> PlanLaunches(const Preset& preset, const std::wstring& tempFolder,
+                                          const t_MediaInfo& kept, bool logging,
+                                          const std::wstring& nullDevice);
 
 // What a probe-only run of one task found.
-struct TaskPlan {
+struct t_TaskPlan {
   bool probed = false;          // the proxy answered the probe
-  MediaInfo reported;           // the streams as the proxy reported them
+  t_MediaInfo reported;         // the streams as the proxy reported them
   bool accepted = false;        // the checks passed
-  MediaInfo kept;               // the streams the task would encode
+  t_MediaInfo kept;             // the streams the task would encode
   VideoSettings videoSettings;  // of the first kept video stream
-  std::vector<PlannedLaunch> launches;
+  std::vector<t_PlannedLaunch> launches;
   std::vector<std::wstring> outputFiles;
 };
 

@@ -10,7 +10,7 @@
 
 namespace n_pov {
 
-std::wstring FormatText(const wchar_t* format, std::initializer_list<LogArg> args) {
+std::wstring FormatText(const wchar_t* format, std::initializer_list<t_LogArg> args) {
   std::wstring out;
   if (!format) return out;
   auto next = args.begin();

@@ -10,12 +10,12 @@
 namespace n_pov {
 
 // One argument of a log format: %s takes text, %u an unsigned number.
-class LogArg {
+class t_LogArg {
  public:
-  LogArg(const std::wstring& text) : text_(text.c_str()) {}
-  LogArg(const wchar_t* text) : text_(text) {}
+  t_LogArg(const std::wstring& text) : text_(text.c_str()) {}
+  t_LogArg(const wchar_t* text) : text_(text) {}
   template <class T, class = std::enable_if_t<std::is_integral_v<T>>>
-  LogArg(T value) : number_(static_cast<std::uint64_t>(value)) {}
+  t_LogArg(T value) : number_(static_cast<std::uint64_t>(value)) {}
 
   const wchar_t* Text() const { return text_; }
   std::uint64_t Number() const { return number_; }
@@ -26,7 +26,7 @@ class LogArg {
 };
 
 // printf-style formatting restricted to %s, %u and %%.
-std::wstring FormatText(const wchar_t* format, std::initializer_list<LogArg> args);
+std::wstring FormatText(const wchar_t* format, std::initializer_list<t_LogArg> args);
 
 class LogSink {
  public:
@@ -47,7 +47,7 @@ class LogSink {
 
   template <class... Args>
   void Write(const wchar_t* format, const Args&... args) {
-    if (IsOpen()) WriteText(FormatText(format, {LogArg(args)...}));
+    if (IsOpen()) WriteText(FormatText(format, {t_LogArg(args)...}));
   }
   void Stamp();  // local "%Y.%m.%d %X" and one space
   void WriteText(const std::wstring& text);

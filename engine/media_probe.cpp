@@ -40,7 +40,7 @@ std::string BuildProxyRequest(std::uint8_t request, const std::wstring& path, co
   return out;
 }
 
-bool ParseMediaInfo(const std::string& reply, MediaInfo& info) {
+bool ParseMediaInfo(const std::string& reply, t_MediaInfo& info) {
   info.video.clear();
   info.audio.clear();
   if (reply.size() < 8) return true;
@@ -71,12 +71,12 @@ bool IsUnsupportedVideo(const VideoStreamInfo& s) {
 
 bool IsUnsupportedAudio(const AudioStreamInfo& a) {
   if (a.sampleRate == 0 || a.channels == 0 || a.sampleCount == 0) return true;
-  if (a.sampleKind != SampleKind::kInteger && a.sampleKind != SampleKind::kFloat) return true;
+  if (a.sampleKind != t_SampleKind::kInteger && a.sampleKind != t_SampleKind::kFloat) return true;
   if (a.bitsPerSample == 0 || a.bitsPerSample % 8 != 0) return true;
   return a.streamNumber >= 72;
 }
 
-std::optional<ErrorCode> CheckMediaInfo(MediaInfo& info, const Preset& preset) {
+std::optional<ErrorCode> CheckMediaInfo(t_MediaInfo& info, const Preset& preset) {
   for (std::size_t i = info.video.size(); i-- > 0;) {
     const VideoStreamInfo& s = info.video[i];
     if (s.colorSpace > preset.colorSpace) return kErrorYcbcrToRgb;
@@ -116,7 +116,7 @@ bool IsKnownFrameRate(std::uint32_t numerator, std::uint32_t denominator) {
   return false;
 }
 
-std::wstring MediaInfoLogText(const MediaInfo& info) {
+std::wstring MediaInfoLogText(const t_MediaInfo& info) {
   std::wstring text = L"got media info:\r\n";
   text += L"\tfile contains ";
   if (info.video.empty()) {
@@ -196,7 +196,7 @@ bool EndsInsideMarker(const std::string& chunk) {
   return false;
 }
 
-std::optional<std::uint8_t> ProxyProgressReader::Read(std::string chunk, std::wstring& text) {
+std::optional<std::uint8_t> t_ProxyProgressReader::Read(std::string chunk, std::wstring& text) {
   if (markerPending_) chunk.insert(chunk.begin(), static_cast<char>(kProgressMarker));
   markerPending_ = EndsInsideMarker(chunk);
   return ParseProxyProgress(chunk, text);

@@ -14,7 +14,7 @@
 
 namespace n_pov {
 
-struct MediaInfo {
+struct t_MediaInfo {
   std::vector<VideoStreamInfo> video;
   std::vector<AudioStreamInfo> audio;
 };
@@ -28,7 +28,7 @@ std::string BuildProxyRequest(std::uint8_t request, const std::wstring& path, co
 // A reply whose counts promise more records than it holds leaves both lists empty too: the
 // counts come from another program and must not make us read past its bytes or allocate
 // without bound. Returns false in that case (which then reads as "no suitable video").
-bool ParseMediaInfo(const std::string& reply, MediaInfo& info);
+bool ParseMediaInfo(const std::string& reply, t_MediaInfo& info);
 
 bool IsUnsupportedVideo(const VideoStreamInfo& stream);
 bool IsUnsupportedAudio(const AudioStreamInfo& stream);
@@ -37,7 +37,7 @@ bool IsUnsupportedAudio(const AudioStreamInfo& stream);
 // space conflict 7, subsampling conflict 6, unsupported streams dropped), then an empty video
 // list 5, then unsupported audio dropped. Returns why the source is refused, nothing when
 // it is accepted.
-std::optional<ErrorCode> CheckMediaInfo(MediaInfo& info, const Preset& preset);
+std::optional<ErrorCode> CheckMediaInfo(t_MediaInfo& info, const Preset& preset);
 
 // One of the 32 frame rates sources usually have, compared as stored (60/2 is not 30/1).
 bool IsKnownFrameRate(std::uint32_t numerator, std::uint32_t denominator);
@@ -46,7 +46,7 @@ bool IsKnownFrameRate(std::uint32_t numerator, std::uint32_t denominator);
 extern const wchar_t* const kFrameRateHelpAddress;
 
 // The log's description of the streams, from "got media info:" on.
-std::wstring MediaInfoLogText(const MediaInfo& info);
+std::wstring MediaInfoLogText(const t_MediaInfo& info);
 
 // One drained chunk of the proxy's error output during a transfer: returns the percentage of
 // the last complete marker (0xFF p), nothing when there is none or its value is above 100,
@@ -60,7 +60,7 @@ bool EndsInsideMarker(const std::string& chunk);
 // The error output of one proxy run, drained chunk by chunk: a marker whose value byte
 // arrives with the next chunk is joined up. Each run gets a new reader, so a marker cut off
 // at the end of one run never eats the first byte of the next.
-class ProxyProgressReader {
+class t_ProxyProgressReader {
  public:
   // As ParseProxyProgress, for the next chunk of this run.
   std::optional<std::uint8_t> Read(std::string chunk, std::wstring& text);

@@ -10,7 +10,7 @@ const wchar_t* const kStatsFileName = L"srs.stats";
 const wchar_t* const kMuxOutputName = L"out.mp4";
 
 namespace {
-const wchar_t* VideoExtension(EncoderTool encoderTool) {
+const wchar_t* VideoExtension(t_EncoderTool encoderTool) {
   return IsX264Tool(encoderTool) ? L".264" : L".hevc";
 }
 }  // namespace
@@ -41,8 +41,8 @@ std::wstring SourceLinkName(const std::wstring& sourcePath) {
   return L"src" + SourceExtension(sourcePath);
 }
 
-ResultFolderCheck CheckResultFolder(const std::vector<std::wstring>& names,
-                                    const ResultFolderFacts& facts) {
+t_ResultFolderCheck CheckResultFolder(const std::vector<std::wstring>& names,
+                                      const t_ResultFolderFacts& facts) {
   if (facts.writeError != 0) return {kErrorOutputFolder, facts.writeError};
   for (const std::wstring& name : names) {
     if (facts.nameLength(name) > facts.maxNameLength) {
@@ -57,7 +57,7 @@ std::wstring AudioFileName(const std::wstring& tempFolder, std::size_t position)
 }
 
 std::wstring VideoFileName(const std::wstring& tempFolder, const VideoStreamInfo& stream,
-                           EncoderTool encoderTool) {
+                           t_EncoderTool encoderTool) {
   return tempFolder + L"v" + std::to_wstring(stream.streamNumber) + VideoExtension(encoderTool);
 }
 

@@ -24,26 +24,26 @@ std::vector<std::wstring> MakeOutputNames(const std::wstring& base, const Preset
 std::wstring ResultExtension(const Preset& preset);
 
 // What the file system says about the folder a task's results go to.
-struct ResultFolderFacts {
+struct t_ResultFolderFacts {
   std::uint32_t writeError = 0;   // 0 when files can be made there, else the system's code
   std::size_t maxNameLength = 0;  // in the units of nameLength
   std::uint32_t nameTooLongError = 0;
   std::function<std::size_t(const std::wstring&)> nameLength;
 };
-struct ResultFolderCheck {
+struct t_ResultFolderCheck {
   ErrorCode code = kErrorUnknown;  // kErrorUnknown: nothing stands in the way
   std::uint32_t detail = 0;
 };
 // Whether files of these names (no folder part) can be made in that folder, so that a task
 // that could never place its results fails before it encodes.
-ResultFolderCheck CheckResultFolder(const std::vector<std::wstring>& names,
-                                    const ResultFolderFacts& facts);
+t_ResultFolderCheck CheckResultFolder(const std::vector<std::wstring>& names,
+                                      const t_ResultFolderFacts& facts);
 
 // In the temporary folder: "aK.aac" for kept audio stream K, "vN.264"/"vN.hevc" for the video
 // stream whose own number is N.
 std::wstring AudioFileName(const std::wstring& tempFolder, std::size_t position);
 std::wstring VideoFileName(const std::wstring& tempFolder, const VideoStreamInfo& stream,
-                           EncoderTool encoderTool);
+                           t_EncoderTool encoderTool);
 
 // The hard link to an AVI or media source in the temporary folder: "src" and the source's own
 // extension, lower-cased ("src.avi", "src.mkv"), so that the proxy's probing and the log show

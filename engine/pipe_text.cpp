@@ -7,7 +7,7 @@
 
 namespace n_pov {
 
-std::wstring ReadWaiting(n_system::PipeHandle pipe, std::uint32_t n) {
+std::wstring ReadWaiting(n_system::t_PipeHandle pipe, std::uint32_t n) {
   return WidenBytes(n_system::ReadWaitingBytes(pipe, n));
 }
 

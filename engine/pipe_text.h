@@ -9,6 +9,6 @@
 namespace n_pov {
 
 // Reads n bytes (which BytesWaiting reported) and widens each byte to one unit.
-std::wstring ReadWaiting(n_system::PipeHandle pipe, std::uint32_t n);
+std::wstring ReadWaiting(n_system::t_PipeHandle pipe, std::uint32_t n);
 
 }  // namespace n_pov

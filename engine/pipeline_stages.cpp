@@ -21,10 +21,10 @@ using n_system::CurrentTime;
 using n_system::FileExists;
 using n_system::LastSystemError;
 
-void TaskRun::StartTask() {
+void t_TaskRun::StartTask() {
   Task& t = Current();
   const Preset& r = *t.preset;
-  plan_ = TaskPlan();
+  plan_ = t_TaskPlan();
   t.startTime = CurrentTime();
   t.state = kProcessing;
   t.statusText = texts_.preparing;
@@ -65,13 +65,13 @@ void TaskRun::StartTask() {
   if (r.muxerTool != kNoMuxer) work_.muxOutput = work_.tempFolder + kMuxOutputName;
   log_.Stamp();
   log_.Write(L"retrieving media info...\r\n");
-  stage_ = &TaskRun::AwaitMediaInfo;
+  stage_ = &t_TaskRun::AwaitMediaInfo;
   SendRequest(kProbe, nullptr, 0);
 }
 
 // The name the source is linked under: in the temporary folder, or for a script a fixed name
 // beside it, in place of a link an earlier run left there.
-bool TaskRun::ChooseSourceLink() {
+bool t_TaskRun::ChooseSourceLink() {
   const Task& t = Current();
   if (!IsScriptKind(t.sourceKind)) {
     work_.sourceLink = work_.tempFolder + SourceLinkName(t.sourcePath);
@@ -96,7 +96,7 @@ bool TaskRun::ChooseSourceLink() {
 }
 
 // The preset the task runs with, as the log's first lines.
-void TaskRun::LogPreset() {
+void t_TaskRun::LogPreset() {
   const Preset& r = *Current().preset;
   log_.Stamp();
   log_.Write(
@@ -122,35 +122,35 @@ void TaskRun::LogPreset() {
 // Claims the temporary folder (or a free sibling while other processes hold it) and unpacks
 // the tools into it. A drive where no folder can be had gets one in the user's temporary
 // folder instead. Fails the task and returns false when that cannot be done.
-bool TaskRun::PrepareTempFolder(const std::wstring& base) {
-  const ToolFolder::Outcome outcome = folder_.Prepare(base);
-  const TempFolderClaim& claim = folder_.Claim();
-  for (const TempFolderClaim::PassedOver& skipped : claim.PassedOverFolders()) {
+bool t_TaskRun::PrepareTempFolder(const std::wstring& base) {
+  const t_ToolFolder::t_Outcome outcome = folder_.Prepare(base);
+  const t_TempFolderClaim& claim = folder_.Claim();
+  for (const t_TempFolderClaim::t_PassedOver& skipped : claim.PassedOverFolders()) {
     log_.Write(L"temp folder \"%s\" passed over: %s ( %u )\r\n", skipped.folder,
                TempFolderVerdictText(skipped.verdict), skipped.error);
   }
-  if (outcome == ToolFolder::Outcome::kClaimFailed) {
+  if (outcome == t_ToolFolder::t_Outcome::kClaimFailed) {
     log_.Write(L"using \"%s\" as temp folder\r\n", base);
-    if (claim.FailedStep() == TempFolderClaim::Failure::kCreate && !work_.userTemp &&
+    if (claim.FailedStep() == t_TempFolderClaim::t_Failure::kCreate && !work_.userTemp &&
         !n_system::InterruptRequested()) {
       log_.Write(L"no temp folder can be made there (error #%u), using the user's temp folder\r\n",
                  claim.Error());
       return MoveToUserTempFolder();
     }
-    FailTask(claim.FailedStep() == TempFolderClaim::Failure::kEmpty ? kErrorDeleteTempFolder
-                                                                    : kErrorCreateTempFolder,
+    FailTask(claim.FailedStep() == t_TempFolderClaim::t_Failure::kEmpty ? kErrorDeleteTempFolder
+                                                                        : kErrorCreateTempFolder,
              claim.Error());
     return false;
   }
   work_.tempFolder = folder_.Folder();
   log_.Write(L"using \"%s\" as temp folder\r\n", work_.tempFolder);
-  if (outcome == ToolFolder::Outcome::kReady) return true;
+  if (outcome == t_ToolFolder::t_Outcome::kReady) return true;
   FailTask(kErrorUnpackTools, LastSystemError());
   return false;
 }
 
 // Lets the temporary folder on the source's drive go for one in the user's temporary folder.
-bool TaskRun::MoveToUserTempFolder() {
+bool t_TaskRun::MoveToUserTempFolder() {
   folder_.Release();
   work_.tempFolder.clear();
   work_.userTemp = true;
@@ -162,7 +162,7 @@ bool TaskRun::MoveToUserTempFolder() {
 // a temporary folder beside itself instead, where the link cannot cross anything. Where the
 // drive can make no link at all (FAT, read-only media, some shares), the proxy reads the
 // source in place and the task works in the user's temporary folder.
-bool TaskRun::LinkSource(const std::wstring& target) {
+bool t_TaskRun::LinkSource(const std::wstring& target) {
   const Task& t = Current();
   if (n_system::CreateHardLink(work_.sourceLink, target)) {
     work_.proxySource = IsScriptKind(t.sourceKind) ? kScriptLinkName : work_.sourceLink;
@@ -196,22 +196,23 @@ bool TaskRun::LinkSource(const std::wstring& target) {
 
 // The results' folder and names for the given stream counts, and the log's name when one is
 // written. Fails the task and returns false when they cannot be made.
-bool TaskRun::CheckResultFolderFor(const Task& t, std::size_t videoCount, std::size_t audioCount) {
+bool t_TaskRun::CheckResultFolderFor(const Task& t, std::size_t videoCount,
+                                     std::size_t audioCount) {
   std::vector<std::wstring> names =
       MakeOutputNames(t.outputName, *t.preset, videoCount, audioCount);
   if (t.logRequested) names.push_back(t.logPath.substr(t.sourceFolder.size()));
-  ResultFolderFacts facts;
+  t_ResultFolderFacts facts;
   facts.writeError = n_system::FolderWriteError(t.sourceFolder);
   facts.maxNameLength = n_system::MaxNameLength(t.sourceFolder);
   facts.nameTooLongError = n_system::kNameTooLongError;
   facts.nameLength = n_system::NativeNameLength;
-  const ResultFolderCheck check = CheckResultFolder(names, facts);
+  const t_ResultFolderCheck check = CheckResultFolder(names, facts);
   if (check.code == kErrorUnknown) return true;
   FailTask(check.code, check.detail);
   return false;
 }
 
-bool TaskRun::IsWorkingFile(const Task& t, const std::wstring& resolvedSource) const {
+bool t_TaskRun::IsWorkingFile(const Task& t, const std::wstring& resolvedSource) const {
   const bool ignoreCase = n_system::kPathsIgnoreCase;
   if (LiesInTempFolder(resolvedSource, n_system::kPathSeparator, ignoreCase) ||
       LiesInTempFolder(t.sourcePath, n_system::kPathSeparator, ignoreCase)) {
@@ -229,7 +230,7 @@ bool TaskRun::IsWorkingFile(const Task& t, const std::wstring& resolvedSource) c
   return false;
 }
 
-void TaskRun::AwaitMediaInfo() {
+void t_TaskRun::AwaitMediaInfo() {
   Task& t = Current();
   const Preset& r = *t.preset;
   const n_system::WaitResult w = proxy_->Wait(0);
@@ -266,7 +267,7 @@ void TaskRun::AwaitMediaInfo() {
   StartVideoPass();
 }
 
-void TaskRun::RecordPlan() {
+void t_TaskRun::RecordPlan() {
   const Preset& r = *Current().preset;
   plan_.accepted = true;
   plan_.kept = work_.media;
@@ -276,8 +277,8 @@ void TaskRun::RecordPlan() {
   plan_.outputFiles = work_.outputFiles;
 }
 
-bool TaskRun::LaunchTool(ToolIndex tool, n_system::PipeHandle input, std::uint32_t pipeSize,
-                         ErrorCode failureCode) {
+bool t_TaskRun::LaunchTool(t_ToolIndex tool, n_system::t_PipeHandle input, std::uint32_t pipeSize,
+                           ErrorCode failureCode) {
   log_.Write(L"launching \"%s\" with \"%s\" arguments\r\n", folder_.Tools()[tool],
              work_.toolArguments);
   n_system::LaunchOptions options;
@@ -291,12 +292,12 @@ bool TaskRun::LaunchTool(ToolIndex tool, n_system::PipeHandle input, std::uint32
   return false;
 }
 
-void TaskRun::LogWaiting(n_system::PipeHandle pipe) {
+void t_TaskRun::LogWaiting(n_system::t_PipeHandle pipe) {
   const std::uint32_t waiting = n_system::BytesWaiting(pipe);
   if (waiting) log_.Write(L"%s", ReadWaiting(pipe, waiting));
 }
 
-void TaskRun::StartAudioStream() {
+void t_TaskRun::StartAudioStream() {
   Task& t = Current();
   t.statusText = texts_.encodingAudio;
   BeginNextStep(t.steps);
@@ -304,14 +305,14 @@ void TaskRun::StartAudioStream() {
   log_.Stamp();
   log_.Write(L"encoding audio stream #%u...\r\n", k);
   work_.audioFiles.push_back(AudioFileName(work_.tempFolder, k));
-  stage_ = &TaskRun::AwaitAudio;
+  stage_ = &t_TaskRun::AwaitAudio;
   if (!SendRequest(kTransferAudio, &work_.media.audio[k], sizeof(AudioStreamInfo))) return;
   work_.toolArguments = AudioCommandLine(*t.preset, work_.audioFiles.back());
   LaunchTool(kToolAudioEncoder, proxy_->stdoutRead, options_.logging ? n_system::kPipeSize : 0,
              kErrorLaunchAudioEncoder);
 }
 
-void TaskRun::AwaitAudio() {
+void t_TaskRun::AwaitAudio() {
   Task& t = Current();
   if (proxy_ && proxy_->HasProcess()) {
     work_.proxyEnd = proxy_->Wait(0);
@@ -339,7 +340,7 @@ void TaskRun::AwaitAudio() {
   StartVideoPass();
 }
 
-void TaskRun::StartVideoPass() {
+void t_TaskRun::StartVideoPass() {
   Task& t = Current();
   const Preset& r = *t.preset;
   const bool first = work_.pass == 0;
@@ -349,7 +350,7 @@ void TaskRun::StartVideoPass() {
   log_.Write(L"encoding video stream #%u, pass #%u...\r\n", i, work_.pass + 1u);
   t.statusText = texts_.encodingVideo;
   BeginNextStep(t.steps);
-  stage_ = &TaskRun::AwaitVideoPass;
+  stage_ = &t_TaskRun::AwaitVideoPass;
   const bool x264 = IsX264Tool(r.encoderTool);
   if (first) {
     work_.videoSettings = DeriveVideoSettings(s, r);
@@ -361,10 +362,10 @@ void TaskRun::StartVideoPass() {
     work_.videoFiles.push_back(VideoFileName(work_.tempFolder, s, r.encoderTool));
   }
   // The stream record, then the settings block: size, depth, colour, resize.
-  const VideoSettingsBlock& block = work_.videoSettings;
-  std::uint8_t payload[sizeof(VideoStreamInfo) + sizeof(VideoSettingsBlock)];
+  const t_VideoSettingsBlock& block = work_.videoSettings;
+  std::uint8_t payload[sizeof(VideoStreamInfo) + sizeof(t_VideoSettingsBlock)];
   std::memcpy(payload, &s, sizeof(VideoStreamInfo));
-  std::memcpy(payload + sizeof(VideoStreamInfo), &block, sizeof(VideoSettingsBlock));
+  std::memcpy(payload + sizeof(VideoStreamInfo), &block, sizeof(t_VideoSettingsBlock));
   if (!SendRequest(kTransferVideo, payload, sizeof payload)) return;
   ++work_.pass;
   work_.toolArguments = VideoCommandLine(r, work_.videoSettings, s,
@@ -374,7 +375,7 @@ void TaskRun::StartVideoPass() {
              x264 ? kErrorLaunchX264 : kErrorLaunchX265);
 }
 
-void TaskRun::AwaitVideoPass() {
+void t_TaskRun::AwaitVideoPass() {
   Task& t = Current();
   const Preset& r = *t.preset;
   const unsigned videoCount = static_cast<unsigned>(work_.media.video.size());
@@ -421,35 +422,35 @@ void TaskRun::AwaitVideoPass() {
 // Fails the task when a transfer's proxy or encoder failed, naming the first cause (see
 // JudgeTransfer). An encoder that failed while the proxy still runs waits for the proxy's end:
 // the proxy's own failure may be what ended the encoder's input.
-bool TaskRun::FailedTransfer(ErrorCode proxyCode, ErrorCode toolCode,
-                             n_system::WaitResult toolEnd) {
+bool t_TaskRun::FailedTransfer(ErrorCode proxyCode, ErrorCode toolCode,
+                               n_system::WaitResult toolEnd) {
   if (toolEnd == n_system::WaitResult::Failed && work_.proxyEnd == n_system::WaitResult::Running &&
       proxy_ && proxy_->HasProcess()) {
     work_.proxyEnd = proxy_->Wait(kProxyEndWaitMs);
   }
   const std::uint32_t proxyExit = proxy_ ? proxy_->exitCode : 0;
   switch (JudgeTransfer(work_.proxyEnd, proxyExit, toolEnd)) {
-    case TransferFailure::kProxy: FailTask(proxyCode, proxyExit); return true;
-    case TransferFailure::kTool: FailTask(toolCode, tool_->exitCode); return true;
-    case TransferFailure::kNone: break;
+    case t_TransferFailure::kProxy: FailTask(proxyCode, proxyExit); return true;
+    case t_TransferFailure::kTool: FailTask(toolCode, tool_->exitCode); return true;
+    case t_TransferFailure::kNone: break;
   }
   return false;
 }
 
-void TaskRun::StartMux() {
+void t_TaskRun::StartMux() {
   Task& t = Current();
   log_.Stamp();
   log_.Write(L"muxing...\r\n");
   t.statusText = texts_.muxing;
   BeginNextStep(t.steps);
-  stage_ = &TaskRun::AwaitMux;
+  stage_ = &t_TaskRun::AwaitMux;
   work_.toolArguments = MuxCommandLine(*t.preset, work_.videoFiles, work_.media.video,
                                        work_.audioFiles, work_.media.audio, work_.muxOutput);
   LaunchTool(kToolMuxer, n_system::kNoPipe, options_.logging ? n_system::kPipeSize : 0,
              kErrorLaunchMuxer);
 }
 
-void TaskRun::AwaitMux() {
+void t_TaskRun::AwaitMux() {
   const n_system::WaitResult w = tool_->Wait(0);
   if (options_.logging) {
     LogWaiting(tool_->stdoutRead);
@@ -462,7 +463,7 @@ void TaskRun::AwaitMux() {
   FinishTask();
 }
 
-void TaskRun::FinishTask() {
+void t_TaskRun::FinishTask() {
   Task& t = Current();
   log_.Stamp();
   log_.Write(L"moving result...\r\n");
@@ -485,9 +486,9 @@ namespace {
 // Placing's file operations on the real drives. From a temporary folder on the results'
 // drive a new file gets its hidden name by a hard link; from the user's temporary folder by
 // a rename, or a copy when that lies on another drive.
-class DriveFiles final : public PlacementFiles {
+class t_DriveFiles final : public t_PlacementFiles {
  public:
-  explicit DriveFiles(bool byLink) : byLink_(byLink) {}
+  explicit t_DriveFiles(bool byLink) : byLink_(byLink) {}
 
   bool Exists(const std::wstring& path) override { return FileExists(path); }
   bool Stage(const std::wstring& from, const std::wstring& to) override {
@@ -495,13 +496,13 @@ class DriveFiles final : public PlacementFiles {
     if (n_system::RenameToNew(from, to)) return true;
     return n_system::IsCrossDeviceError(LastSystemError()) && n_system::CopyToNew(from, to);
   }
-  Kept Keep(const std::wstring& path, const std::wstring& keep) override {
+  t_Kept Keep(const std::wstring& path, const std::wstring& keep) override {
     if (n_system::IsFolder(path)) {
       n_system::RemoveFile(path);  // refuses a folder, and leaves the system's code for it
-      return Kept::kFailed;
+      return t_Kept::kFailed;
     }
-    if (n_system::CreateHardLink(keep, path)) return Kept::kLinked;
-    return n_system::RenameToNew(path, keep) ? Kept::kMovedAside : Kept::kFailed;
+    if (n_system::CreateHardLink(keep, path)) return t_Kept::kLinked;
+    return n_system::RenameToNew(path, keep) ? t_Kept::kMovedAside : t_Kept::kFailed;
   }
   bool RenameOver(const std::wstring& from, const std::wstring& to) override {
     return n_system::RenameOver(from, to);
@@ -518,7 +519,7 @@ class DriveFiles final : public PlacementFiles {
 // Every result, or none: an older result of the same name survives any failure. A source
 // that came into the queue while the task ran may bear the result's name: it is a user's
 // file, so the task fails instead of replacing it.
-bool TaskRun::PlaceResultFiles() {
+bool t_TaskRun::PlaceResultFiles() {
   if (const Task* replaced = ReplacedSourceTask(*queue_, Current())) {
     const std::wstring source = replaced->sourcePath;
     Task& t = Current();
@@ -527,7 +528,7 @@ bool TaskRun::PlaceResultFiles() {
     t.statusText = ReplacedSourceStatusText(source);
     return false;
   }
-  std::vector<ResultMove> moves;
+  std::vector<t_ResultMove> moves;
   if (work_.muxOutput.empty()) {
     const std::size_t videoCount = work_.videoFiles.size();
     for (std::size_t i = 0; i < videoCount; ++i) {
@@ -539,8 +540,8 @@ bool TaskRun::PlaceResultFiles() {
   } else {
     moves.push_back({work_.muxOutput, work_.outputFiles[0]});
   }
-  DriveFiles files(!work_.userTemp);
-  const PlacementOutcome outcome =
+  t_DriveFiles files(!work_.userTemp);
+  const t_PlacementOutcome outcome =
       PlaceResults(moves, n_system::kPathSeparator, n_system::CurrentProcessId(), files);
   for (const std::size_t i : outcome.replaced) {
     log_.Write(L"output file %s already exists\r\n", moves[i].to);
@@ -551,13 +552,13 @@ bool TaskRun::PlaceResultFiles() {
   }
   if (outcome.placed) return true;
   log_.Write(L"could not place %s, no result was placed\r\n", moves[outcome.failedMove].to);
-  FailTask(outcome.failedStep == PlacementOutcome::Step::kKeepOlder ? kErrorDeleteOutput
-                                                                    : kErrorPlaceResult,
+  FailTask(outcome.failedStep == t_PlacementOutcome::t_Step::kKeepOlder ? kErrorDeleteOutput
+                                                                        : kErrorPlaceResult,
            outcome.error);
   return false;
 }
 
-void TaskRun::FailTask(ErrorCode code, std::uint32_t detail) {
+void t_TaskRun::FailTask(ErrorCode code, std::uint32_t detail) {
   Task& t = Current();
   t.state = kError;
   t.finishTime = CurrentTime();
@@ -569,7 +570,7 @@ void TaskRun::FailTask(ErrorCode code, std::uint32_t detail) {
   CleanUp();
 }
 
-void TaskRun::CleanUp() {
+void t_TaskRun::CleanUp() {
   log_.Stamp();
   log_.Write(L"performing cleanup...\r\n");
   proxy_.reset();
@@ -590,8 +591,8 @@ void TaskRun::CleanUp() {
   } else {
     folder_.EndTask();
   }
-  work_ = TaskWork();
-  stage_ = &TaskRun::StartTask;
+  work_ = t_TaskWork();
+  stage_ = &t_TaskRun::StartTask;
   ended_ = true;
   Current().ended = 1;
   log_.Write(L"done with cleanup\r\n");
@@ -600,7 +601,7 @@ void TaskRun::CleanUp() {
   log_.ClearFailure();
 }
 
-void TaskRun::NoteLogFailure(Task& t) {
+void t_TaskRun::NoteLogFailure(Task& t) {
   if (!log_.Failed() || t.logFailed) return;
   t.logFailed = 1;
   t.logError = log_.FailureCode();

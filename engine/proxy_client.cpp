@@ -5,10 +5,12 @@
 
 namespace n_pov {
 
-bool TaskRun::SendRequest(std::uint8_t request, const void* payload, std::uint32_t payloadLength) {
+bool t_TaskRun::SendRequest(std::uint8_t request, const void* payload,
+                            std::uint32_t payloadLength) {
   Task& t = Current();
   work_.toolArguments.clear();
-  work_.progressReader = ProxyProgressReader();  // the previous run's cut-off marker stays with it
+  work_.progressReader =
+      t_ProxyProgressReader();  // the previous run's cut-off marker stays with it
   work_.proxyEnd = n_system::WaitResult::Running;
   n_system::LaunchOptions options;
   options.inputPipeSize = n_system::kPipeSize;
@@ -29,7 +31,7 @@ bool TaskRun::SendRequest(std::uint8_t request, const void* payload, std::uint32
   return true;
 }
 
-void TaskRun::ReadMediaInfo() {
+void t_TaskRun::ReadMediaInfo() {
   // The proxy has exited, so its whole reply waits in the pipe.
   const std::uint32_t waiting = n_system::BytesWaiting(proxy_->stdoutRead);
   const std::string reply =
@@ -37,11 +39,11 @@ void TaskRun::ReadMediaInfo() {
   ParseMediaInfo(reply, work_.media);
 }
 
-void TaskRun::LogMediaInfo() {
+void t_TaskRun::LogMediaInfo() {
   if (log_.IsOpen()) log_.WriteText(MediaInfoLogText(work_.media));
 }
 
-std::optional<std::uint8_t> TaskRun::ReadProxyProgress() {
+std::optional<std::uint8_t> t_TaskRun::ReadProxyProgress() {
   const std::uint32_t waiting = n_system::BytesWaiting(proxy_->stderrRead);
   if (waiting == 0) return std::nullopt;
   std::wstring text;

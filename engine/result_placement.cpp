@@ -7,42 +7,42 @@ namespace {
 // Our own names are only ever left by a process that died; a few taken ones are skipped.
 constexpr unsigned kNameAttempts = 1000;
 
-using Step = PlacementOutcome::Step;
-using Kept = PlacementFiles::Kept;
+using t_Step = t_PlacementOutcome::t_Step;
+using t_Kept = t_PlacementFiles::t_Kept;
 
-struct Placing {
+struct t_Placing {
   std::wstring staged;  // the new file's hidden name, once it has it
   std::wstring kept;    // the older result's hidden name, once it has it
-  Kept keptAs = Kept::kFailed;
+  t_Kept keptAs = t_Kept::kFailed;
   bool committed = false;  // the new file has the result's name
 };
 
-class Placer {
+class t_Placer {
  public:
-  Placer(const std::vector<ResultMove>& moves, wchar_t separator, std::uint32_t processId,
-         PlacementFiles& files)
+  t_Placer(const std::vector<t_ResultMove>& moves, wchar_t separator, std::uint32_t processId,
+           t_PlacementFiles& files)
       : moves_(moves),
         separator_(separator),
         processId_(processId),
         files_(files),
         placing_(moves.size()) {}
 
-  PlacementOutcome Run() {
+  t_PlacementOutcome Run() {
     for (std::size_t i = 0; i < moves_.size(); ++i) {
       const std::wstring name = FreeName(moves_[i].to, L"part");
-      if (!files_.Stage(moves_[i].from, name)) return Fail(Step::kStage, i);
+      if (!files_.Stage(moves_[i].from, name)) return Fail(t_Step::kStage, i);
       placing_[i].staged = name;
     }
     for (std::size_t i = 0; i < moves_.size(); ++i) {
       if (!files_.Exists(moves_[i].to)) continue;
       const std::wstring name = FreeName(moves_[i].to, L"old");
-      const Kept kept = files_.Keep(moves_[i].to, name);
-      if (kept == Kept::kFailed) return Fail(Step::kKeepOlder, i);
+      const t_Kept kept = files_.Keep(moves_[i].to, name);
+      if (kept == t_Kept::kFailed) return Fail(t_Step::kKeepOlder, i);
       placing_[i].kept = name;
       placing_[i].keptAs = kept;
     }
     for (std::size_t i = 0; i < moves_.size(); ++i) {
-      if (!files_.RenameOver(placing_[i].staged, moves_[i].to)) return Fail(Step::kReplace, i);
+      if (!files_.RenameOver(placing_[i].staged, moves_[i].to)) return Fail(t_Step::kReplace, i);
       placing_[i].committed = true;
     }
     // All placed: the older results go for good.
@@ -56,7 +56,7 @@ class Placer {
   }
 
  private:
-  PlacementOutcome Fail(Step step, std::size_t i) {
+  t_PlacementOutcome Fail(t_Step step, std::size_t i) {
     outcome_.failedStep = step;
     outcome_.failedMove = i;
     outcome_.error = files_.LastError();
@@ -67,7 +67,7 @@ class Placer {
   // Back to the names as they were, in the reverse order of the steps.
   void Undo() {
     for (std::size_t i = moves_.size(); i-- > 0;) {
-      Placing& p = placing_[i];
+      t_Placing& p = placing_[i];
       const std::wstring& to = moves_[i].to;
       if (p.committed) {
         if (p.kept.empty()) {
@@ -75,9 +75,9 @@ class Placer {
         } else if (!files_.RenameOver(p.kept, to)) {
           outcome_.leftovers.push_back(p.kept);
         }
-      } else if (p.keptAs == Kept::kLinked) {
+      } else if (p.keptAs == t_Kept::kLinked) {
         Remove(p.kept);
-      } else if (p.keptAs == Kept::kMovedAside && !files_.RenameOver(p.kept, to)) {
+      } else if (p.keptAs == t_Kept::kMovedAside && !files_.RenameOver(p.kept, to)) {
         outcome_.leftovers.push_back(p.kept);
       }
       if (!p.committed && !p.staged.empty()) Remove(p.staged);
@@ -98,20 +98,20 @@ class Placer {
     return name;  // still taken after all attempts: the step fails on it
   }
 
-  const std::vector<ResultMove>& moves_;
+  const std::vector<t_ResultMove>& moves_;
   const wchar_t separator_;
   const std::uint32_t processId_;
-  PlacementFiles& files_;
-  std::vector<Placing> placing_;
-  PlacementOutcome outcome_;
+  t_PlacementFiles& files_;
+  std::vector<t_Placing> placing_;
+  t_PlacementOutcome outcome_;
   unsigned next_ = 0;
 };
 
 }  // namespace
 
-PlacementOutcome PlaceResults(const std::vector<ResultMove>& moves, wchar_t separator,
-                              std::uint32_t processId, PlacementFiles& files) {
-  return Placer(moves, separator, processId, files).Run();
+t_PlacementOutcome PlaceResults(const std::vector<t_ResultMove>& moves, wchar_t separator,
+                                std::uint32_t processId, t_PlacementFiles& files) {
+  return t_Placer(moves, separator, processId, files).Run();
 }
 
 std::wstring HiddenName(const std::wstring& path, wchar_t separator, std::uint32_t processId,

@@ -31,12 +31,12 @@ bool EndsIn(const std::wstring& path, const std::wstring& extension) {
   return true;
 }
 
-struct Match {
-  SourceFileKind kind = kSourceKindUnset;
+struct t_Match {
+  t_SourceFileKind kind = kSourceKindUnset;
   const wchar_t* extension = L"";
 };
 
-Match MatchOf(const std::wstring& path) {
+t_Match MatchOf(const std::wstring& path) {
   if (EndsIn(path, kAviExtension)) return {kSourceAvi, kAviExtension};
   if (EndsIn(path, kScriptExtension)) return {kSourceAviSynth, kScriptExtension};
   for (const wchar_t* extension : kMediaExtensions) {
@@ -47,7 +47,7 @@ Match MatchOf(const std::wstring& path) {
 
 }  // namespace
 
-SourceFileKind SourceKindOf(const std::wstring& path) { return MatchOf(path).kind; }
+t_SourceFileKind SourceKindOf(const std::wstring& path) { return MatchOf(path).kind; }
 
 std::wstring SourceExtension(const std::wstring& path) { return MatchOf(path).extension; }
 

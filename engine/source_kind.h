@@ -13,7 +13,7 @@
 namespace n_pov {
 
 // Stored as one byte in the task record; 0 is "not set" (the first stage refuses such a task).
-enum SourceFileKind : std::uint8_t {
+enum t_SourceFileKind : std::uint8_t {
   kSourceKindUnset = 0,
   kSourceAvi = 1,
   kSourceAviSynth = 2,
@@ -24,11 +24,11 @@ enum SourceFileKind : std::uint8_t {
 extern const wchar_t* const kMediaExtensions[];
 extern const std::size_t kMediaExtensionCount;
 
-SourceFileKind SourceKindOf(const std::wstring& path);
+t_SourceFileKind SourceKindOf(const std::wstring& path);
 
 // A script is read beside itself, through AviSynth; AVI and media files through a link in the
 // temporary folder.
-inline bool IsScriptKind(SourceFileKind kind) { return kind == kSourceAviSynth; }
+inline bool IsScriptKind(t_SourceFileKind kind) { return kind == kSourceAviSynth; }
 
 inline bool IsSourceName(const std::wstring& path) {
   return SourceKindOf(path) != kSourceKindUnset;

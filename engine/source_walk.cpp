@@ -30,13 +30,13 @@ bool EndsIn(const std::wstring& name, const std::wstring& ending, bool ignoreCas
   return true;
 }
 
-struct WalkRules {
-  const SourceWalkFacts& facts;
-  const std::vector<ResultEnding>& resultEndings;
+struct t_WalkRules {
+  const t_SourceWalkFacts& facts;
+  const std::vector<t_ResultEnding>& resultEndings;
 };
 
-void WalkFolder(const std::wstring& folder, const WalkRules& rules, SourceWalk& walk) {
-  const SourceWalkFacts& facts = rules.facts;
+void WalkFolder(const std::wstring& folder, const t_WalkRules& rules, t_SourceWalk& walk) {
+  const t_SourceWalkFacts& facts = rules.facts;
   std::vector<n_system::t_FolderItem> entries = facts.list(folder);
   std::stable_sort(entries.begin(), entries.end(),
                    [&facts](const n_system::t_FolderItem& a, const n_system::t_FolderItem& b) {
@@ -61,8 +61,8 @@ void WalkFolder(const std::wstring& folder, const WalkRules& rules, SourceWalk& 
 
 }  // namespace
 
-std::vector<ResultEnding> ResultEndingsOf(const std::vector<Preset>& presets) {
-  std::vector<ResultEnding> endings;
+std::vector<t_ResultEnding> ResultEndingsOf(const std::vector<Preset>& presets) {
+  std::vector<t_ResultEnding> endings;
   for (const Preset& preset : presets) {
     const std::wstring extension = ResultExtension(preset);
     if (!preset.suffix.empty() && !extension.empty()) endings.push_back({preset.suffix, extension});
@@ -70,19 +70,19 @@ std::vector<ResultEnding> ResultEndingsOf(const std::vector<Preset>& presets) {
   return endings;
 }
 
-bool IsResultName(const std::wstring& name, const std::vector<ResultEnding>& endings,
+bool IsResultName(const std::wstring& name, const std::vector<t_ResultEnding>& endings,
                   bool ignoreCase) {
-  for (const ResultEnding& ending : endings) {
+  for (const t_ResultEnding& ending : endings) {
     if (EndsIn(name, ending.suffix + ending.extension, ignoreCase)) return true;
   }
   return false;
 }
 
-SourceWalk WalkSources(const std::vector<std::wstring>& paths,
-                       const std::vector<ResultEnding>& resultEndings,
-                       const SourceWalkFacts& facts) {
-  SourceWalk walk;
-  const WalkRules rules = {facts, resultEndings};
+t_SourceWalk WalkSources(const std::vector<std::wstring>& paths,
+                         const std::vector<t_ResultEnding>& resultEndings,
+                         const t_SourceWalkFacts& facts) {
+  t_SourceWalk walk;
+  const t_WalkRules rules = {facts, resultEndings};
   for (const std::wstring& path : paths) {
     if (facts.isFolder(path)) {
       WalkFolder(path, rules, walk);
@@ -95,9 +95,9 @@ SourceWalk WalkSources(const std::vector<std::wstring>& paths,
   return walk;
 }
 
-SourceWalk WalkSources(const std::vector<std::wstring>& paths,
-                       const std::vector<ResultEnding>& resultEndings) {
-  SourceWalkFacts facts;
+t_SourceWalk WalkSources(const std::vector<std::wstring>& paths,
+                         const std::vector<t_ResultEnding>& resultEndings) {
+  t_SourceWalkFacts facts;
   facts.isFolder = [](const std::wstring& path) { return n_system::IsFolder(path); };
   facts.list = [](const std::wstring& folder) { return n_system::ListFolder(folder); };
   facts.separator = n_system::kPathSeparator;

@@ -25,7 +25,7 @@
 namespace n_pov {
 
 // How the name of a preset's result ends: its suffix, then its result extension (".mp4").
-struct ResultEnding {
+struct t_ResultEnding {
   std::wstring suffix;
   std::wstring extension;
 };
@@ -33,14 +33,14 @@ struct ResultEnding {
 // The endings of the presets' results that a source's name could have. A preset with no
 // suffix gives none: every MP4 would look like its result, and its tasks are refused instead
 // when a result would replace a source (ReplacedSourceTask).
-std::vector<ResultEnding> ResultEndingsOf(const std::vector<Preset>& presets);
+std::vector<t_ResultEnding> ResultEndingsOf(const std::vector<Preset>& presets);
 
 // Whether a file name (no folder part) is a result by one of `endings`: something, then a
 // suffix and its extension.
-bool IsResultName(const std::wstring& name, const std::vector<ResultEnding>& endings,
+bool IsResultName(const std::wstring& name, const std::vector<t_ResultEnding>& endings,
                   bool ignoreCase);
 
-struct SourceWalkFacts {
+struct t_SourceWalkFacts {
   // Whether the path names a folder (links followed).
   std::function<bool(const std::wstring& path)> isFolder;
   // The entries of a folder, without "." and "..", in any order.
@@ -49,19 +49,19 @@ struct SourceWalkFacts {
   bool ignoreCase = false;
 };
 
-struct SourceWalk {
+struct t_SourceWalk {
   std::vector<std::wstring> sources;     // in the order of the paths, each folder's in name order
   std::vector<std::wstring> skipped;     // paths given that are neither a folder nor a source name
   std::vector<std::wstring> notRegular;  // entries of walked folders set aside (see above)
   std::vector<std::wstring> results;     // entries of walked folders taken for earlier results
 };
 
-SourceWalk WalkSources(const std::vector<std::wstring>& paths,
-                       const std::vector<ResultEnding>& resultEndings,
-                       const SourceWalkFacts& facts);
+t_SourceWalk WalkSources(const std::vector<std::wstring>& paths,
+                         const std::vector<t_ResultEnding>& resultEndings,
+                         const t_SourceWalkFacts& facts);
 
 // The same with the system's own facts.
-SourceWalk WalkSources(const std::vector<std::wstring>& paths,
-                       const std::vector<ResultEnding>& resultEndings);
+t_SourceWalk WalkSources(const std::vector<std::wstring>& paths,
+                         const std::vector<t_ResultEnding>& resultEndings);
 
 }  // namespace n_pov

@@ -44,10 +44,10 @@ Task MakeTask(const Preset* preset, const std::wstring& sourcePath, bool sourceE
 }
 
 Task MakeTask(const Preset* preset, const std::wstring& sourcePath) {
-  const n_system::PathKind kind = n_system::KindOf(sourcePath);
-  const bool exists = kind != n_system::PathKind::kMissing;
+  const n_system::t_PathKind kind = n_system::KindOf(sourcePath);
+  const bool exists = kind != n_system::t_PathKind::kMissing;
   Task task = MakeTask(preset, sourcePath, exists, n_system::kPathSeparator);
-  task.sourceNotRegular = exists && kind != n_system::PathKind::kRegular ? 1 : 0;
+  task.sourceNotRegular = exists && kind != n_system::t_PathKind::kRegular ? 1 : 0;
   task.foldsCase =
       n_system::kPathsIgnoreCase || (exists && n_system::NameIgnoresCase(sourcePath)) ? 1 : 0;
   return task;

@@ -29,7 +29,7 @@ struct Task {
   std::wstring logPath;
   std::wstring statusText;  // stage text while running, error message after a failure
   std::wstring resultPath;  // first output file after success
-  SourceFileKind sourceKind = kSourceKindUnset;
+  t_SourceFileKind sourceKind = kSourceKindUnset;
   TaskState state = kPending;
   std::uint8_t progress = 0;  // 0..100
   std::uint8_t pathInvalid = 0;
@@ -44,7 +44,7 @@ struct Task {
   // Why it failed (state error): the ErrorCode and its detail, as the status text shows them.
   ErrorCode errorCode = kErrorUnknown;
   std::uint32_t errorDetail = 0;
-  TaskSteps steps;                // where the running task stands
+  t_TaskSteps steps;              // where the running task stands
   std::uint64_t resultBytes = 0;  // after success: the size of every result file together
   std::uint32_t resultFiles = 0;  // and how many there are
   std::uint8_t ended = 0;         // a run took the task up and has ended (done, failed, aborted)

@@ -8,13 +8,13 @@
 
 namespace n_pov {
 
-TaskQueue::TaskQueue(bool logging, const DisplayTexts& texts) : logging_(logging), texts_(texts) {
+TaskQueue::TaskQueue(bool logging, const t_DisplayTexts& texts) : logging_(logging), texts_(texts) {
   SetParallelTasks(1);
 }
 
 TaskQueue::~TaskQueue() {
   Abort();
-  for (std::unique_ptr<ToolFolder>& place : places_) place->Release();
+  for (std::unique_ptr<t_ToolFolder>& place : places_) place->Release();
 }
 
 int TaskQueue::CursorIndex() const {
@@ -29,13 +29,13 @@ bool TaskQueue::IsActive() const {
 bool TaskQueue::IsRunning(int i) const {
   const std::uint32_t serial = tasks_[static_cast<std::size_t>(i)].serial;
   return std::any_of(runs_.begin(), runs_.end(),
-                     [serial](const Running& r) { return r.serial == serial; });
+                     [serial](const t_Running& r) { return r.serial == serial; });
 }
 
-const TaskQueue::Running* TaskQueue::RunAtCursor() const {
+const TaskQueue::t_Running* TaskQueue::RunAtCursor() const {
   if (cursor_ >= tasks_.size()) return nullptr;
   const std::uint32_t serial = tasks_[cursor_].serial;
-  for (const Running& r : runs_) {
+  for (const t_Running& r : runs_) {
     if (r.serial == serial) return &r;
   }
   return nullptr;
@@ -49,24 +49,24 @@ int TaskQueue::IndexOf(std::uint32_t serial) const {
 }
 
 std::uint32_t TaskQueue::ProxyProcessId() const {
-  const Running* r = RunAtCursor();
+  const t_Running* r = RunAtCursor();
   const n_system::ChildProcess* proxy = r ? r->run->Proxy() : nullptr;
   return proxy && proxy->HasProcess() ? proxy->processId : 0;
 }
 
 std::uint32_t TaskQueue::ToolProcessId() const {
-  const Running* r = RunAtCursor();
+  const t_Running* r = RunAtCursor();
   const n_system::ChildProcess* tool = r ? r->run->Tool() : nullptr;
   return tool && tool->HasProcess() ? tool->processId : 0;
 }
 
 void TaskQueue::SetParallelTasks(int count) {
   const std::size_t places = static_cast<std::size_t>(std::max(count, 1));
-  while (places_.size() < places) places_.push_back(std::make_unique<ToolFolder>());
+  while (places_.size() < places) places_.push_back(std::make_unique<t_ToolFolder>());
   // Places above the new count go once no run uses them; none does in the ways this is used.
-  while (places_.size() > places && std::none_of(runs_.begin(), runs_.end(), [&](const Running& r) {
-           return r.place == places_.size() - 1;
-         })) {
+  while (places_.size() > places &&
+         std::none_of(runs_.begin(), runs_.end(),
+                      [&](const t_Running& r) { return r.place == places_.size() - 1; })) {
     places_.back()->Release();
     places_.pop_back();
   }
@@ -88,14 +88,14 @@ void TaskQueue::StartRuns() {
     if (next < 0) return;
     std::size_t place = 0;
     while (std::any_of(runs_.begin(), runs_.end(),
-                       [place](const Running& r) { return r.place == place; })) {
+                       [place](const t_Running& r) { return r.place == place; })) {
       ++place;
     }
-    TaskRun::Options options;
+    t_TaskRun::t_Options options;
     options.logging = logging_;
     options.probeOnly = probeOnly_;
-    Running running{std::make_unique<TaskRun>(*places_[place], texts_, options), place,
-                    tasks_[static_cast<std::size_t>(next)].serial};
+    t_Running running{std::make_unique<t_TaskRun>(*places_[place], texts_, options), place,
+                      tasks_[static_cast<std::size_t>(next)].serial};
     runs_.push_back(std::move(running));
     runs_.back().run->Tick(TaskOf(runs_.back()), tasks_);
   }
@@ -106,7 +106,7 @@ int TaskQueue::NextToStart() const {
   for (std::size_t i = cursor_; i < tasks_.size(); ++i) {
     const Task& t = tasks_[i];
     if (t.state != kPending) continue;
-    const bool clear = std::all_of(runs_.begin(), runs_.end(), [&](const Running& r) {
+    const bool clear = std::all_of(runs_.begin(), runs_.end(), [&](const t_Running& r) {
       return CanRunTogether(t, tasks_[static_cast<std::size_t>(IndexOf(r.serial))]);
     });
     if (clear) return static_cast<int>(i);
@@ -136,12 +136,12 @@ void TaskQueue::AdvanceCursor() {
 
 void TaskQueue::ReleaseFoldersWhenDry() {
   if (!IsDry()) return;
-  for (std::unique_ptr<ToolFolder>& place : places_) place->Release();
+  for (std::unique_ptr<t_ToolFolder>& place : places_) place->Release();
 }
 
 void TaskQueue::WaitForTools(std::uint32_t timeoutMs) {
   std::vector<n_system::ChildProcess*> children;
-  for (const Running& r : runs_) {
+  for (const t_Running& r : runs_) {
     children.push_back(r.run->Proxy());
     children.push_back(r.run->Tool());
   }
@@ -197,7 +197,7 @@ void TaskQueue::Move(int from, int to) {
 
 void TaskQueue::RemoveRange(int first, int last) {
   // A running task in the range would leave its run without a task: it ends first.
-  for (Running& r : runs_) {
+  for (t_Running& r : runs_) {
     const int i = IndexOf(r.serial);
     if (i >= first && i < last) r.run->Abort(TaskOf(r));
   }
@@ -220,18 +220,18 @@ void TaskQueue::RemoveRange(int first, int last) {
 
 void TaskQueue::Pause() {
   paused_ = true;
-  for (Running& r : runs_) r.run->Pause(TaskOf(r), tasks_);
+  for (t_Running& r : runs_) r.run->Pause(TaskOf(r), tasks_);
   RetireEndedRuns();
 }
 
 void TaskQueue::Resume() {
   paused_ = false;
-  for (Running& r : runs_) r.run->Resume(TaskOf(r), tasks_);
+  for (t_Running& r : runs_) r.run->Resume(TaskOf(r), tasks_);
   RetireEndedRuns();
 }
 
 void TaskQueue::Abort() {
-  for (Running& r : runs_) r.run->Abort(TaskOf(r));
+  for (t_Running& r : runs_) r.run->Abort(TaskOf(r));
   RetireEndedRuns();
 }
 

@@ -47,7 +47,7 @@ class TaskQueue {
  public:
   // `logging`: write a log beside each task's source (read when a task starts).
   // `texts` must outlive the queue; the window passes its string table's texts.
-  explicit TaskQueue(bool logging, const DisplayTexts& texts = EnglishDisplayTexts());
+  explicit TaskQueue(bool logging, const t_DisplayTexts& texts = EnglishDisplayTexts());
   ~TaskQueue();  // aborts the running tasks (their tools are killed), lets the folders go
   TaskQueue(const TaskQueue&) = delete;
   TaskQueue& operator=(const TaskQueue&) = delete;
@@ -67,7 +67,7 @@ class TaskQueue {
   bool IsPaused() const { return paused_; }
   bool Logging() const { return logging_; }
   void SetLogging(bool logging) { logging_ = logging; }  // takes effect at the next task's start
-  const DisplayTexts& Texts() const { return texts_; }
+  const t_DisplayTexts& Texts() const { return texts_; }
   // Process ids of the cursor's task's media proxy and of the tool it feeds; 0 when none runs.
   std::uint32_t ProxyProcessId() const;
   std::uint32_t ToolProcessId() const;
@@ -95,14 +95,14 @@ class TaskQueue {
   // keeps the state processing unless the probe or the checks failed it. No log is written;
   // the planned tool options still follow the logging flag.
   void SetProbeOnly(bool probeOnly) { probeOnly_ = probeOnly; }
-  const TaskPlan& LastPlan() const { return plan_; }  // of the run that ended last
+  const t_TaskPlan& LastPlan() const { return plan_; }  // of the run that ended last
 
  private:
-  friend class TaskQueueTestAccess;  // engine/task_queue_test_access.h
+  friend class t_TaskQueueTestAccess;  // engine/task_queue_test_access.h
 
   // A run and the place it runs in: the index of its folder, the task by its serial.
-  struct Running {
-    std::unique_ptr<TaskRun> run;
+  struct t_Running {
+    std::unique_ptr<t_TaskRun> run;
     std::size_t place = 0;
     std::uint32_t serial = 0;
   };
@@ -115,20 +115,20 @@ class TaskQueue {
   void RetireEndedRuns();
   void ReleaseFoldersWhenDry();
   int IndexOf(std::uint32_t serial) const;
-  Task& TaskOf(const Running& r) { return tasks_[static_cast<std::size_t>(IndexOf(r.serial))]; }
-  const Running* RunAtCursor() const;
+  Task& TaskOf(const t_Running& r) { return tasks_[static_cast<std::size_t>(IndexOf(r.serial))]; }
+  const t_Running* RunAtCursor() const;
 
   std::vector<Task> tasks_;
   std::size_t cursor_ = 0;  // == tasks_.size() when past the end: an index survives reallocation
   std::uint32_t nextSerial_ = 1;
   bool logging_;
   bool paused_ = false;
-  std::vector<std::unique_ptr<ToolFolder>> places_;  // one per task that may run at once
-  std::vector<Running> runs_;                        // in the order they started
+  std::vector<std::unique_ptr<t_ToolFolder>> places_;  // one per task that may run at once
+  std::vector<t_Running> runs_;                        // in the order they started
 
-  const DisplayTexts& texts_;
+  const t_DisplayTexts& texts_;
   bool probeOnly_ = false;
-  TaskPlan plan_;
+  t_TaskPlan plan_;
 };
 
 }  // namespace n_pov

@@ -6,7 +6,7 @@
 
 namespace n_pov {
 
-class TaskQueueTestAccess {
+class t_TaskQueueTestAccess {
  public:
   // A task record may be edited only while it is pending.
   static Task& MutableTaskAt(TaskQueue& queue, int i) {
@@ -14,10 +14,10 @@ class TaskQueueTestAccess {
   }
   // The cursor's task's working state; the media and settings only while it is active.
   static std::wstring TempFolder(const TaskQueue& queue) {
-    const TaskQueue::Running* r = queue.RunAtCursor();
+    const TaskQueue::t_Running* r = queue.RunAtCursor();
     return r ? r->run->TempFolder() : std::wstring();
   }
-  static const MediaInfo& CurrentMediaInfo(const TaskQueue& queue) {
+  static const t_MediaInfo& CurrentMediaInfo(const TaskQueue& queue) {
     return queue.RunAtCursor()->run->Media();
   }
   static const VideoSettings& CurrentVideoSettings(const TaskQueue& queue) {

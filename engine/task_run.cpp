@@ -4,25 +4,25 @@
 
 namespace n_pov {
 
-TaskRun::TaskRun(ToolFolder& folder, const DisplayTexts& texts, Options options)
+t_TaskRun::t_TaskRun(t_ToolFolder& folder, const t_DisplayTexts& texts, t_Options options)
     : folder_(folder), texts_(texts), options_(options) {}
 
 // The queue aborts a run before it lets it go; here only the tools die with their records.
-TaskRun::~TaskRun() { CloseLog(log_); }
+t_TaskRun::~t_TaskRun() { CloseLog(log_); }
 
-void TaskRun::Bind(Task& task, const std::vector<Task>& queue) {
+void t_TaskRun::Bind(Task& task, const std::vector<Task>& queue) {
   task_ = &task;
   queue_ = &queue;
 }
 
-void TaskRun::Tick(Task& task, const std::vector<Task>& queue) {
+void t_TaskRun::Tick(Task& task, const std::vector<Task>& queue) {
   Bind(task, queue);
   if (ended_) return;
   (this->*stage_)();
   if (!ended_) NoteLogFailure(task);  // an ended run noted its log's fate in CleanUp
 }
 
-void TaskRun::Pause(Task& task, const std::vector<Task>& queue) {
+void t_TaskRun::Pause(Task& task, const std::vector<Task>& queue) {
   Bind(task, queue);
   if (ended_) return;
   (this->*stage_)();
@@ -32,7 +32,7 @@ void TaskRun::Pause(Task& task, const std::vector<Task>& queue) {
   task.state = kPaused;
 }
 
-void TaskRun::Resume(Task& task, const std::vector<Task>& queue) {
+void t_TaskRun::Resume(Task& task, const std::vector<Task>& queue) {
   Bind(task, queue);
   if (ended_) return;
   task.state = kProcessing;
@@ -41,7 +41,7 @@ void TaskRun::Resume(Task& task, const std::vector<Task>& queue) {
   (this->*stage_)();
 }
 
-void TaskRun::Abort(Task& task) {
+void t_TaskRun::Abort(Task& task) {
   task_ = &task;
   if (!ended_) CleanUp();
 }

@@ -33,17 +33,17 @@
 
 namespace n_pov {
 
-class TaskRun {
+class t_TaskRun {
  public:
-  struct Options {
+  struct t_Options {
     bool logging = false;    // write a log beside the source
     bool probeOnly = false;  // stop once the media info is checked (see TaskQueue)
   };
   // `folder` (the temporary folder with its tools) and `texts` must outlive the run.
-  TaskRun(ToolFolder& folder, const DisplayTexts& texts, Options options);
-  ~TaskRun();  // kills the tools still running; the queue aborts a run before dropping it
-  TaskRun(const TaskRun&) = delete;
-  TaskRun& operator=(const TaskRun&) = delete;
+  t_TaskRun(t_ToolFolder& folder, const t_DisplayTexts& texts, t_Options options);
+  ~t_TaskRun();  // kills the tools still running; the queue aborts a run before dropping it
+  t_TaskRun(const t_TaskRun&) = delete;
+  t_TaskRun& operator=(const t_TaskRun&) = delete;
 
   void Tick(Task& task, const std::vector<Task>& queue);
   void Pause(Task& task, const std::vector<Task>& queue);
@@ -54,15 +54,15 @@ class TaskRun {
   // The processes running now, for a driver that waits for either to end; null when none.
   n_system::ChildProcess* Proxy() const { return proxy_.get(); }
   n_system::ChildProcess* Tool() const { return tool_.get(); }
-  const TaskPlan& Plan() const { return plan_; }  // what a probe-only run found
+  const t_TaskPlan& Plan() const { return plan_; }  // what a probe-only run found
 
   // The working state, for tests.
   const std::wstring& TempFolder() const { return work_.tempFolder; }
-  const MediaInfo& Media() const { return work_.media; }
+  const t_MediaInfo& Media() const { return work_.media; }
   const VideoSettings& CurrentVideoSettings() const { return work_.videoSettings; }
 
  private:
-  using Stage = void (TaskRun::*)();
+  using Stage = void (t_TaskRun::*)();
 
   void Bind(Task& task, const std::vector<Task>& queue);
   // Stages: what the next Tick runs.
@@ -93,15 +93,15 @@ class TaskRun {
   void LogMediaInfo();
   std::optional<std::uint8_t> ReadProxyProgress();  // nothing when no new percentage came
   // Helpers.
-  bool LaunchTool(ToolIndex tool, n_system::PipeHandle input, std::uint32_t pipeSize,
+  bool LaunchTool(t_ToolIndex tool, n_system::t_PipeHandle input, std::uint32_t pipeSize,
                   ErrorCode failureCode);
-  void LogWaiting(n_system::PipeHandle pipe);
+  void LogWaiting(n_system::t_PipeHandle pipe);
   void RecordPlan();
   void NoteLogFailure(Task& t);
   Task& Current() { return *task_; }
 
   // What the task works with, from its first stage to its clean-up, which replaces it whole.
-  struct TaskWork {
+  struct t_TaskWork {
     std::wstring tempFolder;  // the lent folder's path while the task uses it
     // The temporary folder is in the user's own one: the source's drive could hold no folder
     // or no hard link. Results are then placed by a rename or a copy.
@@ -114,26 +114,26 @@ class TaskRun {
     std::wstring muxOutput;
     std::wstring statsFile;
     std::wstring toolArguments;
-    MediaInfo media;
+    t_MediaInfo media;
     VideoSettings videoSettings;
     std::uint8_t pass = 0;
-    ProxyProgressReader progressReader;  // the current proxy run's progress markers
+    t_ProxyProgressReader progressReader;  // the current proxy run's progress markers
     n_system::WaitResult proxyEnd =
         n_system::WaitResult::Running;  // the current proxy run's end, once seen
   };
 
-  ToolFolder& folder_;
-  const DisplayTexts& texts_;
-  const Options options_;
+  t_ToolFolder& folder_;
+  const t_DisplayTexts& texts_;
+  const t_Options options_;
   Task* task_ = nullptr;                      // bound by each call
   const std::vector<Task>* queue_ = nullptr;  // likewise
-  Stage stage_ = &TaskRun::StartTask;
+  Stage stage_ = &t_TaskRun::StartTask;
   bool ended_ = false;
   std::unique_ptr<n_system::ChildProcess> proxy_;
   std::unique_ptr<n_system::ChildProcess> tool_;
   LogSink log_;
-  TaskWork work_;
-  TaskPlan plan_;
+  t_TaskWork work_;
+  t_TaskPlan plan_;
 };
 
 }  // namespace n_pov

@@ -2,12 +2,12 @@
 
 namespace n_pov {
 
-std::vector<TaskStep> PlanSteps(const MediaInfo& media, const Preset& r) {
-  std::vector<TaskStep> steps;
+std::vector<t_TaskStep> PlanSteps(const t_MediaInfo& media, const Preset& r) {
+  std::vector<t_TaskStep> steps;
   if (!r.audioCmd.empty()) {
     for (const AudioStreamInfo& a : media.audio) {
-      TaskStep step;
-      step.kind = StepKind::kAudio;
+      t_TaskStep step;
+      step.kind = t_StepKind::kAudio;
       if (a.sampleRate != 0) step.seconds = static_cast<double>(a.sampleCount) / a.sampleRate;
       steps.push_back(step);
     }
@@ -16,8 +16,8 @@ std::vector<TaskStep> PlanSteps(const MediaInfo& media, const Preset& r) {
   const unsigned passCount = r.passCount == 0 ? 1 : r.passCount;
   for (const VideoStreamInfo& v : media.video) {
     for (unsigned pass = 1; pass <= passCount; ++pass) {
-      TaskStep step;
-      step.kind = StepKind::kVideoPass;
+      t_TaskStep step;
+      step.kind = t_StepKind::kVideoPass;
       step.pass = pass;
       step.passCount = passCount;
       step.frames = v.frameCount;
@@ -27,11 +27,11 @@ std::vector<TaskStep> PlanSteps(const MediaInfo& media, const Preset& r) {
       steps.push_back(step);
     }
   }
-  if (r.muxerTool != kNoMuxer) steps.push_back(TaskStep());
+  if (r.muxerTool != kNoMuxer) steps.push_back(t_TaskStep());
   return steps;
 }
 
-void BeginNextStep(TaskSteps& steps) {
+void BeginNextStep(t_TaskSteps& steps) {
   ++steps.started;
   steps.percent = 0;
 }

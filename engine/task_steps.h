@@ -12,31 +12,31 @@
 
 namespace n_pov {
 
-enum class StepKind : std::uint8_t { kAudio, kVideoPass, kMux };
+enum class t_StepKind : std::uint8_t { kAudio, kVideoPass, kMux };
 
-struct TaskStep {
-  StepKind kind = StepKind::kMux;
+struct t_TaskStep {
+  t_StepKind kind = t_StepKind::kMux;
   unsigned pass = 0;         // video: 1-based pass of passCount
   unsigned passCount = 0;    // video: at least 1
   std::uint64_t frames = 0;  // video: the stream's frames as the source reports them
   double seconds = 0;        // the stream's length (audio and video); 0 when unknown
 };
 
-struct TaskSteps {
-  std::vector<TaskStep> planned;  // in running order; empty until the media info is accepted
-  std::size_t started = 0;        // steps begun: the current one is planned[started - 1]
-  std::uint8_t percent = 0;       // the media proxy's latest percentage in the current step
+struct t_TaskSteps {
+  std::vector<t_TaskStep> planned;  // in running order; empty until the media info is accepted
+  std::size_t started = 0;          // steps begun: the current one is planned[started - 1]
+  std::uint8_t percent = 0;         // the media proxy's latest percentage in the current step
 
-  const TaskStep* Current() const {
+  const t_TaskStep* Current() const {
     return started == 0 || started > planned.size() ? nullptr : &planned[started - 1];
   }
 };
 
 // The steps the pipeline runs for these kept streams under preset `r`: the audio streams
 // (when the preset encodes audio), every pass of every video stream, then the mux.
-std::vector<TaskStep> PlanSteps(const MediaInfo& media, const Preset& r);
+std::vector<t_TaskStep> PlanSteps(const t_MediaInfo& media, const Preset& r);
 
 // The next planned step begins, at 0 percent.
-void BeginNextStep(TaskSteps& steps);
+void BeginNextStep(t_TaskSteps& steps);
 
 }  // namespace n_pov

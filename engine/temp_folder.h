@@ -47,29 +47,29 @@ bool LiesInTempFolder(const std::wstring& path, wchar_t separator, bool ignoreCa
 bool SameFileName(const std::wstring& a, const std::wstring& b, bool ignoreCase);
 
 // Why a folder was passed over, for the task's log.
-const wchar_t* TempFolderVerdictText(n_system::TempFolderVerdict verdict);
+const wchar_t* TempFolderVerdictText(n_system::t_TempFolderVerdict verdict);
 
 constexpr unsigned kTempFolderSiblings = 99;
 
 // --- The claim.
 
-class TempFolderClaim {
+class t_TempFolderClaim {
  public:
-  enum class Failure : std::uint8_t { kNone, kEmpty, kCreate };
+  enum class t_Failure : std::uint8_t { kNone, kEmpty, kCreate };
   // A candidate that was not used, and why.
-  struct PassedOver {
+  struct t_PassedOver {
     std::wstring folder;
-    n_system::TempFolderVerdict verdict = n_system::TempFolderVerdict::kUsable;
+    n_system::t_TempFolderVerdict verdict = n_system::t_TempFolderVerdict::kUsable;
     std::uint32_t error = 0;  // the system's code for it
   };
 
-  TempFolderClaim() = default;
-  ~TempFolderClaim() { Release(); }
-  TempFolderClaim(const TempFolderClaim&) = delete;
-  TempFolderClaim& operator=(const TempFolderClaim&) = delete;
+  t_TempFolderClaim() = default;
+  ~t_TempFolderClaim() { Release(); }
+  t_TempFolderClaim(const t_TempFolderClaim&) = delete;
+  t_TempFolderClaim& operator=(const t_TempFolderClaim&) = delete;
   // Moving hands the claim over; a claim assigned over is released first.
-  TempFolderClaim(TempFolderClaim&& other) noexcept { *this = std::move(other); }
-  TempFolderClaim& operator=(TempFolderClaim&& other) noexcept;
+  t_TempFolderClaim(t_TempFolderClaim&& other) noexcept { *this = std::move(other); }
+  t_TempFolderClaim& operator=(t_TempFolderClaim&& other) noexcept;
 
   // Claims `base` (as TempFolderFor gives it) or, while live processes hold it or it fails
   // the checks above, the first sibling that is free and safe, and removes whatever a dead
@@ -85,33 +85,33 @@ class TempFolderClaim {
 
   bool Held() const { return lock_ != kNoLock; }
   const std::wstring& Folder() const { return folder_; }  // empty when none is held
-  Failure FailedStep() const { return failure_; }
+  t_Failure FailedStep() const { return failure_; }
   std::uint32_t Error() const { return error_; }
   // The candidates the last Claim passed over, in order.
-  const std::vector<PassedOver>& PassedOverFolders() const { return passedOver_; }
+  const std::vector<t_PassedOver>& PassedOverFolders() const { return passedOver_; }
 
-  using LockHandle = n_system::FolderHandle;
-  static constexpr LockHandle kNoLock = n_system::kNoFolderHandle;
+  using t_LockHandle = n_system::t_FolderHandle;
+  static constexpr t_LockHandle kNoLock = n_system::kNoFolderHandle;
 
  private:
   // What one try at a candidate came to: held, the claim is over, the next sibling's turn,
   // or this candidate again.
-  enum class Attempt : std::uint8_t { kClaimed, kGiveUp, kNextSibling, kAgain };
+  enum class t_Attempt : std::uint8_t { kClaimed, kGiveUp, kNextSibling, kAgain };
   // `madeHere` notes a folder this process made.
-  Attempt TryClaim(const std::wstring& folder, bool& madeHere);
+  t_Attempt TryClaim(const std::wstring& folder, bool& madeHere);
   // Holds a folder just locked, once whatever a dead owner left in it is gone.
-  Attempt TakeLocked(const std::wstring& folder, LockHandle handle, LockHandle lock);
+  t_Attempt TakeLocked(const std::wstring& folder, t_LockHandle handle, t_LockHandle lock);
 
   void Drop();  // lets the folder go without emptying it first
 
-  void PassOver(const std::wstring& folder, n_system::TempFolderVerdict verdict,
+  void PassOver(const std::wstring& folder, n_system::t_TempFolderVerdict verdict,
                 std::uint32_t error);
 
   std::wstring folder_;
-  LockHandle folderHandle_ = kNoLock;  // the checked folder itself, kept open while held
-  LockHandle lock_ = kNoLock;
-  std::vector<PassedOver> passedOver_;
-  Failure failure_ = Failure::kNone;
+  t_LockHandle folderHandle_ = kNoLock;  // the checked folder itself, kept open while held
+  t_LockHandle lock_ = kNoLock;
+  std::vector<t_PassedOver> passedOver_;
+  t_Failure failure_ = t_Failure::kNone;
   std::uint32_t error_ = 0;
 };
 

@@ -15,19 +15,19 @@ constexpr int kAttemptsPerName = 5;
 
 }  // namespace
 
-bool TempFolderClaim::Claim(const std::wstring& base) {
+bool t_TempFolderClaim::Claim(const std::wstring& base) {
   Release();
-  failure_ = Failure::kCreate;
+  failure_ = t_Failure::kCreate;
   error_ = 0;
   passedOver_.clear();
   for (unsigned n = 1; n <= kTempFolderSiblings; ++n) {
     const std::wstring folder = TempFolderSibling(base, n);
     bool madeHere = false;
     for (int attempt = 0; attempt < kAttemptsPerName; ++attempt) {
-      const Attempt outcome = TryClaim(folder, madeHere);
-      if (outcome == Attempt::kClaimed) return true;
-      if (outcome == Attempt::kGiveUp) return false;
-      if (outcome == Attempt::kNextSibling) break;
+      const t_Attempt outcome = TryClaim(folder, madeHere);
+      if (outcome == t_Attempt::kClaimed) return true;
+      if (outcome == t_Attempt::kGiveUp) return false;
+      if (outcome == t_Attempt::kNextSibling) break;
     }
     if (madeHere && !Held()) n_system::RemoveEmptyFolder(folder);
     if (n_system::InterruptRequested()) return false;
@@ -35,48 +35,49 @@ bool TempFolderClaim::Claim(const std::wstring& base) {
   return false;
 }
 
-TempFolderClaim::Attempt TempFolderClaim::TryClaim(const std::wstring& folder, bool& madeHere) {
-  n_system::FolderHandle handle = kNoLock;
+t_TempFolderClaim::t_Attempt t_TempFolderClaim::TryClaim(const std::wstring& folder,
+                                                         bool& madeHere) {
+  n_system::t_FolderHandle handle = kNoLock;
   bool made = false;
-  n_system::TempFolderVerdict verdict = n_system::TempFolderVerdict::kUsable;
+  n_system::t_TempFolderVerdict verdict = n_system::t_TempFolderVerdict::kUsable;
   std::uint32_t error = 0;
-  const n_system::OpenResult opened =
+  const n_system::t_OpenResult opened =
       n_system::OpenFolder(folder, &handle, &made, &verdict, &error);
   madeHere = madeHere || made;
-  if (opened == n_system::OpenResult::kFailed) {
+  if (opened == n_system::t_OpenResult::kFailed) {
     // Nothing can be made here, and the siblings would fail the same way.
     error_ = error;
-    return Attempt::kGiveUp;
+    return t_Attempt::kGiveUp;
   }
-  if (opened == n_system::OpenResult::kPassedOver) {
+  if (opened == n_system::t_OpenResult::kPassedOver) {
     PassOver(folder, verdict, error);
     // A folder just made here that fails the checks (a file system that shows every
     // file as one user's, or as open to all) says every sibling would fail alike.
     if (made) {
       n_system::RemoveEmptyFolder(folder);
-      return Attempt::kGiveUp;
+      return t_Attempt::kGiveUp;
     }
-    return Attempt::kNextSibling;
+    return t_Attempt::kNextSibling;
   }
-  if (opened == n_system::OpenResult::kGone) {
+  if (opened == n_system::t_OpenResult::kGone) {
     error_ = error;
-    return Attempt::kAgain;
+    return t_Attempt::kAgain;
   }
-  LockHandle lock = kNoLock;
-  const n_system::LockResult result = n_system::LockFolder(handle, folder, &lock, &error);
-  if (result == n_system::LockResult::kHeldElsewhere) {
+  t_LockHandle lock = kNoLock;
+  const n_system::t_LockResult result = n_system::LockFolder(handle, folder, &lock, &error);
+  if (result == n_system::t_LockResult::kHeldElsewhere) {
     n_system::CloseFolder(handle);
-    return Attempt::kNextSibling;
+    return t_Attempt::kNextSibling;
   }
-  if (result == n_system::LockResult::kLocked) return TakeLocked(folder, handle, lock);
+  if (result == n_system::t_LockResult::kLocked) return TakeLocked(folder, handle, lock);
   // Removed under us by its owner's release: try again; after a few tries, a sibling.
   n_system::CloseFolder(handle);
   error_ = error;
-  return Attempt::kAgain;
+  return t_Attempt::kAgain;
 }
 
-TempFolderClaim::Attempt TempFolderClaim::TakeLocked(const std::wstring& folder, LockHandle handle,
-                                                     LockHandle lock) {
+t_TempFolderClaim::t_Attempt t_TempFolderClaim::TakeLocked(const std::wstring& folder,
+                                                           t_LockHandle handle, t_LockHandle lock) {
   folder_ = folder;
   folderHandle_ = handle;
   lock_ = lock;
@@ -85,25 +86,25 @@ TempFolderClaim::Attempt TempFolderClaim::TakeLocked(const std::wstring& folder,
     // Stopped by an interrupt, or something there will not go: a sibling, unless
     // the process is on its way out.
     Drop();
-    failure_ = Failure::kEmpty;
+    failure_ = t_Failure::kEmpty;
     error_ = emptied;
-    if (n_system::InterruptRequested()) return Attempt::kGiveUp;
-    PassOver(folder, n_system::TempFolderVerdict::kLeftovers, emptied);
-    return Attempt::kNextSibling;
+    if (n_system::InterruptRequested()) return t_Attempt::kGiveUp;
+    PassOver(folder, n_system::t_TempFolderVerdict::kLeftovers, emptied);
+    return t_Attempt::kNextSibling;
   }
-  failure_ = Failure::kNone;
-  return Attempt::kClaimed;
+  failure_ = t_Failure::kNone;
+  return t_Attempt::kClaimed;
 }
 
-void TempFolderClaim::PassOver(const std::wstring& folder, n_system::TempFolderVerdict verdict,
-                               std::uint32_t error) {
+void t_TempFolderClaim::PassOver(const std::wstring& folder, n_system::t_TempFolderVerdict verdict,
+                                 std::uint32_t error) {
   passedOver_.push_back({folder, verdict, error});
   failure_ =
-      verdict == n_system::TempFolderVerdict::kLeftovers ? Failure::kEmpty : Failure::kCreate;
+      verdict == n_system::t_TempFolderVerdict::kLeftovers ? t_Failure::kEmpty : t_Failure::kCreate;
   error_ = error;
 }
 
-TempFolderClaim& TempFolderClaim::operator=(TempFolderClaim&& other) noexcept {
+t_TempFolderClaim& t_TempFolderClaim::operator=(t_TempFolderClaim&& other) noexcept {
   if (this == &other) return *this;
   Release();
   folder_ = std::move(other.folder_);
@@ -118,18 +119,18 @@ TempFolderClaim& TempFolderClaim::operator=(TempFolderClaim&& other) noexcept {
   return *this;
 }
 
-void TempFolderClaim::Release() {
+void t_TempFolderClaim::Release() {
   if (lock_ == kNoLock) return;
   n_system::EmptyLockedFolder(folderHandle_, folder_);  // what cannot go stays
   Drop();
 }
 
-std::uint32_t TempFolderClaim::Empty(const std::vector<std::wstring>& keep) {
+std::uint32_t t_TempFolderClaim::Empty(const std::vector<std::wstring>& keep) {
   if (lock_ == kNoLock) return 0;
   return n_system::EmptyLockedFolder(folderHandle_, folder_, keep);
 }
 
-void TempFolderClaim::Drop() {
+void t_TempFolderClaim::Drop() {
   if (lock_ == kNoLock) return;
   n_system::UnlockAndRemove(folderHandle_, folder_, lock_);
   folderHandle_ = kNoLock;

@@ -65,15 +65,15 @@ bool LiesInTempFolder(const std::wstring& path, wchar_t separator, bool ignoreCa
   return false;
 }
 
-const wchar_t* TempFolderVerdictText(n_system::TempFolderVerdict verdict) {
+const wchar_t* TempFolderVerdictText(n_system::t_TempFolderVerdict verdict) {
   switch (verdict) {
-    case n_system::TempFolderVerdict::kUsable: return L"usable";
-    case n_system::TempFolderVerdict::kLink: return L"a link, not a folder";
-    case n_system::TempFolderVerdict::kNotFolder: return L"not a folder";
-    case n_system::TempFolderVerdict::kOtherOwner: return L"owned by another user";
-    case n_system::TempFolderVerdict::kOthersMayWrite: return L"others may write to it";
-    case n_system::TempFolderVerdict::kUnreadable: return L"cannot be opened";
-    case n_system::TempFolderVerdict::kLeftovers: return L"its leftovers cannot be deleted";
+    case n_system::t_TempFolderVerdict::kUsable: return L"usable";
+    case n_system::t_TempFolderVerdict::kLink: return L"a link, not a folder";
+    case n_system::t_TempFolderVerdict::kNotFolder: return L"not a folder";
+    case n_system::t_TempFolderVerdict::kOtherOwner: return L"owned by another user";
+    case n_system::t_TempFolderVerdict::kOthersMayWrite: return L"others may write to it";
+    case n_system::t_TempFolderVerdict::kUnreadable: return L"cannot be opened";
+    case n_system::t_TempFolderVerdict::kLeftovers: return L"its leftovers cannot be deleted";
   }
   return L"";
 }

@@ -20,41 +20,41 @@
 
 namespace n_pov {
 
-class TaskTimer {
+class t_TaskTimer {
  public:
   // A step is measured only after it ran this long and reported some progress.
   static constexpr double kMinSeconds = 1.0;
 
-  struct Pace {
-    StepKind kind;
+  struct t_Pace {
+    t_StepKind kind;
     unsigned pass;
     double mediaPerSecond;  // seconds of media done per second of wall time
   };
 
-  TaskTimer() = default;
+  t_TaskTimer() = default;
   // `earlier`: the paces an earlier task of the same preset measured (see Paces).
-  explicit TaskTimer(std::vector<Pace> earlier) : earlier_(std::move(earlier)) {}
+  explicit t_TaskTimer(std::vector<t_Pace> earlier) : earlier_(std::move(earlier)) {}
 
   // Called whenever the task is looked at; notes when each step began.
-  void Observe(const TaskSteps& steps, double now);
+  void Observe(const t_TaskSteps& steps, double now);
   // The task has ended at `now`: its last step is timed too.
-  void Finish(const TaskSteps& steps, double now);
+  void Finish(const t_TaskSteps& steps, double now);
   // Frames per second of the current video pass so far; negative when not known yet.
-  double FramesPerSecond(const TaskSteps& steps, double now) const;
+  double FramesPerSecond(const t_TaskSteps& steps, double now) const;
   // Seconds the whole task still needs; negative when not known.
-  double SecondsLeft(const TaskSteps& steps, double now) const;
+  double SecondsLeft(const t_TaskSteps& steps, double now) const;
   // The paces of the steps that ended, in order.
-  const std::vector<Pace>& Paces() const { return finished_; }
+  const std::vector<t_Pace>& Paces() const { return finished_; }
 
  private:
-  bool CurrentPace(const TaskSteps& steps, double now, Pace& pace) const;
-  void EndStep(const TaskSteps& steps, double now);
+  bool CurrentPace(const t_TaskSteps& steps, double now, t_Pace& pace) const;
+  void EndStep(const t_TaskSteps& steps, double now);
 
   std::size_t seenStarted_ = 0;
   double stepStart_ = 0;
   bool ended_ = false;
-  std::vector<Pace> finished_;
-  std::vector<Pace> earlier_;
+  std::vector<t_Pace> finished_;
+  std::vector<t_Pace> earlier_;
 };
 
 }  // namespace n_pov

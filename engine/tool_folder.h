@@ -14,16 +14,16 @@
 
 namespace n_pov {
 
-class ToolFolder {
+class t_ToolFolder {
  public:
-  enum class Outcome : std::uint8_t { kReady, kClaimFailed, kUnpackFailed };
+  enum class t_Outcome : std::uint8_t { kReady, kClaimFailed, kUnpackFailed };
 
   // Makes the folder for `base` (as TempFolderFor gives it, or a sibling) ready for a task:
   // the one held already when it was claimed for the same base, emptied of earlier working
   // files, with any tool that went missing or changed written again; otherwise a new claim,
   // unpacked. kClaimFailed: Claim() says why; kUnpackFailed: the system's code is the last
   // error.
-  Outcome Prepare(const std::wstring& base);
+  t_Outcome Prepare(const std::wstring& base);
   // A task is done with the folder: its working files go, the tools stay. A folder that
   // cannot be emptied is let go as a whole.
   void EndTask();
@@ -32,16 +32,16 @@ class ToolFolder {
   bool Held() const { return claim_.Held(); }
   const std::wstring& Folder() const { return claim_.Folder(); }
   const ToolSet& Tools() const { return tools_; }
-  const TempFolderClaim& Claim() const { return claim_; }
+  const t_TempFolderClaim& Claim() const { return claim_; }
 
  private:
-  Outcome Unpacked(bool unpacked);
+  t_Outcome Unpacked(bool unpacked);
   std::vector<std::wstring> ToolFileNames() const;
 
-  TempFolderClaim claim_;
+  t_TempFolderClaim claim_;
   std::wstring base_;  // what the held folder was claimed for
   ToolSet tools_;
-  ToolStamps stamps_;
+  t_ToolStamps stamps_;
 };
 
 }  // namespace n_pov

@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kAnswerLimit = 0x10000;
 constexpr std::size_t kEncoderRows = 4;  // x264-8, x264-10, x265-8, x265-10
 
-void Drain(n_system::PipeHandle pipe, std::string& into) {
+void Drain(n_system::t_PipeHandle pipe, std::string& into) {
   while (const std::uint32_t waiting = n_system::BytesWaiting(pipe)) {
     const std::string bytes = n_system::ReadWaitingBytes(pipe, waiting);
     if (bytes.empty()) return;
@@ -25,23 +25,23 @@ void Drain(n_system::PipeHandle pipe, std::string& into) {
   }
 }
 
-using RunningEncoders = std::array<std::unique_ptr<n_system::ChildProcess>, kEncoderRows>;
+using t_RunningEncoders = std::array<std::unique_ptr<n_system::ChildProcess>, kEncoderRows>;
 
-void NoteToolPaths(const ToolSet& tools, const std::wstring& folder, ToolVersionReport& report) {
+void NoteToolPaths(const ToolSet& tools, const std::wstring& folder, t_ToolVersionReport& report) {
   report.tools.resize(kToolCount);
   for (std::size_t i = 0; i < kToolCount; ++i) {
-    ToolAnswer& answer = report.tools[i];
+    t_ToolAnswer& answer = report.tools[i];
     answer.path = tools[i];
     answer.besideProgram = tools[i].compare(0, folder.size(), folder) != 0;
   }
 }
 
-void LaunchEncoders(ToolVersionReport& report, RunningEncoders& running) {
+void LaunchEncoders(t_ToolVersionReport& report, t_RunningEncoders& running) {
   n_system::LaunchOptions options;
   options.outputPipeSize = n_system::kPipeSize;
   options.errorPipeSize = n_system::kPipeSize;
   for (std::size_t i = 0; i < kEncoderRows; ++i) {
-    ToolAnswer& answer = report.tools[i];
+    t_ToolAnswer& answer = report.tools[i];
     // The leading blank leaves the program-name token empty, as the engine's command lines do.
     running[i] = n_system::ChildProcess::Launch(answer.path, L" --version", nullptr, options);
     if (!running[i]->HasProcess()) {
@@ -52,7 +52,7 @@ void LaunchEncoders(ToolVersionReport& report, RunningEncoders& running) {
 }
 
 // Takes what the child has written; true while it runs, else its end is noted and it is let go.
-bool StillAnswering(std::unique_ptr<n_system::ChildProcess>& child, ToolAnswer& answer) {
+bool StillAnswering(std::unique_ptr<n_system::ChildProcess>& child, t_ToolAnswer& answer) {
   const n_system::WaitResult result = child->Wait(0);
   Drain(child->stdoutRead, answer.output);
   Drain(child->stderrRead, answer.errors);
@@ -63,7 +63,8 @@ bool StillAnswering(std::unique_ptr<n_system::ChildProcess>& child, ToolAnswer& 
   return false;
 }
 
-void CollectAnswers(std::uint32_t deadlineMs, ToolVersionReport& report, RunningEncoders& running) {
+void CollectAnswers(std::uint32_t deadlineMs, t_ToolVersionReport& report,
+                    t_RunningEncoders& running) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
   for (;;) {
     bool anyRunning = false;
@@ -81,11 +82,11 @@ void CollectAnswers(std::uint32_t deadlineMs, ToolVersionReport& report, Running
 
 }  // namespace
 
-ToolVersionReport AskToolVersions(std::uint32_t deadlineMs) {
-  ToolVersionReport report;
+t_ToolVersionReport AskToolVersions(std::uint32_t deadlineMs) {
+  t_ToolVersionReport report;
   // Where a task falls back to when the source's drive has no room: always at hand, and
   // claimed the same way, so a task running meanwhile is never disturbed.
-  TempFolderClaim claim;
+  t_TempFolderClaim claim;
   if (!claim.Claim(n_system::UserTempFolder() + TempFolderFor(L""))) {
     report.error = claim.Error();
     report.interrupted = n_system::InterruptRequested();
@@ -98,7 +99,7 @@ ToolVersionReport AskToolVersions(std::uint32_t deadlineMs) {
   }
   report.unpacked = true;
   NoteToolPaths(tools, claim.Folder(), report);
-  RunningEncoders running;
+  t_RunningEncoders running;
   LaunchEncoders(report, running);
   CollectAnswers(deadlineMs, report, running);
   for (auto& child : running) child.reset();  // stops what has not answered

@@ -14,7 +14,7 @@
 namespace n_pov {
 
 // One row of the tool table. Only the encoder rows (0 to 3) are started, with --version.
-struct ToolAnswer {
+struct t_ToolAnswer {
   std::wstring path;             // the file a task would run
   bool besideProgram = false;    // a user's copy beside the program stands in for the carried one
   std::uint32_t startError = 0;  // not 0: it could not be started, for the system's reason
@@ -24,15 +24,15 @@ struct ToolAnswer {
   std::string errors;
 };
 
-struct ToolVersionReport {
+struct t_ToolVersionReport {
   bool unpacked = false;    // false: no folder could be claimed, or the archive not unpacked
   std::uint32_t error = 0;  // then the system's code for it
   bool interrupted = false;
-  std::vector<ToolAnswer> tools;  // every row, in tool-table order, once unpacked
+  std::vector<t_ToolAnswer> tools;  // every row, in tool-table order, once unpacked
 };
 
 // Waits at most `deadlineMs` for the encoders' answers (they run side by side); an
 // interrupt request ends the wait, and the tools still running are stopped.
-ToolVersionReport AskToolVersions(std::uint32_t deadlineMs);
+t_ToolVersionReport AskToolVersions(std::uint32_t deadlineMs);
 
 }  // namespace n_pov

@@ -11,11 +11,11 @@
 
 namespace n_pov {
 
-enum class TransferFailure : std::uint8_t { kNone, kProxy, kTool };
+enum class t_TransferFailure : std::uint8_t { kNone, kProxy, kTool };
 
 // `proxy` and `tool` as their last Wait found them (Running until they end).
-TransferFailure JudgeTransfer(n_system::WaitResult proxy, std::uint32_t proxyExit,
-                              n_system::WaitResult tool);
+t_TransferFailure JudgeTransfer(n_system::WaitResult proxy, std::uint32_t proxyExit,
+                                n_system::WaitResult tool);
 
 // How long a failed encoder waits for the proxy's end before its own failure is reported: the
 // proxy ends at its next write into the closed pipe.

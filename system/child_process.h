@@ -16,14 +16,14 @@
 
 namespace n_pov::n_system {
 
-using PipeHandle = std::intptr_t;  // HANDLE on Win32, descriptor on POSIX
-constexpr PipeHandle kNoPipe = -1;
+using t_PipeHandle = std::intptr_t;  // HANDLE on Win32, descriptor on POSIX
+constexpr t_PipeHandle kNoPipe = -1;
 
 enum class WaitResult : std::uint8_t { Failed = 0, Succeeded = 1, Running = 2 };
 
 struct LaunchOptions {
-  PipeHandle inputHandle = kNoPipe;  // readable end that becomes the child's stdin
-  std::uint32_t inputPipeSize = 0;   // 0 = no pipe for that stream
+  t_PipeHandle inputHandle = kNoPipe;  // readable end that becomes the child's stdin
+  std::uint32_t inputPipeSize = 0;     // 0 = no pipe for that stream
   std::uint32_t outputPipeSize = 0;
   std::uint32_t errorPipeSize = 0;
 };
@@ -59,23 +59,23 @@ class ChildProcess {
   // (false also when a signal cut the wait short: the caller polls again either way).
   static bool WaitForAny(const std::vector<ChildProcess*>& children, std::uint32_t timeoutMs);
 
-  PipeHandle stdinWrite = kNoPipe;
-  PipeHandle stdoutRead = kNoPipe;
-  PipeHandle stderrRead = kNoPipe;
+  t_PipeHandle stdinWrite = kNoPipe;
+  t_PipeHandle stdoutRead = kNoPipe;
+  t_PipeHandle stderrRead = kNoPipe;
   std::uint32_t lastError = 0;
   std::uint32_t exitCode = 0;
   std::uint32_t processId = 0;
 
-  struct Backend;
+  struct t_Backend;
 
  private:
   ChildProcess();
-  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<t_Backend> backend_;
 };
 
 // Bytes readable from the pipe now without blocking; 0 when none or on failure.
-std::uint32_t BytesWaiting(PipeHandle pipe);
+std::uint32_t BytesWaiting(t_PipeHandle pipe);
 // Reads n bytes (which BytesWaiting reported) as they are.
-std::string ReadWaitingBytes(PipeHandle pipe, std::uint32_t n);
+std::string ReadWaitingBytes(t_PipeHandle pipe, std::uint32_t n);
 
 }  // namespace n_pov::n_system

@@ -64,8 +64,8 @@ bool RemoveEmptyFolder(const std::wstring& path);  // fails when the folder hold
 bool IsFolder(const std::wstring& path);
 // What a path names, links followed (a dangling link is missing). Never opens the file:
 // opening a FIFO would wait for its writer.
-enum class PathKind : std::uint8_t { kMissing, kRegular, kFolder, kOther };
-PathKind KindOf(const std::wstring& path);
+enum class t_PathKind : std::uint8_t { kMissing, kRegular, kFolder, kOther };
+t_PathKind KindOf(const std::wstring& path);
 // How many names the file at `path` has, the path itself not followed; 0 when it is no
 // regular file (a symbolic link, a folder, a device) or cannot be read.
 std::uint32_t HardLinkCount(const std::wstring& path);

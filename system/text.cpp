@@ -47,13 +47,13 @@ void DecodeWide(const std::wstring& text, Emit emit) {
 
 template <class Units>
 void AppendUtf16(Units& out, char32_t c) {
-  using Unit = typename Units::value_type;
+  using t_Unit = typename Units::value_type;
   if (c >= 0x10000) {
     c -= 0x10000;
-    out.push_back(static_cast<Unit>(0xD800 + (c >> 10)));
-    out.push_back(static_cast<Unit>(0xDC00 + (c & 0x3FF)));
+    out.push_back(static_cast<t_Unit>(0xD800 + (c >> 10)));
+    out.push_back(static_cast<t_Unit>(0xDC00 + (c & 0x3FF)));
   } else {
-    out.push_back(static_cast<Unit>(c));
+    out.push_back(static_cast<t_Unit>(c));
   }
 }
 

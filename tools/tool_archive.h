@@ -20,7 +20,7 @@ extern const wchar_t* const kToolNames[kToolCount];
 // with eleven full paths; user copies of rows 0..5 beside the program win. `stamps`, when
 // given, records what each tool written was. `rows`, when not empty, names the only rows to
 // write again into a folder unpacked before (the ToolSet and stamps keep the others).
-bool UnpackTools(ToolSet& tools, const std::wstring& folder, ToolStamps* stamps = nullptr,
+bool UnpackTools(ToolSet& tools, const std::wstring& folder, t_ToolStamps* stamps = nullptr,
                  const std::vector<bool>& rows = {});
 
 }  // namespace n_pov

@@ -47,10 +47,10 @@ std::uint64_t ToolChecksum(const std::uint8_t* bytes, std::size_t size) {
   return Mix(h, tail);
 }
 
-std::vector<bool> ChangedTools(const ToolSet& tools, const ToolStamps& stamps) {
+std::vector<bool> ChangedTools(const ToolSet& tools, const t_ToolStamps& stamps) {
   std::vector<bool> changed(stamps.size(), false);
   for (std::size_t row = 0; row < stamps.size() && row < tools.size(); ++row) {
-    const ToolStamp& stamp = stamps[row];
+    const t_ToolStamp& stamp = stamps[row];
     if (!stamp.written) continue;
     std::uint64_t checksum = 0;
     // Opening would make a missing file: only an existing one of the written size is read.

@@ -13,7 +13,7 @@ namespace n_pov {
 // writes every tool into `folder`, except rows 0..5 found in `programFolder`; `stamps` and
 // `rows` as UnpackTools takes them.
 bool UnpackToolArchive(n_system::t_ByteRange archive, ToolSet& tools, const std::wstring& folder,
-                       const std::wstring& programFolder, ToolStamps* stamps = nullptr,
+                       const std::wstring& programFolder, t_ToolStamps* stamps = nullptr,
                        const std::vector<bool>& rows = {});
 
 // Lets a freshly written tool be started: the execute bits on POSIX (files are created 0666 &

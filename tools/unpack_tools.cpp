@@ -30,7 +30,7 @@ void CopyFromImage(std::uint8_t* to, const std::uint8_t* from, std::size_t size,
 }  // namespace
 
 bool UnpackToolArchive(n_system::t_ByteRange archive, ToolSet& tools, const std::wstring& folder,
-                       const std::wstring& programFolder, ToolStamps* stamps,
+                       const std::wstring& programFolder, t_ToolStamps* stamps,
                        const std::vector<bool>& rows) {
   try {
     n_system::t_PageBuffer image;
@@ -43,7 +43,7 @@ bool UnpackToolArchive(n_system::t_ByteRange archive, ToolSet& tools, const std:
     for (std::size_t i = 0; i < kToolCount; ++i) {
       if (!rows.empty() && (i >= rows.size() || !rows[i])) continue;
       tools[i] = programFolder + kToolNames[i];
-      if (stamps) (*stamps)[i] = ToolStamp();
+      if (stamps) (*stamps)[i] = t_ToolStamp();
       // Only existence counts: a user copy (or a folder of that name) is not opened here.
       if (i < kUserOverridableTools && n_system::FileExists(tools[i])) continue;
       tools[i] = folder + kToolNames[i];
@@ -69,7 +69,7 @@ bool UnpackToolArchive(n_system::t_ByteRange archive, ToolSet& tools, const std:
   }
 }
 
-bool UnpackTools(ToolSet& tools, const std::wstring& folder, ToolStamps* stamps,
+bool UnpackTools(ToolSet& tools, const std::wstring& folder, t_ToolStamps* stamps,
                  const std::vector<bool>& rows) {
   try {
     const auto loaded = n_system::LoadRcData(kToolArchiveResourceId);

@@ -9,7 +9,7 @@ const wchar_t kDonatePage[] = L"https://www.example.org/donate";
 const wchar_t kVisitQuery[] = L"?from=Kivo Encoder v1.4.6";
 const wchar_t kCreditsLine[] = L"\u00A9 2015 the Kivo Encoder team, team@example.org";
 
-std::wstring VersionLine(Edition edition) {
+std::wstring VersionLine(t_Edition edition) {
   return std::wstring(ProgramTitle(edition)) + L" v1.4.6 (2015.12.27)";
 }
 

@@ -14,7 +14,7 @@ extern const wchar_t kVisitQuery[];  // "?from=Kivo Encoder v1.4.6"
 extern const wchar_t kCreditsLine[];
 
 // The About box's version line: "Kivo Encoder 32 v1.4.6 (2015.12.27)", with the edition's title.
-std::wstring VersionLine(Edition edition);
+std::wstring VersionLine(t_Edition edition);
 
 // The page's address with the query that tells where the visitor came from.
 std::wstring VisitAddress(const wchar_t* page);

@@ -4,9 +4,9 @@
 
 namespace n_pov {
 
-std::optional<AfterQueueAction> AfterQueueActionFor(unsigned controlId) {
+std::optional<t_AfterQueueAction> AfterQueueActionFor(unsigned controlId) {
   if (controlId >= IDC_AFTER_NOTHING && controlId <= IDC_AFTER_SHUTDOWN) {
-    return static_cast<AfterQueueAction>(controlId - IDC_AFTER_NOTHING);
+    return static_cast<t_AfterQueueAction>(controlId - IDC_AFTER_NOTHING);
   }
   return std::nullopt;
 }

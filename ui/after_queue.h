@@ -7,7 +7,7 @@
 namespace n_pov {
 
 // One radio button each (1004..1008, in this order).
-enum class AfterQueueAction : std::uint8_t {
+enum class t_AfterQueueAction : std::uint8_t {
   kNothing = 0,
   kPlaySound = 1,
   kSleep = 2,
@@ -15,6 +15,6 @@ enum class AfterQueueAction : std::uint8_t {
   kShutDown = 4,
 };
 // The action of an after-queue radio button; nothing for other ids.
-std::optional<AfterQueueAction> AfterQueueActionFor(unsigned controlId);
+std::optional<t_AfterQueueAction> AfterQueueActionFor(unsigned controlId);
 
 }  // namespace n_pov

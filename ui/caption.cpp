@@ -2,8 +2,8 @@
 
 namespace n_pov {
 
-std::wstring BuildCaption(const CaptionFacts& facts, const std::wstring& pausedWord,
-                          Edition edition) {
+std::wstring BuildCaption(const t_CaptionFacts& facts, const std::wstring& pausedWord,
+                          t_Edition edition) {
   std::wstring caption;
   if (facts.active) {
     caption += std::to_wstring(facts.progress) + L"% [" + std::to_wstring(facts.activeIndex + 1) +

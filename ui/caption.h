@@ -8,7 +8,7 @@
 
 namespace n_pov {
 
-struct CaptionFacts {
+struct t_CaptionFacts {
   bool active = false;    // the cursor's task has started
   unsigned progress = 0;  // of the cursor's task
   int activeIndex = -1;   // 0-based
@@ -17,7 +17,7 @@ struct CaptionFacts {
 };
 
 // "37% [2/5] paused Kivo Encoder 32" and its shorter forms, with the edition's title.
-std::wstring BuildCaption(const CaptionFacts& facts, const std::wstring& pausedWord,
-                          Edition edition);
+std::wstring BuildCaption(const t_CaptionFacts& facts, const std::wstring& pausedWord,
+                          t_Edition edition);
 
 }  // namespace n_pov

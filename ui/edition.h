@@ -5,12 +5,12 @@
 
 namespace n_pov {
 
-enum class Edition { k32Bit, k64Bit };
+enum class t_Edition { k32Bit, k64Bit };
 
 // The edition this program was built as.
-Edition BuiltEdition();
+t_Edition BuiltEdition();
 
 // "Kivo Encoder 32" or "Kivo Encoder 64": the window's title.
-const wchar_t* ProgramTitle(Edition edition);
+const wchar_t* ProgramTitle(t_Edition edition);
 
 }  // namespace n_pov

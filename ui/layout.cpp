@@ -2,8 +2,8 @@
 
 namespace n_pov {
 
-Box CenterOnPointInside(int x, int y, int width, int height, const Box& work) {
-  Box b;
+t_Box CenterOnPointInside(int x, int y, int width, int height, const t_Box& work) {
+  t_Box b;
   b.left = x - width / 2;
   b.top = y - height / 2;
   if (b.left + width > work.right) b.left -= b.left + width - work.right;
@@ -15,8 +15,8 @@ Box CenterOnPointInside(int x, int y, int width, int height, const Box& work) {
   return b;
 }
 
-Box CenterOver(const Box& owner, int width, int height) {
-  Box b;
+t_Box CenterOver(const t_Box& owner, int width, int height) {
+  t_Box b;
   b.left = owner.left + (owner.Width() - width) / 2;
   b.top = owner.top + (owner.Height() - height) / 2;
   b.right = b.left + width;

@@ -2,9 +2,9 @@
 
 namespace n_pov {
 
-TimerStep DecideTimerStep(bool cursorOnTask, bool paused, bool queueRunning) {
-  if (cursorOnTask) return paused ? TimerStep::kWait : TimerStep::kTick;
-  return queueRunning ? TimerStep::kRunDry : TimerStep::kNothing;
+t_TimerStep DecideTimerStep(bool cursorOnTask, bool paused, bool queueRunning) {
+  if (cursorOnTask) return paused ? t_TimerStep::kWait : t_TimerStep::kTick;
+  return queueRunning ? t_TimerStep::kRunDry : t_TimerStep::kNothing;
 }
 
 }  // namespace n_pov

@@ -8,7 +8,7 @@ int Scale(int dpi, int value) {
 }
 }  // namespace
 
-HintMetrics HintMetricsFor(int dpiX, int dpiY, int dpiClass) {
+t_HintMetrics HintMetricsFor(int dpiX, int dpiY, int dpiClass) {
   static const int kTable[4][4] = {
       // segmentWidth, segmentStep, barWidth, iconSize
       {4, 6, 94, 12},
@@ -18,7 +18,7 @@ HintMetrics HintMetricsFor(int dpiX, int dpiY, int dpiClass) {
   };
   if (dpiClass < 0) dpiClass = 0;
   if (dpiClass > 3) dpiClass = 3;
-  HintMetrics m;
+  t_HintMetrics m;
   m.rowHeight = Scale(dpiY, 18);
   m.labelWidth = Scale(dpiX, 150);
   m.segmentWidth = kTable[dpiClass][0];
@@ -32,30 +32,30 @@ bool HasResolutionCap(std::uint32_t maxWidth, std::uint32_t maxHeight) {
   return maxWidth + maxHeight != 0;
 }
 
-HintSize HintContentSize(const HintMetrics& m, bool capped) {
+t_HintSize HintContentSize(const t_HintMetrics& m, bool capped) {
   int rows = capped ? 5 : 4;
   return {m.barWidth + 4 * m.margin + m.labelWidth, rows * m.rowHeight + 2 * m.margin};
 }
 
-int HintBarsLeft(const HintMetrics& m) { return m.labelWidth + 3 * m.margin; }
+int HintBarsLeft(const t_HintMetrics& m) { return m.labelWidth + 3 * m.margin; }
 
-int HintFirstBarTop(const HintMetrics& m) {
+int HintFirstBarTop(const t_HintMetrics& m) {
   int d = m.rowHeight - m.iconSize;
   return m.margin + d / 2 + d % 2;
 }
 
-BarColour SegmentColour(int segment, int value) {
-  if (segment >= value) return BarColour::kGrey;
-  if (segment < 3) return BarColour::kRedOrange;
-  if (segment < 8) return BarColour::kAmber;
-  return BarColour::kGreen;
+t_BarColour SegmentColour(int segment, int value) {
+  if (segment >= value) return t_BarColour::kGrey;
+  if (segment < 3) return t_BarColour::kRedOrange;
+  if (segment < 8) return t_BarColour::kAmber;
+  return t_BarColour::kGreen;
 }
 
-std::uint32_t ColourRef(BarColour colour) {
+std::uint32_t ColourRef(t_BarColour colour) {
   switch (colour) {
-    case BarColour::kRedOrange: return 0x0033FF;
-    case BarColour::kAmber: return 0x00CCFF;
-    case BarColour::kGreen: return 0x009900;
+    case t_BarColour::kRedOrange: return 0x0033FF;
+    case t_BarColour::kAmber: return 0x00CCFF;
+    case t_BarColour::kGreen: return 0x009900;
     default: return 0xCCCCCC;
   }
 }

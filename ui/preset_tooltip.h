@@ -6,7 +6,7 @@
 
 namespace n_pov {
 
-struct HintMetrics {
+struct t_HintMetrics {
   int margin = 4;
   int rowHeight = 0;
   int labelWidth = 0;
@@ -15,24 +15,24 @@ struct HintMetrics {
   int barWidth = 0;  // 16 segments: 15 steps plus one segment
   int iconSize = 0;  // also the bar height
 };
-HintMetrics HintMetricsFor(int dpiX, int dpiY, int dpiClass);
+t_HintMetrics HintMetricsFor(int dpiX, int dpiY, int dpiClass);
 
 bool HasResolutionCap(std::uint32_t maxWidth, std::uint32_t maxHeight);
 
-struct HintSize {
+struct t_HintSize {
   int width = 0, height = 0;
 };
 // The content rectangle before the tooltip adds its border: four rows, five with the cap.
-HintSize HintContentSize(const HintMetrics& m, bool capped);
+t_HintSize HintContentSize(const t_HintMetrics& m, bool capped);
 
-int HintBarsLeft(const HintMetrics& m);
+int HintBarsLeft(const t_HintMetrics& m);
 // Top of the first bar: centred in its row, half a pixel lower when the slack is odd.
-int HintFirstBarTop(const HintMetrics& m);
+int HintFirstBarTop(const t_HintMetrics& m);
 
-enum class BarColour { kRedOrange, kAmber, kGreen, kGrey };
+enum class t_BarColour { kRedOrange, kAmber, kGreen, kGrey };
 // Segments fill like a level meter: 3 red-orange, 5 amber, 8 green, grey past the value.
-BarColour SegmentColour(int segment, int value);
-std::uint32_t ColourRef(BarColour colour);  // COLORREF, 0x00BBGGRR
+t_BarColour SegmentColour(int segment, int value);
+std::uint32_t ColourRef(t_BarColour colour);  // COLORREF, 0x00BBGGRR
 
 // "1280 x 960"; a zero side shows as "...".
 std::wstring ResolutionCapText(std::uint32_t maxWidth, std::uint32_t maxHeight);

@@ -5,12 +5,12 @@
 
 namespace n_pov {
 
-const int kQueueColumnDisplayOrder[kQueueColumnCount] = {static_cast<int>(QueueColumn::kNumber),
-                                                         static_cast<int>(QueueColumn::kFile),
-                                                         static_cast<int>(QueueColumn::kStatus)};
+const int kQueueColumnDisplayOrder[kQueueColumnCount] = {static_cast<int>(t_QueueColumn::kNumber),
+                                                         static_cast<int>(t_QueueColumn::kFile),
+                                                         static_cast<int>(t_QueueColumn::kStatus)};
 
-ColumnWidths QueueColumnWidths(int clientWidth, int scrollBarWidth) {
-  ColumnWidths w;
+t_ColumnWidths QueueColumnWidths(int clientWidth, int scrollBarWidth) {
+  t_ColumnWidths w;
   w.status = 32 * clientWidth / 100;
   w.number = 9 * clientWidth / 100;
   w.file = clientWidth - w.number - w.status - scrollBarWidth;
@@ -32,7 +32,8 @@ std::wstring StatusText(const Task& task, const wchar_t* const stateNames[5]) {
   return text;
 }
 
-std::wstring DetailsText(const Task& task, const DetailLabels& labels, TimeFormatter formatTime) {
+std::wstring DetailsText(const Task& task, const t_DetailLabels& labels,
+                         t_TimeFormatter formatTime) {
   std::wstring text = labels.source + L"\"" + task.sourcePath + L"\"";
   switch (task.state) {
     case kPaused:

@@ -10,15 +10,15 @@
 namespace n_pov {
 
 // The list's columns in the order they are inserted; the "#" column is shown first.
-enum class QueueColumn { kFile = 0, kStatus = 1, kNumber = 2 };
+enum class t_QueueColumn { kFile = 0, kStatus = 1, kNumber = 2 };
 constexpr int kQueueColumnCount = 3;
 extern const int kQueueColumnDisplayOrder[kQueueColumnCount];
 
-struct ColumnWidths {
+struct t_ColumnWidths {
   int file = 0, status = 0, number = 0;
 };
 // Status 32 %, "#" 9 %, the file name what is left beside a vertical scroll bar.
-ColumnWidths QueueColumnWidths(int clientWidth, int scrollBarWidth);
+t_ColumnWidths QueueColumnWidths(int clientWidth, int scrollBarWidth);
 
 // Rows alternate white and light grey (odd rows) behind the text; COLORREF, 0x00BBGGRR.
 std::uint32_t RowBackground(std::size_t row);
@@ -28,14 +28,15 @@ bool ClickOpensBrowse(int clickedItem, int taskCount);
 // "processing ( 37% )"; pending and done show the state word alone.
 std::wstring StatusText(const Task& task, const wchar_t* const stateNames[5]);
 
-struct DetailLabels {  // each ends in its own tab, as the string table stores them
+struct t_DetailLabels {  // each ends in its own tab, as the string table stores them
   std::wstring source, result, started, finished, stage, error;
 };
 
-using TimeFormatter = std::wstring (*)(std::int64_t);
+using t_TimeFormatter = std::wstring (*)(std::int64_t);
 
 // Lines joined by "\n": source, then by state the result, times and stage or error text.
-std::wstring DetailsText(const Task& task, const DetailLabels& labels, TimeFormatter formatTime);
+std::wstring DetailsText(const Task& task, const t_DetailLabels& labels,
+                         t_TimeFormatter formatTime);
 
 // Seconds since the Unix epoch in local time as "%Y.%m.%d %X".
 std::wstring FormatTime(std::int64_t t);

@@ -15,7 +15,7 @@ int ContextPopupFor(int taskCount, int index, std::uint8_t state) {
 
 bool PopupRemembersTask(int popup) { return popup == 1 || popup == 2; }
 
-bool CommandAllowed(unsigned id, const CommandContext& c) {
+bool CommandAllowed(unsigned id, const t_CommandContext& c) {
   switch (id) {
     case IDM_PLAY_SOURCE:
     case IDM_OPEN_FOLDER: return c.selectedValid;
@@ -30,7 +30,7 @@ bool CommandAllowed(unsigned id, const CommandContext& c) {
   }
 }
 
-TaskRange RemovalRange(unsigned id, int selected, int cursorIndex, int taskCount) {
+t_TaskRange RemovalRange(unsigned id, int selected, int cursorIndex, int taskCount) {
   switch (id) {
     case IDM_REMOVE: return {selected, selected + 1};
     case IDM_REMOVE_FINISHED: return {0, cursorIndex >= 0 ? cursorIndex : taskCount};
@@ -40,13 +40,13 @@ TaskRange RemovalRange(unsigned id, int selected, int cursorIndex, int taskCount
   }
 }
 
-DoubleClick DoubleClickAction(bool validItem, bool emptyArea, bool ctrl, bool alt,
-                              std::uint8_t state) {
-  if (emptyArea) return DoubleClick::kBrowse;
-  if (!validItem) return DoubleClick::kNothing;
-  if (ctrl) return DoubleClick::kShowInFolder;
-  if (alt) return DoubleClick::kOpenSource;
-  return state == kDone ? DoubleClick::kOpenResult : DoubleClick::kNothing;
+t_DoubleClick DoubleClickAction(bool validItem, bool emptyArea, bool ctrl, bool alt,
+                                std::uint8_t state) {
+  if (emptyArea) return t_DoubleClick::kBrowse;
+  if (!validItem) return t_DoubleClick::kNothing;
+  if (ctrl) return t_DoubleClick::kShowInFolder;
+  if (alt) return t_DoubleClick::kOpenSource;
+  return state == kDone ? t_DoubleClick::kOpenResult : t_DoubleClick::kNothing;
 }
 
 }  // namespace n_pov

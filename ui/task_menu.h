@@ -12,22 +12,22 @@ int ContextPopupFor(int taskCount, int index, std::uint8_t state);
 // The done and failed popups remember their task while open ("Open log" is enabled per task).
 bool PopupRemembersTask(int popup);
 
-struct CommandContext {
+struct t_CommandContext {
   bool dragging = false;
   bool selectedValid = false;
   std::uint8_t selectedState = 0;
 };
 // The guard of a context-menu command (40001..40009): false means the command does nothing.
-bool CommandAllowed(unsigned id, const CommandContext& context);
+bool CommandAllowed(unsigned id, const t_CommandContext& context);
 
-struct TaskRange {
+struct t_TaskRange {
   int first = 0, last = 0;  // half-open
 };
 // The tasks a "Remove ..." command (40006..40009) takes away.
-TaskRange RemovalRange(unsigned id, int selected, int cursorIndex, int taskCount);
+t_TaskRange RemovalRange(unsigned id, int selected, int cursorIndex, int taskCount);
 
-enum class DoubleClick { kNothing, kShowInFolder, kOpenSource, kOpenResult, kBrowse };
-DoubleClick DoubleClickAction(bool validItem, bool emptyArea, bool ctrl, bool alt,
-                              std::uint8_t state);
+enum class t_DoubleClick { kNothing, kShowInFolder, kOpenSource, kOpenResult, kBrowse };
+t_DoubleClick DoubleClickAction(bool validItem, bool emptyArea, bool ctrl, bool alt,
+                                std::uint8_t state);
 
 }  // namespace n_pov

@@ -9,7 +9,7 @@ int TaskbarProgressState(bool active, bool paused) {
   return paused ? 8 : 2;
 }
 
-ThumbImages ThumbImagesFor(int smallIconWidth) {
+t_ThumbImages ThumbImagesFor(int smallIconWidth) {
   int w = smallIconWidth < 32 ? smallIconWidth : 32;
   if (w >= 24) return {24, IDB_THUMB_24};
   if (w >= 20) return {20, IDB_THUMB_20};

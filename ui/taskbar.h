@@ -6,10 +6,10 @@ namespace n_pov {
 // TBPF_NOPROGRESS 0, TBPF_NORMAL 2, TBPF_PAUSED 8.
 int TaskbarProgressState(bool active, bool paused);
 
-struct ThumbImages {
+struct t_ThumbImages {
   int size;      // pixels of one square image
   int bitmapId;  // strip of two images
 };
-ThumbImages ThumbImagesFor(int smallIconWidth);
+t_ThumbImages ThumbImagesFor(int smallIconWidth);
 
 }  // namespace n_pov

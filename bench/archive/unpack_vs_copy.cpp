@@ -28,7 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using t_Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 9;
 
@@ -39,12 +39,12 @@ void Empty(const fs::path& folder) {
 }
 
 double Milliseconds(const std::function<bool()>& step) {
-  const auto start = Clock::now();
+  const auto start = t_Clock::now();
   if (!step()) {
     std::fprintf(stderr, "kivo-bench-archive: a step failed\n");
     std::exit(1);
   }
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return std::chrono::duration<double, std::milli>(t_Clock::now() - start).count();
 }
 
 double Median(std::vector<double> values) {
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   }
   const fs::path root =
       fs::temp_directory_path() /
-      ("kivo-bench-archive-" + std::to_string(Clock::now().time_since_epoch().count()));
+      ("kivo-bench-archive-" + std::to_string(t_Clock::now().time_since_epoch().count()));
   const fs::path source = root / "source", unpacked = root / "unpacked", copied = root / "copied";
   const fs::path program = root / "program";
   Empty(source);

@@ -1,5 +1,5 @@
 // What the AAC encoder and the muxer need from the operating system, one backend per
-// platform (posix_tool_platform.cpp, win32_tool_platform.cpp). Paths are UTF-8 here,
+// platform (posix/tool_platform.cpp, win32/tool_platform.cpp). Paths are UTF-8 here,
 // as FFmpeg's own file functions take them on every system.
 #pragma once
 

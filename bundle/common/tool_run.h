@@ -25,8 +25,8 @@ enum class t_ToolExit : int {
 
 // parse(arguments, options, error) fills `options` (which has `help` and `output`);
 // write(options, partialPath, error) does the work and says whether the partial file is whole.
-template <typename Options, typename Parse, typename Write>
-t_ToolExit RunTool(const char* name, const char* usage, int argc, char** argv, Options& options,
+template <typename OptionSet, typename Parse, typename Write>
+t_ToolExit RunTool(const char* name, const char* usage, int argc, char** argv, OptionSet& options,
                    Parse parse, Write write) {
   std::string error;
   if (!parse(Utf8Arguments(argc, argv), options, error)) {

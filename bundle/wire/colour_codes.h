@@ -6,18 +6,18 @@
 
 namespace n_pov {
 
-enum ColourSpace : std::uint8_t { kColourRgb = 0, kColourYCbCr = 1 };
-enum Subsampling : std::uint8_t { kSubsampling444 = 0, kSubsampling422 = 1, kSubsampling420 = 2 };
+enum t_ColourSpace : std::uint8_t { kColourRgb = 0, kColourYCbCr = 1 };
+enum t_Subsampling : std::uint8_t { kSubsampling444 = 0, kSubsampling422 = 1, kSubsampling420 = 2 };
 // A preset may leave the standard to the output size; the settings always name one.
-enum ColourStandard : std::int8_t {
+enum t_ColourStandard : std::int8_t {
   kStandardAutomatic = -1,
   kStandardBt601 = 0,
   kStandardBt709 = 1,
   kStandardBt2020 = 2  // never a preset's: taken from a source whose matrix is BT.2020
 };
-enum ColourRange : std::uint8_t { kRangeTv = 0, kRangePc = 1 };
+enum t_ColourRange : std::uint8_t { kRangeTv = 0, kRangePc = 1 };
 // How a source's frames hold their fields.
-enum FieldOrder : std::uint8_t { kProgressive = 0, kTopFieldFirst = 1, kBottomFieldFirst = 2 };
+enum t_FieldOrder : std::uint8_t { kProgressive = 0, kTopFieldFirst = 1, kBottomFieldFirst = 2 };
 
 // The H.273 codes a stream record carries for its colour description (a few named here).
 constexpr std::uint8_t kColourNotStated = 2;

@@ -15,8 +15,8 @@ struct VideoStreamInfo {
   std::uint32_t width;
   std::uint32_t height;
   std::uint8_t bitsPerSample;  // 8 or 16
-  ColourSpace colorSpace;      // as the proxy reports it: check before use
-  Subsampling subsampling;
+  t_ColourSpace colorSpace;    // as the proxy reports it: check before use
+  t_Subsampling subsampling;
   std::uint8_t reserved;
   std::uint32_t streamNumber;
   std::uint64_t frameCount;
@@ -24,7 +24,7 @@ struct VideoStreamInfo {
   std::uint32_t sarNumerator;    // width of one stored pixel...
   std::uint32_t sarDenominator;  // ...to its height; 0 = square
   std::uint16_t rotation;        // degrees to turn clockwise to stand upright: 0, 90, 180, 270
-  FieldOrder fieldOrder;
+  t_FieldOrder fieldOrder;
   std::uint8_t colourPrimaries;  // the H.273 codes, 2 = not stated
   std::uint8_t colourTransfer;
   std::uint8_t colourMatrix;
@@ -45,7 +45,7 @@ constexpr std::uint8_t kHasLightLevel = 2;
 
 // How the samples on the pipe are stored. Any byte may arrive: the engine drops an audio
 // stream whose kind it does not know.
-enum class SampleKind : std::uint8_t {
+enum class t_SampleKind : std::uint8_t {
   kNone = 0,  // the proxy has no layout for the source's format
   kInteger = 1,
   kFloat = 2,
@@ -55,7 +55,7 @@ struct AudioStreamInfo {
   std::uint32_t sampleRate;
   char language[4];  // the source's ISO 639-2 code, NUL-padded; empty when it names none
   std::uint8_t channels;
-  SampleKind sampleKind;
+  t_SampleKind sampleKind;
   std::uint8_t bitsPerSample;
   std::uint8_t flags;  // kAudioDefaultTrack
   std::uint32_t streamNumber;
@@ -70,7 +70,7 @@ static_assert(sizeof(VideoStreamInfo) == 80 && offsetof(VideoStreamInfo, frameCo
 static_assert(sizeof(AudioStreamInfo) == 24 && offsetof(AudioStreamInfo, sampleCount) == 16 &&
               offsetof(AudioStreamInfo, flags) == 11);
 
-enum ProxyRequest : std::uint8_t { kProbe = 0, kTransferAudio = 1, kTransferVideo = 2 };
+enum t_ProxyRequest : std::uint8_t { kProbe = 0, kTransferAudio = 1, kTransferVideo = 2 };
 constexpr std::uint8_t kProgressMarker = 0xFF;
 
 }  // namespace n_pov

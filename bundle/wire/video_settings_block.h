@@ -10,7 +10,7 @@
 namespace n_pov {
 
 // The scaler's filter, as a preset names it and as the block carries it.
-enum class ResizeMethod : std::uint8_t {
+enum class t_ResizeMethod : std::uint8_t {
   kPoint = 0,
   kLinear = 1,
   kBicubic = 2,
@@ -21,18 +21,19 @@ enum class ResizeMethod : std::uint8_t {
 };
 
 // Any byte may arrive in a code: the proxy checks each before use.
-struct VideoSettingsBlock {
+struct t_VideoSettingsBlock {
   std::uint32_t outputWidth;
   std::uint32_t outputHeight;
   std::uint8_t bitDepth;  // 8 or 10
-  ColourSpace colorSpace;
-  Subsampling subsampling;
-  ColourStandard standard;  // bt601, bt709 or bt2020
-  ColourRange inputRange;
-  ColourRange outputRange;
-  ResizeMethod resizeMethod;
+  t_ColourSpace colorSpace;
+  t_Subsampling subsampling;
+  t_ColourStandard standard;  // bt601, bt709 or bt2020
+  t_ColourRange inputRange;
+  t_ColourRange outputRange;
+  t_ResizeMethod resizeMethod;
   std::uint8_t padding;
 };
-static_assert(sizeof(VideoSettingsBlock) == 16, "the proxy reads 16 bytes after the stream record");
+static_assert(sizeof(t_VideoSettingsBlock) == 16,
+              "the proxy reads 16 bytes after the stream record");
 
 }  // namespace n_pov

@@ -5,7 +5,7 @@
 // The declarations are the interface header that x264's source carries (avisynth_c.h, taken
 // from the source package at build time), in its run-time loading form: AVSC_NO_DECLSPEC turns
 // each function into a pointer type name##_func, which types our entries below. How a call is
-// made is the platform's (posix_/win32_avisynth_platform.h).
+// made is the platform's (posix/ or win32/avisynth_platform.h).
 #pragma once
 
 #include <string>

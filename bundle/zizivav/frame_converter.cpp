@@ -13,7 +13,7 @@ namespace n_pov::n_proxy {
 
 namespace {
 
-int ScaleFlagsFor(ResizeMethod method) {
+int ScaleFlagsFor(t_ResizeMethod method) {
   static const int flags[7] = {SWS_POINT, SWS_BILINEAR, SWS_BICUBIC, SWS_GAUSS,
                                SWS_SINC,  SWS_LANCZOS,  SWS_SPLINE};
   return flags[static_cast<std::uint8_t>(method)];
@@ -21,7 +21,7 @@ int ScaleFlagsFor(ResizeMethod method) {
 
 }  // namespace
 
-t_FrameConverter::t_FrameConverter(const VideoSettingsBlock& settings, std::uint16_t turn)
+t_FrameConverter::t_FrameConverter(const t_VideoSettingsBlock& settings, std::uint16_t turn)
     : settings_(settings), layout_(FrameLayoutFor(settings)), turn_(turn % 360) {
   target_.reset(av_frame_alloc());
   if (!target_) return;

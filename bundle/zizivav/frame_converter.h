@@ -24,7 +24,7 @@ class t_FrameConverter {
  public:
   // `turn`: the clockwise quarter turn that stands the source's pictures upright; the
   // settings' size is that of the upright picture.
-  explicit t_FrameConverter(const VideoSettingsBlock& settings, std::uint16_t turn = 0);
+  explicit t_FrameConverter(const t_VideoSettingsBlock& settings, std::uint16_t turn = 0);
 
   bool Ready() const { return target_ != nullptr; }
   std::size_t FrameSize() const { return layout_.frameSize; }
@@ -41,7 +41,7 @@ class t_FrameConverter {
   bool PrepareTurn();
   void TurnIntoTarget();
 
-  VideoSettingsBlock settings_;
+  t_VideoSettingsBlock settings_;
   t_FrameLayout layout_;
   std::size_t offsets_[4] = {};
   int strides_[4] = {};

@@ -11,6 +11,6 @@ namespace n_pov::n_proxy {
 int RunProbe(t_Source& source);
 int RunAudioTransfer(t_Source& source, const AudioStreamInfo& stream);
 int RunVideoTransfer(t_Source& source, const VideoStreamInfo& stream,
-                     const VideoSettingsBlock& settings);
+                     const t_VideoSettingsBlock& settings);
 
 }  // namespace n_pov::n_proxy

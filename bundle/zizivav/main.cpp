@@ -73,7 +73,7 @@ int Run() {
   }
   AudioStreamInfo audio;
   VideoStreamInfo video;
-  VideoSettingsBlock settings;
+  t_VideoSettingsBlock settings;
   if ((request.kind == kTransferAudio && !DecodeAudioPayload(request.payload, audio, error)) ||
       (request.kind == kTransferVideo &&
        !DecodeVideoPayload(request.payload, video, settings, error))) {

@@ -40,7 +40,7 @@ AVPixelFormat PlainPixelFormat(AVPixelFormat format, bool& fullRange) {
   }
 }
 
-t_FrameLayout FrameLayoutFor(const VideoSettingsBlock& s) {
+t_FrameLayout FrameLayoutFor(const t_VideoSettingsBlock& s) {
   t_FrameLayout layout{};
   const int w = static_cast<int>(s.outputWidth), h = static_cast<int>(s.outputHeight);
   const int bytes = s.bitDepth > 8 ? 2 : 1;
@@ -93,15 +93,15 @@ void PackRgb16(const std::uint8_t* const planes[3], const int strides[3], int wi
 
 t_SampleLayout SampleLayoutFor(AVSampleFormat format, int bitsPerRawSample) {
   switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_U8: return {8, SampleKind::kInteger};
-    case AV_SAMPLE_FMT_S16: return {16, SampleKind::kInteger};
+    case AV_SAMPLE_FMT_U8: return {8, t_SampleKind::kInteger};
+    case AV_SAMPLE_FMT_S16: return {16, t_SampleKind::kInteger};
     case AV_SAMPLE_FMT_S32:
       return {static_cast<std::uint8_t>(bitsPerRawSample > 0 && bitsPerRawSample <= 24 ? 24 : 32),
-              SampleKind::kInteger};
-    case AV_SAMPLE_FMT_S64: return {32, SampleKind::kInteger};
+              t_SampleKind::kInteger};
+    case AV_SAMPLE_FMT_S64: return {32, t_SampleKind::kInteger};
     case AV_SAMPLE_FMT_FLT:
-    case AV_SAMPLE_FMT_DBL: return {32, SampleKind::kFloat};
-    default: return {0, SampleKind::kNone};
+    case AV_SAMPLE_FMT_DBL: return {32, t_SampleKind::kFloat};
+    default: return {0, t_SampleKind::kNone};
   }
 }
 
@@ -204,7 +204,7 @@ void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
 std::vector<std::uint8_t> StreamingWavHeader(int channels, int sampleRate,
                                              const t_SampleLayout& layout,
                                              std::uint64_t channelMask) {
-  const unsigned formatTag = layout.sampleKind == SampleKind::kFloat ? 3 : 1;  // IEEE float : PCM
+  const unsigned formatTag = layout.sampleKind == t_SampleKind::kFloat ? 3 : 1;  // IEEE float : PCM
   const bool extensible = channels > 2 || layout.bitsPerSample > 16;
   const unsigned blockAlign = static_cast<unsigned>(channels) * layout.bitsPerSample / 8;
   std::vector<std::uint8_t> out;

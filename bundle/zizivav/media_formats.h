@@ -18,8 +18,8 @@ namespace n_pov::n_proxy {
 
 struct t_PictureClass {
   std::uint8_t bitsPerSample;  // 8, or 16 for anything deeper
-  ColourSpace colorSpace;
-  Subsampling subsampling;
+  t_ColourSpace colorSpace;
+  t_Subsampling subsampling;
 };
 // False for formats without a usable description (hardware surfaces, bitstreams).
 bool ClassifyPixelFormat(AVPixelFormat format, t_PictureClass& result);
@@ -37,7 +37,7 @@ struct t_FrameLayout {
   int planeHeight[3];
   std::size_t frameSize;
 };
-t_FrameLayout FrameLayoutFor(const VideoSettingsBlock& settings);
+t_FrameLayout FrameLayoutFor(const t_VideoSettingsBlock& settings);
 
 // Packs planar G, B, R 16-bit planes into R, G, B word triplets (x264's "rgb" at depth > 8).
 void PackRgb16(const std::uint8_t* const planes[3], const int strides[3], int width, int height,
@@ -45,7 +45,7 @@ void PackRgb16(const std::uint8_t* const planes[3], const int strides[3], int wi
 
 struct t_SampleLayout {
   std::uint8_t bitsPerSample;  // 8, 16, 24 or 32 on the pipe
-  SampleKind sampleKind;
+  t_SampleKind sampleKind;
 };
 t_SampleLayout SampleLayoutFor(AVSampleFormat format, int bitsPerRawSample);
 

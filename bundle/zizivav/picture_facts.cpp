@@ -11,7 +11,7 @@ namespace n_pov::n_proxy {
 
 namespace {
 
-FieldOrder FieldOrderOf(AVFieldOrder order) {
+t_FieldOrder FieldOrderOf(AVFieldOrder order) {
   switch (order) {
     case AV_FIELD_TT:
     case AV_FIELD_TB: return kTopFieldFirst;

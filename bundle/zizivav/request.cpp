@@ -19,7 +19,7 @@ bool ReadU32(const t_ReadExactly& read, std::uint32_t& value) {
 std::uint32_t PayloadLengthFor(std::uint8_t kind) {
   switch (kind) {
     case kTransferAudio: return sizeof(AudioStreamInfo);
-    case kTransferVideo: return sizeof(VideoStreamInfo) + sizeof(VideoSettingsBlock);
+    case kTransferVideo: return sizeof(VideoStreamInfo) + sizeof(t_VideoSettingsBlock);
     default: return 0;
   }
 }
@@ -82,7 +82,7 @@ bool DecodeAudioPayload(const std::vector<std::uint8_t>& payload, AudioStreamInf
 }
 
 bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInfo& stream,
-                        VideoSettingsBlock& settings, std::string& error) {
+                        t_VideoSettingsBlock& settings, std::string& error) {
   if (payload.size() != sizeof stream + sizeof settings) {
     error = "malformed video request";
     return false;
@@ -100,7 +100,7 @@ bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInf
       s.standard == kStandardBt601 || s.standard == kStandardBt709 || s.standard == kStandardBt2020;
   if ((s.bitDepth != 8 && s.bitDepth != 10) || s.colorSpace > kColourYCbCr ||
       s.subsampling > kSubsampling420 || !knownStandard || s.inputRange > kRangePc ||
-      s.outputRange > kRangePc || s.resizeMethod > ResizeMethod::kSpline) {
+      s.outputRange > kRangePc || s.resizeMethod > t_ResizeMethod::kSpline) {
     error = "video settings: unknown depth, colour format, standard, range or resize method";
     return false;
   }

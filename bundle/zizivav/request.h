@@ -15,7 +15,7 @@
 namespace n_pov::n_proxy {
 
 struct t_Request {
-  std::uint8_t kind = 0;  // ProxyRequest
+  std::uint8_t kind = 0;  // t_ProxyRequest
   std::u16string path;
   std::vector<std::uint8_t> payload;
 };
@@ -33,7 +33,7 @@ bool ReadRequest(const t_ReadExactly& read, t_Request& request, std::string& err
 bool DecodeAudioPayload(const std::vector<std::uint8_t>& payload, AudioStreamInfo& stream,
                         std::string& error);
 bool DecodeVideoPayload(const std::vector<std::uint8_t>& payload, VideoStreamInfo& stream,
-                        VideoSettingsBlock& settings, std::string& error);
+                        t_VideoSettingsBlock& settings, std::string& error);
 
 // The media-info reply: the two counts, then the video and the audio records.
 std::vector<std::uint8_t> MediaInfoReply(const std::vector<VideoStreamInfo>& videos,

@@ -107,12 +107,12 @@ t_PictureClass ScriptPictureClass(int pixelType) {
 
 t_SampleLayout ScriptSampleLayout(int sampleType) {
   switch (sampleType) {
-    case AVS_SAMPLE_INT8: return {8, SampleKind::kInteger};
-    case AVS_SAMPLE_INT16: return {16, SampleKind::kInteger};
-    case AVS_SAMPLE_INT24: return {24, SampleKind::kInteger};
-    case AVS_SAMPLE_INT32: return {32, SampleKind::kInteger};
-    case AVS_SAMPLE_FLOAT: return {32, SampleKind::kFloat};
-    default: return {0, SampleKind::kNone};
+    case AVS_SAMPLE_INT8: return {8, t_SampleKind::kInteger};
+    case AVS_SAMPLE_INT16: return {16, t_SampleKind::kInteger};
+    case AVS_SAMPLE_INT24: return {24, t_SampleKind::kInteger};
+    case AVS_SAMPLE_INT32: return {32, t_SampleKind::kInteger};
+    case AVS_SAMPLE_FLOAT: return {32, t_SampleKind::kFloat};
+    default: return {0, t_SampleKind::kNone};
   }
 }
 

@@ -1,5 +1,5 @@
 // The proxy's three standard streams as raw byte channels. One backend per platform
-// (posix_stdio_channel.cpp, win32_stdio_channel.cpp): binary mode, and a reader that
+// (posix/stdio_channel.cpp, win32/stdio_channel.cpp): binary mode, and a reader that
 // goes away must show up as a failed write rather than a signal.
 #pragma once
 

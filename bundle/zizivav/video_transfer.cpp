@@ -104,7 +104,7 @@ class t_FramePlacer final : public t_PictureSink {
 }  // namespace
 
 int RunVideoTransfer(t_Source& source, const VideoStreamInfo& info,
-                     const VideoSettingsBlock& settings) {
+                     const t_VideoSettingsBlock& settings) {
   if (const int selected = source.SelectVideo(info); selected != kExitOk) return selected;
   t_FrameConverter converter(settings, info.rotation);
   if (!converter.Ready()) {

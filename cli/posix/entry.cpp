@@ -6,6 +6,6 @@
 
 int main(int argc, char** argv) {
   n_pov::n_system::SetCommandLineArguments(argc, argv);
-  n_pov::StandardStreams streams;
+  n_pov::t_StandardStreams streams;
   return n_pov::RunCommandLine(n_pov::n_system::CommandLineArguments(), streams);
 }

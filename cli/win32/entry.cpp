@@ -12,6 +12,6 @@
 int wmain(int, wchar_t**) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  n_pov::StandardStreams streams;
+  n_pov::t_StandardStreams streams;
   return n_pov::RunCommandLine(n_pov::n_system::CommandLineArguments(), streams);
 }

@@ -38,7 +38,7 @@ extern char** environ;
 
 namespace n_pov::n_system {
 
-struct ChildProcess::Backend {
+struct ChildProcess::t_Backend {
   pid_t pid = 0;  // also the process group of the tool; 0 when none or after reaping
   int suspendCount = 0;
   int endWatch = -1;  // a pidfd, readable once the process has ended; -1 where the kernel has none
@@ -59,7 +59,7 @@ void IgnoreBrokenPipeSignal() {
   });
 }
 
-void CloseDescriptor(PipeHandle& fd) {
+void CloseDescriptor(t_PipeHandle& fd) {
   if (fd != kNoPipe) {
     close(static_cast<int>(fd));  // Linux releases the descriptor even on EINTR: no retry
     fd = kNoPipe;
@@ -166,7 +166,7 @@ std::uint32_t ExitCodeOf(int status) {
 
 }  // namespace
 
-ChildProcess::ChildProcess() : backend_(std::make_unique<Backend>()) {}
+ChildProcess::ChildProcess() : backend_(std::make_unique<t_Backend>()) {}
 
 ChildProcess::~ChildProcess() { Release(); }
 
@@ -272,7 +272,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
 }
 
 WaitResult ChildProcess::Wait(std::uint32_t timeoutMs) {
-  Backend& b = *backend_;
+  t_Backend& b = *backend_;
   if (b.pid == 0) {
     lastError = ECHILD;
     return WaitResult::Failed;
@@ -309,7 +309,7 @@ WaitResult ChildProcess::Wait(std::uint32_t timeoutMs) {
 // Stop and continue do not nest on POSIX; the count keeps the Windows rule that every
 // SuspendAll needs its own ResumeAll.
 void ChildProcess::SuspendAll() {
-  Backend& b = *backend_;
+  t_Backend& b = *backend_;
   if (b.pid == 0) return;
   if (b.suspendCount++ == 0) {
     kill(b.pid, SIGSTOP);
@@ -318,7 +318,7 @@ void ChildProcess::SuspendAll() {
 }
 
 void ChildProcess::ResumeAll() {
-  Backend& b = *backend_;
+  t_Backend& b = *backend_;
   if (b.pid == 0 || b.suspendCount == 0) return;
   if (--b.suspendCount == 0) {
     kill(-b.pid, SIGCONT);
@@ -328,7 +328,7 @@ void ChildProcess::ResumeAll() {
 
 void ChildProcess::Release() {
   if (!backend_) return;
-  Backend& b = *backend_;
+  t_Backend& b = *backend_;
   if (b.pid != 0) {
     // The group too: helpers the tool started go with it (a stopped process dies as well).
     kill(b.pid, SIGKILL);
@@ -370,14 +370,14 @@ bool ChildProcess::WaitForAny(const std::vector<ChildProcess*>& children, std::u
   return poll(watched.data(), watched.size(), static_cast<int>(timeoutMs)) > 0;
 }
 
-std::uint32_t BytesWaiting(PipeHandle pipe) {
+std::uint32_t BytesWaiting(t_PipeHandle pipe) {
   if (pipe == kNoPipe) return 0;
   int available = 0;
   if (ioctl(static_cast<int>(pipe), FIONREAD, &available) != 0 || available < 0) return 0;
   return static_cast<std::uint32_t>(available);
 }
 
-std::string ReadWaitingBytes(PipeHandle pipe, std::uint32_t n) {
+std::string ReadWaitingBytes(t_PipeHandle pipe, std::uint32_t n) {
   std::string bytes(n, '\0');
   if (pipe == kNoPipe || n == 0) return std::string();
   ssize_t got;

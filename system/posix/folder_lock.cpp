@@ -188,8 +188,8 @@ std::uint32_t DeleteFolder(const std::wstring& folder) {
   return static_cast<std::uint32_t>(result);
 }
 
-OpenResult OpenFolder(const std::wstring& folder, FolderHandle* handle, bool* made,
-                      TempFolderVerdict* verdict, std::uint32_t* error) {
+t_OpenResult OpenFolder(const std::wstring& folder, t_FolderHandle* handle, bool* made,
+                        t_TempFolderVerdict* verdict, std::uint32_t* error) {
   std::string path = ToUtf8(folder);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   const std::size_t slash = path.rfind('/');
@@ -199,7 +199,7 @@ OpenResult OpenFolder(const std::wstring& folder, FolderHandle* handle, bool* ma
   const int parent = open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parent < 0) {
     *error = static_cast<std::uint32_t>(errno);
-    return OpenResult::kFailed;
+    return t_OpenResult::kFailed;
   }
   // Nobody else may write in it: mode 0700 (the umask only takes bits away).
   *made = mkdirat(parent, name.c_str(), S_IRWXU) == 0;
@@ -214,55 +214,55 @@ OpenResult OpenFolder(const std::wstring& folder, FolderHandle* handle, bool* ma
     if (!present) {
       if (*made || makeError == EEXIST) {
         *error = static_cast<std::uint32_t>(openError);
-        return OpenResult::kGone;
+        return t_OpenResult::kGone;
       }
       *error = static_cast<std::uint32_t>(makeError);
-      return OpenResult::kFailed;
+      return t_OpenResult::kFailed;
     }
   } else {
     close(parent);
     if (fstat(dir, &info) != 0) {
       *error = static_cast<std::uint32_t>(errno);
       close(dir);
-      return OpenResult::kGone;
+      return t_OpenResult::kGone;
     }
   }
-  TempFolderFacts facts;
+  t_TempFolderFacts facts;
   facts.isLink = S_ISLNK(info.st_mode);
   facts.isFolder = S_ISDIR(info.st_mode);
   facts.ownedByUser = info.st_uid == geteuid();
   facts.othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   *verdict = JudgeTempFolder(facts);
-  if (*verdict == TempFolderVerdict::kUsable && dir >= 0) {
+  if (*verdict == t_TempFolderVerdict::kUsable && dir >= 0) {
     *handle = dir;
-    return OpenResult::kOpened;
+    return t_OpenResult::kOpened;
   }
   if (dir >= 0) close(dir);
   switch (*verdict) {
-    case TempFolderVerdict::kLink: *error = ELOOP; break;
-    case TempFolderVerdict::kNotFolder: *error = ENOTDIR; break;
-    case TempFolderVerdict::kOtherOwner: *error = EPERM; break;
-    case TempFolderVerdict::kOthersMayWrite: *error = EACCES; break;
+    case t_TempFolderVerdict::kLink: *error = ELOOP; break;
+    case t_TempFolderVerdict::kNotFolder: *error = ENOTDIR; break;
+    case t_TempFolderVerdict::kOtherOwner: *error = EPERM; break;
+    case t_TempFolderVerdict::kOthersMayWrite: *error = EACCES; break;
     default:  // a folder of ours that would not open
-      *verdict = TempFolderVerdict::kUnreadable;
+      *verdict = t_TempFolderVerdict::kUnreadable;
       *error = static_cast<std::uint32_t>(openError);
       break;
   }
-  return OpenResult::kPassedOver;
+  return t_OpenResult::kPassedOver;
 }
 
-void CloseFolder(FolderHandle handle) {
+void CloseFolder(t_FolderHandle handle) {
   if (handle != kNoFolderHandle) close(static_cast<int>(handle));
 }
 
-LockResult LockFolder(FolderHandle handle, const std::wstring&, FolderHandle* lock,
-                      std::uint32_t* error) {
+t_LockResult LockFolder(t_FolderHandle handle, const std::wstring&, t_FolderHandle* lock,
+                        std::uint32_t* error) {
   const int dir = static_cast<int>(handle);
   const std::string name = ToUtf8(kTempFolderLockName);
   const int file = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (file < 0) {
     *error = static_cast<std::uint32_t>(errno);
-    return LockResult::kFailed;
+    return t_LockResult::kFailed;
   }
   if (flock(file, LOCK_EX | LOCK_NB) != 0) {
     const int cause = errno;
@@ -271,11 +271,11 @@ LockResult LockFolder(FolderHandle handle, const std::wstring&, FolderHandle* lo
     if (cause != EWOULDBLOCK &&
         (cause == ENOLCK || cause == EOPNOTSUPP || cause == ENOSYS || cause == EINVAL)) {
       *lock = file;
-      return LockResult::kLocked;
+      return t_LockResult::kLocked;
     }
     close(file);
     *error = static_cast<std::uint32_t>(cause);
-    return cause == EWOULDBLOCK ? LockResult::kHeldElsewhere : LockResult::kFailed;
+    return cause == EWOULDBLOCK ? t_LockResult::kHeldElsewhere : t_LockResult::kFailed;
   }
   // The owner may have removed the file (and the folder) between our open and our lock:
   // a lock on a file that no longer has this name guards nothing.
@@ -285,13 +285,13 @@ LockResult LockFolder(FolderHandle handle, const std::wstring&, FolderHandle* lo
       held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
     close(file);
     *error = ENOENT;
-    return LockResult::kFailed;
+    return t_LockResult::kFailed;
   }
   *lock = file;
-  return LockResult::kLocked;
+  return t_LockResult::kLocked;
 }
 
-std::uint32_t EmptyLockedFolder(FolderHandle handle, const std::wstring&,
+std::uint32_t EmptyLockedFolder(t_FolderHandle handle, const std::wstring&,
                                 const std::vector<std::wstring>& keep) {
   std::vector<std::string> kept{ToUtf8(kTempFolderLockName)};
   for (const std::wstring& name : keep) kept.push_back(ToUtf8(name));
@@ -304,7 +304,7 @@ std::uint32_t EmptyLockedFolder(FolderHandle handle, const std::wstring&,
   return static_cast<std::uint32_t>(result);
 }
 
-void UnlockAndRemove(FolderHandle handle, const std::wstring& folder, FolderHandle lock) {
+void UnlockAndRemove(t_FolderHandle handle, const std::wstring& folder, t_FolderHandle lock) {
   // In this order: while we hold the lock nobody else empties the folder, and a process that
   // makes a new lock file after our unlink keeps the folder from being removed (not empty).
   unlinkat(static_cast<int>(handle), ToUtf8(kTempFolderLockName).c_str(), 0);

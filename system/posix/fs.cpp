@@ -249,13 +249,13 @@ bool IsFolder(const std::wstring& path) {
   return fstatat(folder.Dir(), folder.Name(), &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
-PathKind KindOf(const std::wstring& path) {
-  if (path.empty()) return PathKind::kMissing;
+t_PathKind KindOf(const std::wstring& path) {
+  if (path.empty()) return t_PathKind::kMissing;
   const t_ShortPath file(ToUtf8(path));
   struct stat status;
-  if (fstatat(file.Dir(), file.Name(), &status, 0) != 0) return PathKind::kMissing;
-  if (S_ISREG(status.st_mode)) return PathKind::kRegular;
-  return S_ISDIR(status.st_mode) ? PathKind::kFolder : PathKind::kOther;
+  if (fstatat(file.Dir(), file.Name(), &status, 0) != 0) return t_PathKind::kMissing;
+  if (S_ISREG(status.st_mode)) return t_PathKind::kRegular;
+  return S_ISDIR(status.st_mode) ? t_PathKind::kFolder : t_PathKind::kOther;
 }
 
 std::uint32_t HardLinkCount(const std::wstring& path) {

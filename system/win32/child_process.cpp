@@ -17,7 +17,7 @@
 
 namespace n_pov::n_system {
 
-struct ChildProcess::Backend {
+struct ChildProcess::t_Backend {
   HANDLE process = nullptr;
   HANDLE thread = nullptr;
   DWORD threadId = 0;
@@ -25,10 +25,12 @@ struct ChildProcess::Backend {
 
 namespace {
 
-HANDLE AsHandle(PipeHandle pipe) {
+HANDLE AsHandle(t_PipeHandle pipe) {
   return pipe == kNoPipe ? nullptr : reinterpret_cast<HANDLE>(pipe);
 }
-PipeHandle AsPipe(HANDLE handle) { return handle ? reinterpret_cast<PipeHandle>(handle) : kNoPipe; }
+t_PipeHandle AsPipe(HANDLE handle) {
+  return handle ? reinterpret_cast<t_PipeHandle>(handle) : kNoPipe;
+}
 
 void CloseAndClear(HANDLE& handle) {
   if (handle) {
@@ -37,24 +39,24 @@ void CloseAndClear(HANDLE& handle) {
   }
 }
 
-void CloseAndClear(PipeHandle& pipe) {
+void CloseAndClear(t_PipeHandle& pipe) {
   if (pipe != kNoPipe) {
     CloseHandle(AsHandle(pipe));
     pipe = kNoPipe;
   }
 }
 
-enum class ProgramEnd { Read, Write };
+enum class t_ProgramEnd { kRead, kWrite };
 
 // Both ends inheritable at first; the program's end loses that at once.
-bool MakePipe(HANDLE* readEnd, HANDLE* writeEnd, std::uint32_t size, ProgramEnd programEnd) {
+bool MakePipe(HANDLE* readEnd, HANDLE* writeEnd, std::uint32_t size, t_ProgramEnd programEnd) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   if (!CreatePipe(readEnd, writeEnd, &inheritable, size)) {
     *readEnd = *writeEnd = nullptr;
     return false;
   }
-  SetHandleInformation(programEnd == ProgramEnd::Read ? *readEnd : *writeEnd, HANDLE_FLAG_INHERIT,
-                       0);
+  SetHandleInformation(programEnd == t_ProgramEnd::kRead ? *readEnd : *writeEnd,
+                       HANDLE_FLAG_INHERIT, 0);
   return true;
 }
 
@@ -99,7 +101,7 @@ bool StartSuspended(const std::wstring& toolPath, const std::wstring& arguments,
 
 }  // namespace
 
-ChildProcess::ChildProcess() : backend_(std::make_unique<Backend>()) {}
+ChildProcess::ChildProcess() : backend_(std::make_unique<t_Backend>()) {}
 
 ChildProcess::~ChildProcess() { Release(); }
 
@@ -134,23 +136,23 @@ std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
   HANDLE childInput = nullptr, childOutput = nullptr, childError = nullptr;
   HANDLE programEnd = nullptr;
   if (options.inputPipeSize != 0 &&
-      MakePipe(&childInput, &programEnd, options.inputPipeSize, ProgramEnd::Write)) {
+      MakePipe(&childInput, &programEnd, options.inputPipeSize, t_ProgramEnd::kWrite)) {
     child->stdinWrite = AsPipe(programEnd);
     startup.hStdInput = childInput;
   }
   if (options.outputPipeSize != 0 &&
-      MakePipe(&programEnd, &childOutput, options.outputPipeSize, ProgramEnd::Read)) {
+      MakePipe(&programEnd, &childOutput, options.outputPipeSize, t_ProgramEnd::kRead)) {
     child->stdoutRead = AsPipe(programEnd);
     startup.hStdOutput = childOutput;
   }
   if (options.errorPipeSize != 0 &&
-      MakePipe(&programEnd, &childError, options.errorPipeSize, ProgramEnd::Read)) {
+      MakePipe(&programEnd, &childError, options.errorPipeSize, t_ProgramEnd::kRead)) {
     child->stderrRead = AsPipe(programEnd);
     startup.hStdError = childError;
   }
 
   PROCESS_INFORMATION created{};
-  Backend& b = *child->backend_;
+  t_Backend& b = *child->backend_;
   DWORD error = 0;
   const bool started =
       StartSuspended(toolPath, arguments, currentFolder, startup, &created, &error);
@@ -178,7 +180,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Launch(const std::wstring& toolPath,
 }
 
 WaitResult ChildProcess::Wait(std::uint32_t timeoutMs) {
-  Backend& b = *backend_;
+  t_Backend& b = *backend_;
   if (!b.process) {
     lastError = ERROR_INVALID_HANDLE;
     return WaitResult::Failed;
@@ -245,7 +247,7 @@ bool ChildProcess::WaitForAny(const std::vector<ChildProcess*>& children, std::u
   return WaitForMultipleObjects(count, watched.data(), FALSE, timeoutMs) < WAIT_OBJECT_0 + count;
 }
 
-std::uint32_t BytesWaiting(PipeHandle pipe) {
+std::uint32_t BytesWaiting(t_PipeHandle pipe) {
   DWORD available = 0;
   if (pipe == kNoPipe || !PeekNamedPipe(AsHandle(pipe), nullptr, 0, nullptr, &available, nullptr)) {
     return 0;
@@ -253,7 +255,7 @@ std::uint32_t BytesWaiting(PipeHandle pipe) {
   return available;
 }
 
-std::string ReadWaitingBytes(PipeHandle pipe, std::uint32_t n) {
+std::string ReadWaitingBytes(t_PipeHandle pipe, std::uint32_t n) {
   if (pipe == kNoPipe || n == 0) return std::string();
   std::string bytes(n, '\0');
   DWORD got = 0;

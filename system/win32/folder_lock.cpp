@@ -92,7 +92,7 @@ DWORD RemoveEntries(const std::wstring& folder, const std::vector<std::wstring>*
 }
 
 // The token's user and default owner.
-class Identity {
+class t_Identity {
  public:
   bool Read() {
     HANDLE token = nullptr;
@@ -106,15 +106,15 @@ class Identity {
   PSID User() const { return reinterpret_cast<const TOKEN_USER*>(user_.data())->User.Sid; }
   PSID DefaultOwner() const { return reinterpret_cast<const TOKEN_OWNER*>(owner_.data())->Owner; }
   bool IsUser(PSID sid) const { return EqualSid(sid, User()) || EqualSid(sid, DefaultOwner()); }
-  AccessEntry::Who WhoIs(PSID sid) const {
+  t_AccessEntry::t_Who WhoIs(PSID sid) const {
     if (IsUser(sid) || EqualSid(sid, const_cast<BYTE*>(creatorOwner_))) {
-      return AccessEntry::Who::kUser;
+      return t_AccessEntry::t_Who::kUser;
     }
-    if (EqualSid(sid, const_cast<BYTE*>(system_))) return AccessEntry::Who::kSystem;
+    if (EqualSid(sid, const_cast<BYTE*>(system_))) return t_AccessEntry::t_Who::kSystem;
     if (EqualSid(sid, const_cast<BYTE*>(administrators_))) {
-      return AccessEntry::Who::kAdministrators;
+      return t_AccessEntry::t_Who::kAdministrators;
     }
-    return AccessEntry::Who::kOther;
+    return t_AccessEntry::t_Who::kOther;
   }
 
  private:
@@ -137,18 +137,18 @@ class Identity {
 };
 
 // The entries of a folder's access list as the rule reads them.
-std::vector<AccessEntry> EntriesOf(ACL* list, const Identity& identity) {
-  std::vector<AccessEntry> entries;
+std::vector<t_AccessEntry> EntriesOf(ACL* list, const t_Identity& identity) {
+  std::vector<t_AccessEntry> entries;
   ACL_SIZE_INFORMATION size{};
   if (!GetAclInformation(list, &size, sizeof size, AclSizeInformation)) {
-    entries.push_back({AccessEntry::Who::kOther, true, kFolderWriteRights});  // unreadable
+    entries.push_back({t_AccessEntry::t_Who::kOther, true, kFolderWriteRights});  // unreadable
     return entries;
   }
   for (DWORD i = 0; i < size.AceCount; ++i) {
     void* ace = nullptr;
     if (!GetAce(list, i, &ace)) continue;
     const ACE_HEADER* header = static_cast<const ACE_HEADER*>(ace);
-    AccessEntry entry;
+    t_AccessEntry entry;
     switch (header->AceType) {
       case ACCESS_ALLOWED_ACE_TYPE:
       case ACCESS_DENIED_ACE_TYPE: {
@@ -216,13 +216,13 @@ std::uint32_t DeleteFolder(const std::wstring& folder) {
   return Present(path) ? (result != 0 ? result : ERROR_DIR_NOT_EMPTY) : 0;
 }
 
-OpenResult OpenFolder(const std::wstring& folder, FolderHandle* handle, bool* made,
-                      TempFolderVerdict* verdict, std::uint32_t* error) {
+t_OpenResult OpenFolder(const std::wstring& folder, t_FolderHandle* handle, bool* made,
+                        t_TempFolderVerdict* verdict, std::uint32_t* error) {
   const std::wstring path = WithoutSeparator(folder);
-  Identity identity;
+  t_Identity identity;
   if (!identity.Read()) {
     *error = GetLastError();
-    return OpenResult::kFailed;
+    return t_OpenResult::kFailed;
   }
   *made = MakeFolderForUser(path, identity.User());
   const DWORD makeError = *made ? 0 : GetLastError();
@@ -231,12 +231,12 @@ OpenResult OpenFolder(const std::wstring& folder, FolderHandle* handle, bool* ma
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     if (*made || makeError == ERROR_ALREADY_EXISTS) {
       *error = GetLastError();
-      return OpenResult::kGone;
+      return t_OpenResult::kGone;
     }
     *error = makeError;
-    return OpenResult::kFailed;
+    return t_OpenResult::kFailed;
   }
-  TempFolderFacts facts;
+  t_TempFolderFacts facts;
   facts.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   facts.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   HANDLE dir = INVALID_HANDLE_VALUE;
@@ -250,7 +250,7 @@ OpenResult OpenFolder(const std::wstring& folder, FolderHandle* handle, bool* ma
       openError = GetLastError();
       if (openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND) {
         *error = openError;
-        return OpenResult::kGone;
+        return t_OpenResult::kGone;
       }
     } else {
       // What the handle reaches, not what the name showed a moment before.
@@ -267,8 +267,8 @@ OpenResult OpenFolder(const std::wstring& folder, FolderHandle* handle, bool* ma
                                   nullptr, &list, nullptr, &descriptor);
       if (openError == ERROR_SUCCESS) {
         facts.ownedByUser = owner && identity.IsUser(owner);
-        const std::vector<AccessEntry> entries =
-            list ? EntriesOf(list, identity) : std::vector<AccessEntry>();
+        const std::vector<t_AccessEntry> entries =
+            list ? EntriesOf(list, identity) : std::vector<t_AccessEntry>();
         facts.othersMayWrite = AccessListLetsOthersWrite(list ? &entries : nullptr);
         LocalFree(descriptor);
       } else {
@@ -278,30 +278,30 @@ OpenResult OpenFolder(const std::wstring& folder, FolderHandle* handle, bool* ma
     }
   }
   *verdict = JudgeTempFolder(facts);
-  if (*verdict == TempFolderVerdict::kUsable && dir != INVALID_HANDLE_VALUE) {
-    *handle = reinterpret_cast<FolderHandle>(dir);
-    return OpenResult::kOpened;
+  if (*verdict == t_TempFolderVerdict::kUsable && dir != INVALID_HANDLE_VALUE) {
+    *handle = reinterpret_cast<t_FolderHandle>(dir);
+    return t_OpenResult::kOpened;
   }
   if (dir != INVALID_HANDLE_VALUE) CloseHandle(dir);
   switch (*verdict) {
-    case TempFolderVerdict::kLink: *error = ERROR_CANT_ACCESS_FILE; break;
-    case TempFolderVerdict::kNotFolder: *error = ERROR_DIRECTORY; break;
-    case TempFolderVerdict::kOtherOwner: *error = ERROR_INVALID_OWNER; break;
-    case TempFolderVerdict::kOthersMayWrite: *error = ERROR_ACCESS_DENIED; break;
+    case t_TempFolderVerdict::kLink: *error = ERROR_CANT_ACCESS_FILE; break;
+    case t_TempFolderVerdict::kNotFolder: *error = ERROR_DIRECTORY; break;
+    case t_TempFolderVerdict::kOtherOwner: *error = ERROR_INVALID_OWNER; break;
+    case t_TempFolderVerdict::kOthersMayWrite: *error = ERROR_ACCESS_DENIED; break;
     default:  // a folder whose facts could not be read
-      *verdict = TempFolderVerdict::kUnreadable;
+      *verdict = t_TempFolderVerdict::kUnreadable;
       *error = openError;
       break;
   }
-  return OpenResult::kPassedOver;
+  return t_OpenResult::kPassedOver;
 }
 
-void CloseFolder(FolderHandle handle) {
+void CloseFolder(t_FolderHandle handle) {
   if (handle != kNoFolderHandle) CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-LockResult LockFolder(FolderHandle, const std::wstring& folder, FolderHandle* lock,
-                      std::uint32_t* error) {
+t_LockResult LockFolder(t_FolderHandle, const std::wstring& folder, t_FolderHandle* lock,
+                        std::uint32_t* error) {
   HANDLE file =
       CreateFileW((folder + kTempFolderLockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                   OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -310,14 +310,14 @@ LockResult LockFolder(FolderHandle, const std::wstring& folder, FolderHandle* lo
     // Held open by its owner; a lock file being deleted at its owner's end answers
     // "access denied" for that moment, and counts as held too.
     return *error == ERROR_SHARING_VIOLATION || *error == ERROR_ACCESS_DENIED
-               ? LockResult::kHeldElsewhere
-               : LockResult::kFailed;
+               ? t_LockResult::kHeldElsewhere
+               : t_LockResult::kFailed;
   }
-  *lock = reinterpret_cast<FolderHandle>(file);
-  return LockResult::kLocked;
+  *lock = reinterpret_cast<t_FolderHandle>(file);
+  return t_LockResult::kLocked;
 }
 
-std::uint32_t EmptyLockedFolder(FolderHandle, const std::wstring& folder,
+std::uint32_t EmptyLockedFolder(t_FolderHandle, const std::wstring& folder,
                                 const std::vector<std::wstring>& keep) {
   DWORD result = 0;
   for (int attempt = 1; attempt <= kDeleteAttempts; ++attempt) {
@@ -328,7 +328,7 @@ std::uint32_t EmptyLockedFolder(FolderHandle, const std::wstring& folder,
   return result;
 }
 
-void UnlockAndRemove(FolderHandle handle, const std::wstring& folder, FolderHandle lock) {
+void UnlockAndRemove(t_FolderHandle handle, const std::wstring& folder, t_FolderHandle lock) {
   // Closing deletes the lock file; a process that opened a new one since keeps the folder
   // (it is not empty then, and RemoveDirectory leaves it).
   CloseHandle(reinterpret_cast<HANDLE>(lock));

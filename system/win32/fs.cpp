@@ -161,26 +161,26 @@ bool IsFolder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-PathKind KindOf(const std::wstring& path) {
+t_PathKind KindOf(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
-  if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
+  if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES) return t_PathKind::kMissing;
   // Devices and pipes are named in the device namespace; never opened here.
   if (path.compare(0, 4, L"\\\\.\\") == 0 || (attributes & FILE_ATTRIBUTE_DEVICE)) {
-    return PathKind::kOther;
+    return t_PathKind::kOther;
   }
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     // A link on a volume: its target's attributes, found through a handle without access.
     HANDLE file =
         CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return PathKind::kMissing;
+    if (file == INVALID_HANDLE_VALUE) return t_PathKind::kMissing;
     BY_HANDLE_FILE_INFORMATION information;
     const bool known = GetFileInformationByHandle(file, &information) != 0;
     CloseHandle(file);
-    if (!known) return PathKind::kOther;
+    if (!known) return t_PathKind::kOther;
     attributes = information.dwFileAttributes;
   }
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kRegular;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? t_PathKind::kFolder : t_PathKind::kRegular;
 }
 
 std::uint32_t HardLinkCount(const std::wstring& path) {

@@ -6,14 +6,14 @@
 namespace n_pov {
 namespace {
 
-struct FlagCase {
+struct t_FlagCase {
   const wchar_t* text;
   bool converts;
   bool value;
 };
 
 TEST(AttributeValues, FlagsEndInOneOrZeroAfterOneSignAndZeros) {
-  const FlagCase cases[] = {
+  const t_FlagCase cases[] = {
       {L"1", true, true},        {L"0", true, false},     {L"+1", true, true},
       {L"001", true, true},      {L"-0", true, false},    {L"+0", true, false},
       {L"-00", true, false},     {L"+00001", true, true}, {L"-1", false, false},
@@ -23,7 +23,7 @@ TEST(AttributeValues, FlagsEndInOneOrZeroAfterOneSignAndZeros) {
       {L"--0", false, false},    {L"+-0", false, false},  {L"++1", false, false},
       {L"\x0661", false, false},  // an Arabic-Indic digit one
   };
-  for (const FlagCase& c : cases) {
+  for (const t_FlagCase& c : cases) {
     bool value = !c.value;  // must stay untouched when the text does not convert
     const bool before = value;
     EXPECT_EQ(ParseFlag(c.text, value), c.converts)
@@ -32,14 +32,14 @@ TEST(AttributeValues, FlagsEndInOneOrZeroAfterOneSignAndZeros) {
   }
 }
 
-struct UnsignedCase {
+struct t_UnsignedCase {
   const wchar_t* text;
   bool converts;
   std::uint32_t value;
 };
 
 TEST(AttributeValues, UnsignedTakesOneSignAndDigitsAndWrapsMinus) {
-  const UnsignedCase cases[] = {
+  const t_UnsignedCase cases[] = {
       {L"0", true, 0},
       {L"+5", true, 5},
       {L"007", true, 7},
@@ -63,7 +63,7 @@ TEST(AttributeValues, UnsignedTakesOneSignAndDigitsAndWrapsMinus) {
       {L"12.0", false, 0},
       {L"\x0663", false, 0},  // Arabic-Indic three: digits are ASCII only
   };
-  for (const UnsignedCase& c : cases) {
+  for (const t_UnsignedCase& c : cases) {
     std::uint32_t value = 12345;
     EXPECT_EQ(ParseUnsigned(c.text, value), c.converts)
         << testing::PrintToString(std::wstring(c.text));

@@ -71,56 +71,56 @@ TEST(CommandOptions, RemoveInputRangeCutsTheLastOptionAndItsValue) {
   }
 }
 
-struct ColourCase {
+struct t_ColourCase {
   const wchar_t* videoCmd;
   std::uint32_t maxWidth, maxHeight;
-  PresetFault fault;
+  t_PresetFault fault;
   // Expected fields when the rules pass.
   int colorSpace, subsampling, standard, inputRange, outputRange;
   const wchar_t* storedCmd;
 };
 
 TEST(CommandOptions, ColourOptionsSetFieldsOrDropThePreset) {
-  const PresetFault ok = PresetFault::kNone;
-  const ColourCase cases[] = {
+  const t_PresetFault ok = t_PresetFault::kNone;
+  const t_ColourCase cases[] = {
       {L"--crf 20", 0, 0, ok, 1, 2, -1, 0, 0, L" --crf 20"},
       {L"--output-csp RGB", 0, 0, ok, 0, 0, -1, 0, 0, L" --output-csp RGB"},
       {L"--output-csp i422", 0, 0, ok, 1, 1, -1, 0, 0, L" --output-csp i422"},
       {L"--output-csp I444", 0, 0, ok, 1, 0, -1, 0, 0, L" --output-csp I444"},
       {L"--output-csp i444 --crf 1 --output-csp i420", 0, 0, ok, 1, 2, -1, 0, 0,
        L" --output-csp i444 --crf 1 --output-csp i420"},
-      {L"--Output-CSP i444", 481, 361, PresetFault::kOddSize420, 0, 0, 0, 0, 0, nullptr},
-      {L"--output-csp nv12", 0, 0, PresetFault::kOutputCsp, 0, 0, 0, 0, 0, nullptr},
+      {L"--Output-CSP i444", 481, 361, t_PresetFault::kOddSize420, 0, 0, 0, 0, 0, nullptr},
+      {L"--output-csp nv12", 0, 0, t_PresetFault::kOutputCsp, 0, 0, 0, 0, 0, nullptr},
       {L"--input-range pc --crf 18", 0, 0, ok, 1, 2, -1, 1, 0, L" --crf 18"},
       {L"--input-range AUTO", 0, 0, ok, 1, 2, -1, 0, 0, L""},
-      {L"--input-range full", 0, 0, PresetFault::kInputRange, 0, 0, 0, 0, 0, nullptr},
+      {L"--input-range full", 0, 0, t_PresetFault::kInputRange, 0, 0, 0, 0, 0, nullptr},
       {L"--range PC", 0, 0, ok, 1, 2, -1, 0, 1, L" --range PC"},
       {L"--range tv", 0, 0, ok, 1, 2, -1, 0, 0, L" --range tv"},
       {L"--crf 1 --range", 0, 0, ok, 1, 2, -1, 0, 0, L" --crf 1 --range"},
-      {L"--range limited", 0, 0, PresetFault::kRange, 0, 0, 0, 0, 0, nullptr},
+      {L"--range limited", 0, 0, t_PresetFault::kRange, 0, 0, 0, 0, 0, nullptr},
       {L"--colormatrix bt709", 0, 0, ok, 1, 2, 1, 0, 0, L" --colormatrix bt709"},
       {L"--colormatrix BT470BG", 0, 0, ok, 1, 2, 0, 0, 0, L" --colormatrix BT470BG"},
       {L"--colorprim smpte170m", 0, 0, ok, 1, 2, 0, 0, 0, L" --colorprim smpte170m"},
       {L"--colorprim bt709 --colormatrix undef", 0, 0, ok, 1, 2, -1, 0, 0,
        L" --colorprim bt709 --colormatrix undef"},
-      {L"--colormatrix bt2020nc", 0, 0, PresetFault::kColorMatrix, 0, 0, 0, 0, 0, nullptr},
-      {L"--colorprim bt2020", 0, 0, PresetFault::kColorPrim, 0, 0, 0, 0, 0, nullptr},
+      {L"--colormatrix bt2020nc", 0, 0, t_PresetFault::kColorMatrix, 0, 0, 0, 0, 0, nullptr},
+      {L"--colorprim bt2020", 0, 0, t_PresetFault::kColorPrim, 0, 0, 0, 0, 0, nullptr},
       // The size rules come last and depend on the subsampling just read.
-      {L"--crf 1", 481, 360, PresetFault::kOddSize420, 0, 0, 0, 0, 0, nullptr},
-      {L"--crf 1", 480, 361, PresetFault::kOddSize420, 0, 0, 0, 0, 0, nullptr},
-      {L"--output-csp i422", 481, 360, PresetFault::kOddWidth422, 0, 0, 0, 0, 0, nullptr},
+      {L"--crf 1", 481, 360, t_PresetFault::kOddSize420, 0, 0, 0, 0, 0, nullptr},
+      {L"--crf 1", 480, 361, t_PresetFault::kOddSize420, 0, 0, 0, 0, 0, nullptr},
+      {L"--output-csp i422", 481, 360, t_PresetFault::kOddWidth422, 0, 0, 0, 0, 0, nullptr},
       {L"--output-csp i422", 480, 361, ok, 1, 1, -1, 0, 0, L" --output-csp i422"},
       {L"--output-csp i444", 481, 361, ok, 1, 0, -1, 0, 0, L" --output-csp i444"},
       {L"--output-csp rgb", 481, 0, ok, 0, 0, -1, 0, 0, L" --output-csp rgb"},
-      {L"--crf 1", 100, 0, PresetFault::kNarrowWidth, 0, 0, 0, 0, 0, nullptr},
-      {L"--crf 1", 126, 0, PresetFault::kNarrowWidth, 0, 0, 0, 0, 0, nullptr},
+      {L"--crf 1", 100, 0, t_PresetFault::kNarrowWidth, 0, 0, 0, 0, 0, nullptr},
+      {L"--crf 1", 126, 0, t_PresetFault::kNarrowWidth, 0, 0, 0, 0, 0, nullptr},
       {L"--crf 1", 128, 2, ok, 1, 2, -1, 0, 0, L" --crf 1"},
       {L"--crf 1", 0, 2, ok, 1, 2, -1, 0, 0, L" --crf 1"},
-      {L"--crf 1", 4294967295u, 0, PresetFault::kOddSize420, 0, 0, 0, 0, 0, nullptr},
+      {L"--crf 1", 4294967295u, 0, t_PresetFault::kOddSize420, 0, 0, 0, 0, 0, nullptr},
       // An invalid value fails even after an earlier option was taken.
-      {L"--input-range pc --range x", 0, 0, PresetFault::kRange, 0, 0, 0, 0, 0, nullptr},
+      {L"--input-range pc --range x", 0, 0, t_PresetFault::kRange, 0, 0, 0, 0, 0, nullptr},
   };
-  for (const ColourCase& c : cases) {
+  for (const t_ColourCase& c : cases) {
     auto make = [&c] {
       Preset preset;
       preset.videoCmd = c.videoCmd;

@@ -12,7 +12,7 @@
 namespace n_pov {
 namespace {
 
-using n_test::ScratchFolder;
+using n_test::t_ScratchFolder;
 
 std::string Document(const std::string& presetName, const char* logging = "0") {
   return std::string("<?xml version=\"1.0\"?><kivo_encoder logging=\"") + logging +
@@ -28,9 +28,9 @@ const std::string kNoValidPreset =
     "on=\"yes\"/></presets></kivo_encoder>";
 const std::string kMalformed = "<kivo_encoder><presets><preset name=\"x\"</presets>";
 
-class Sources {
+class t_Sources {
  public:
-  Sources() {
+  t_Sources() {
     sources.arguments = {folder.File(L"program")};
     sources.besideProgram = folder.File(L"Kivo Encoder.config.xml");
     Embed(Document("embedded"));
@@ -48,7 +48,7 @@ class Sources {
   // Loads, and returns the winner's first preset name or "(none)".
   std::wstring Load() {
     configuration = Configuration();
-    report = ConfigurationReport();
+    report = t_ConfigurationReport();
     if (!LoadConfigurationFrom(sources, configuration, &report)) return L"(none)";
     Configuration plain;
     EXPECT_TRUE(LoadConfigurationFrom(sources, plain, nullptr));
@@ -56,23 +56,23 @@ class Sources {
     return configuration.presets.at(0).name;
   }
 
-  ScratchFolder folder;
-  ConfigurationSources sources;
+  t_ScratchFolder folder;
+  t_ConfigurationSources sources;
   Configuration configuration;
-  ConfigurationReport report;
+  t_ConfigurationReport report;
 
  private:
   std::string embedded_;
 };
 
 TEST(ConfigurationLoader, LastXmlArgumentWinsAndEarlierOnesAreFallbacks) {
-  Sources s;
+  t_Sources s;
   s.Argument(L"a.xml", Document("a"));
   const std::wstring b = s.Argument(L"b.xml", Document("b"));
   EXPECT_EQ(s.Load(), L"b");
   ASSERT_EQ(s.report.attempts.size(), 1u);
   EXPECT_EQ(s.report.attempts[0].location, b);
-  EXPECT_EQ(static_cast<int>(s.report.attempts[0].kind), static_cast<int>(SourceKind::kArgument));
+  EXPECT_EQ(static_cast<int>(s.report.attempts[0].kind), static_cast<int>(t_SourceKind::kArgument));
 
   s.folder.Write(L"b.xml", kMalformed);
   EXPECT_EQ(s.Load(), L"a");
@@ -86,7 +86,7 @@ TEST(ConfigurationLoader, LastXmlArgumentWinsAndEarlierOnesAreFallbacks) {
 }
 
 TEST(ConfigurationLoader, OnlyArgumentsEndingInXmlAreTried) {
-  Sources s;
+  t_Sources s;
   s.sources.arguments[0] =
       s.folder.Write(L"program.xml", Document("program"));  // the program itself
   s.Argument(L"upper.XmL", Document("upper"));
@@ -101,11 +101,11 @@ TEST(ConfigurationLoader, OnlyArgumentsEndingInXmlAreTried) {
 }
 
 TEST(ConfigurationLoader, FileBesideTheProgramComesBeforeTheEmbeddedDefault) {
-  Sources s;
+  t_Sources s;
   s.folder.Write(L"Kivo Encoder.config.xml", Document("beside"));
   EXPECT_EQ(s.Load(), L"beside");
   EXPECT_EQ(static_cast<int>(s.report.Winner()->kind),
-            static_cast<int>(SourceKind::kBesideProgram));
+            static_cast<int>(t_SourceKind::kBesideProgram));
 
   // A broken file beside the program is passed over in silence: the embedded presets appear.
   s.folder.Write(L"Kivo Encoder.config.xml", kNoValidPreset);
@@ -115,7 +115,7 @@ TEST(ConfigurationLoader, FileBesideTheProgramComesBeforeTheEmbeddedDefault) {
   EXPECT_EQ(s.report.attempts[0].FailureText(), L"its only preset was dropped");
   ASSERT_EQ(s.report.attempts[0].document.dropped.size(), 1u);
   EXPECT_EQ(s.report.attempts[0].document.dropped[0].name, L"broken");
-  EXPECT_EQ(static_cast<int>(s.report.Winner()->kind), static_cast<int>(SourceKind::kEmbedded));
+  EXPECT_EQ(static_cast<int>(s.report.Winner()->kind), static_cast<int>(t_SourceKind::kEmbedded));
 
   s.folder.Write(L"Kivo Encoder.config.xml", "");
   EXPECT_EQ(s.Load(), L"embedded");
@@ -123,7 +123,7 @@ TEST(ConfigurationLoader, FileBesideTheProgramComesBeforeTheEmbeddedDefault) {
 }
 
 TEST(ConfigurationLoader, UnreadableSourcesAreSkipped) {
-  Sources s;
+  t_Sources s;
   std::filesystem::create_directory(s.folder.Path() / "folder.xml");
   s.sources.arguments.push_back(s.folder.File(L"folder.xml"));
   s.Argument(L"empty.xml", "");
@@ -147,7 +147,7 @@ TEST(ConfigurationLoader, Utf16FilesLoadWithAndWithoutByteOrderMark) {
     withoutMark.push_back(static_cast<char>(code & 0xFF));
     withoutMark.push_back(static_cast<char>(code >> 8));
   }
-  Sources s;
+  t_Sources s;
   s.Argument(L"le.xml", withoutMark);
   EXPECT_EQ(s.Load(), L"wide\x00E9");
   s.folder.Write(L"le.xml", "\xFF\xFE" + withoutMark);
@@ -155,13 +155,13 @@ TEST(ConfigurationLoader, Utf16FilesLoadWithAndWithoutByteOrderMark) {
 }
 
 TEST(ConfigurationLoader, NoSourceLeavesTheConfigurationUntouched) {
-  Sources s;
+  t_Sources s;
   s.sources.embeddedBegin = s.sources.embeddedEnd = nullptr;
   s.folder.Write(L"Kivo Encoder.config.xml", kMalformed);
   s.Argument(L"a.xml", kNoValidPreset);
   Configuration configuration;
   configuration.logging = true;
-  ConfigurationReport report;
+  t_ConfigurationReport report;
   EXPECT_FALSE(LoadConfigurationFrom(s.sources, configuration, &report));
   EXPECT_TRUE(configuration.logging);
   EXPECT_TRUE(configuration.presets.empty());

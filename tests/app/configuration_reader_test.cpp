@@ -19,16 +19,16 @@ std::wstring PresetElement(const std::wstring& name, const std::wstring& extra =
          L"max_height=\"0\" cmd=\"--crf 1\"/></preset>";
 }
 
-struct Loaded {
+struct t_Loaded {
   bool ok;
   Configuration configuration;
-  DocumentReport report;
+  t_DocumentReport report;
 };
 
-Loaded Read(const std::wstring& text) {
+t_Loaded Read(const std::wstring& text) {
   pugi::xml_document document;
   EXPECT_TRUE(document.load_string(text.c_str())) << testing::PrintToString(text);
-  Loaded loaded;
+  t_Loaded loaded;
   loaded.ok = ReadConfiguration(document, loaded.configuration, &loaded.report);
   Configuration plain;
   EXPECT_EQ(ReadConfiguration(document, plain), loaded.ok);
@@ -47,8 +47,8 @@ TEST(ConfigurationReader, LoggingSwitchesOnWhenTheTextBeginsWithOne) {
       {L" logging=\" 1\"", false},   {L"", false},
   };
   for (const auto& c : cases) {
-    const Loaded loaded = Read(std::wstring(L"<kivo_encoder") + c.attribute + L"><presets>" +
-                               PresetElement(L"a") + L"</presets></kivo_encoder>");
+    const t_Loaded loaded = Read(std::wstring(L"<kivo_encoder") + c.attribute + L"><presets>" +
+                                 PresetElement(L"a") + L"</presets></kivo_encoder>");
     EXPECT_TRUE(loaded.ok);
     EXPECT_EQ(loaded.configuration.logging, c.logging)
         << testing::PrintToString(std::wstring(c.attribute));
@@ -56,7 +56,7 @@ TEST(ConfigurationReader, LoggingSwitchesOnWhenTheTextBeginsWithOne) {
 }
 
 TEST(ConfigurationReader, KeepsValidPresetsInOrderAndReportsDroppedOnes) {
-  const Loaded loaded =
+  const t_Loaded loaded =
       Read(L"<kivo_encoder logging=\"1\"><presets>" + PresetElement(L"a") +
            PresetElement(L"b", L" console=\"0\"") + L"<other/>" + PresetElement(L"", L"") +
            PresetElement(L"c") +
@@ -70,39 +70,40 @@ TEST(ConfigurationReader, KeepsValidPresetsInOrderAndReportsDroppedOnes) {
   EXPECT_EQ(loaded.configuration.presets[1].name, L"b");
   EXPECT_EQ(loaded.configuration.presets[2].name, L"c");
   EXPECT_EQ(loaded.configuration.presets[3].name, L"e");
-  EXPECT_EQ(static_cast<int>(loaded.report.fault), static_cast<int>(DocumentFault::kNone));
+  EXPECT_EQ(static_cast<int>(loaded.report.fault), static_cast<int>(t_DocumentFault::kNone));
   EXPECT_EQ(loaded.report.presetElements, 6u);
   ASSERT_EQ(loaded.report.dropped.size(), 2u);
   EXPECT_EQ(loaded.report.dropped[0].index, 2u);  // <other/> does not count
   EXPECT_EQ(loaded.report.dropped[0].name, L"");
-  EXPECT_EQ(static_cast<int>(loaded.report.dropped[0].fault), static_cast<int>(PresetFault::kName));
+  EXPECT_EQ(static_cast<int>(loaded.report.dropped[0].fault),
+            static_cast<int>(t_PresetFault::kName));
   EXPECT_EQ(loaded.report.dropped[1].index, 4u);
   EXPECT_EQ(loaded.report.dropped[1].name, L"d");
-  EXPECT_EQ(static_cast<int>(loaded.report.dropped[1].fault), static_cast<int>(PresetFault::kOn));
+  EXPECT_EQ(static_cast<int>(loaded.report.dropped[1].fault), static_cast<int>(t_PresetFault::kOn));
 }
 
 TEST(ConfigurationReader, DocumentsWithoutAPresetSayWhy) {
   const struct {
     const wchar_t* document;
-    DocumentFault fault;
+    t_DocumentFault fault;
     const wchar_t* text;
   } cases[] = {
-      {L"<other/>", DocumentFault::kNoRoot, L"the document has no kivo_encoder root element"},
-      {L"<Kivo_Encoder><presets/></Kivo_Encoder>", DocumentFault::kNoRoot, nullptr},
-      {L"<kivo_encoder/>", DocumentFault::kNoPresetsElement,
+      {L"<other/>", t_DocumentFault::kNoRoot, L"the document has no kivo_encoder root element"},
+      {L"<Kivo_Encoder><presets/></Kivo_Encoder>", t_DocumentFault::kNoRoot, nullptr},
+      {L"<kivo_encoder/>", t_DocumentFault::kNoPresetsElement,
        L"kivo_encoder has no presets element"},
       {L"<kivo_encoder><presets><Preset/></presets></kivo_encoder>",
-       DocumentFault::kNoPresetElement, L"presets holds no preset element"},
+       t_DocumentFault::kNoPresetElement, L"presets holds no preset element"},
       {L"<kivo_encoder><presets><preset/><preset name=\"x\"/></presets></kivo_encoder>",
-       DocumentFault::kAllDropped, L"all 2 presets were dropped"},
-      {L"<kivo_encoder><presets><preset/></presets></kivo_encoder>", DocumentFault::kAllDropped,
+       t_DocumentFault::kAllDropped, L"all 2 presets were dropped"},
+      {L"<kivo_encoder><presets><preset/></presets></kivo_encoder>", t_DocumentFault::kAllDropped,
        L"its only preset was dropped"},
       // The first presets element is the one read, even when a later one is valid.
       {L"<kivo_encoder><presets/><presets><preset/></presets></kivo_encoder>",
-       DocumentFault::kNoPresetElement, nullptr},
+       t_DocumentFault::kNoPresetElement, nullptr},
   };
   for (const auto& c : cases) {
-    const Loaded loaded = Read(c.document);
+    const t_Loaded loaded = Read(c.document);
     EXPECT_FALSE(loaded.ok);
     EXPECT_TRUE(loaded.configuration.presets.empty());
     EXPECT_EQ(static_cast<int>(loaded.report.fault), static_cast<int>(c.fault))

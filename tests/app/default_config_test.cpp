@@ -51,7 +51,7 @@ TEST(DefaultConfiguration, IsOneLineOfUtf8WithDeclarationAndNoMark) {
   EXPECT_EQ(muxings, 2u);
 }
 
-struct Expected {
+struct t_Expected {
   const wchar_t* name;
   const wchar_t* suffix;
   bool on;
@@ -65,7 +65,7 @@ struct Expected {
 };
 
 TEST(DefaultConfiguration, GivesTheSevenPresets) {
-  const Expected expected[] = {
+  const t_Expected expected[] = {
       {L"preview", L"_preview", true, 7, 14, 6, true, L" -br 60000", 0, 8, 2, 480, 360, 0, 0,
        L" --optimize-pd",
        L" --preset placebo --no-mbtree --ratetol 100.0 --keyint 60 --ref 3 --bitrate 500 --level "
@@ -94,14 +94,14 @@ TEST(DefaultConfiguration, GivesTheSevenPresets) {
   pugi::xml_document document;
   ASSERT_TRUE(document.load_buffer(bytes.data(), bytes.size()));
   Configuration configuration;
-  DocumentReport report;
+  t_DocumentReport report;
   ASSERT_TRUE(ReadConfiguration(document, configuration, &report));
   EXPECT_TRUE(report.dropped.empty());
   EXPECT_FALSE(configuration.logging);
   ASSERT_EQ(configuration.presets.size(), 7u);
 
   for (std::size_t i = 0; i < 7; ++i) {
-    const Expected& e = expected[i];
+    const t_Expected& e = expected[i];
     const Preset& p = configuration.presets[i];
     SCOPED_TRACE(testing::PrintToString(std::wstring(e.name)));
     EXPECT_EQ(p.name, e.name);
@@ -127,7 +127,7 @@ TEST(DefaultConfiguration, GivesTheSevenPresets) {
     EXPECT_EQ(p.standard, -1);
     EXPECT_EQ(p.inputRange, 0);
     EXPECT_EQ(p.outputRange, 0);
-    EXPECT_EQ(p.resizeMethod, ResizeMethod::kSpline);
+    EXPECT_EQ(p.resizeMethod, t_ResizeMethod::kSpline);
     EXPECT_EQ(p.muxerTool, 5);
   }
 }
@@ -135,11 +135,11 @@ TEST(DefaultConfiguration, GivesTheSevenPresets) {
 TEST(DefaultConfiguration, IsWhatTheProgramLoadsWithoutOtherSources) {
   // Nothing beside the test program and no .xml argument: the embedded default wins.
   Configuration configuration;
-  ConfigurationReport report;
+  t_ConfigurationReport report;
   ASSERT_TRUE(LoadConfiguration(configuration, &report));
   ASSERT_NE(report.Winner(), nullptr);
   EXPECT_EQ(report.Winner()->location, L"embedded");
-  EXPECT_EQ(static_cast<int>(report.Winner()->kind), static_cast<int>(SourceKind::kEmbedded));
+  EXPECT_EQ(static_cast<int>(report.Winner()->kind), static_cast<int>(t_SourceKind::kEmbedded));
   EXPECT_EQ(configuration.presets.size(), 7u);
 
   Configuration plain;

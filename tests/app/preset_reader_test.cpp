@@ -25,9 +25,9 @@ const wchar_t kValidPreset[] =
     L"<muxing container=\"mp4\" cmd=\"--optimize-pd\"/>"
     L"</preset>";
 
-using Edits = std::vector<std::pair<std::wstring, std::wstring>>;
+using t_Edits = std::vector<std::pair<std::wstring, std::wstring>>;
 
-std::wstring Edited(const Edits& edits) {
+std::wstring Edited(const t_Edits& edits) {
   std::wstring text = kValidPreset;
   for (const auto& edit : edits) {
     const std::size_t at = text.find(edit.first);
@@ -40,18 +40,18 @@ std::wstring Edited(const Edits& edits) {
   return text;
 }
 
-PresetFault Read(const std::wstring& text, Preset& preset) {
+t_PresetFault Read(const std::wstring& text, Preset& preset) {
   pugi::xml_document document;
   EXPECT_TRUE(document.load_string(text.c_str())) << testing::PrintToString(text);
-  const PresetFault fault = ReadPresetChecked(document.child(L"preset"), preset);
+  const t_PresetFault fault = ReadPresetChecked(document.child(L"preset"), preset);
   Preset again;
-  EXPECT_EQ(ReadPreset(document.child(L"preset"), again), fault == PresetFault::kNone);
+  EXPECT_EQ(ReadPreset(document.child(L"preset"), again), fault == t_PresetFault::kNone);
   return fault;
 }
 
 TEST(PresetReader, ValidPresetFillsEveryField) {
   Preset p;
-  ASSERT_EQ(static_cast<int>(Read(kValidPreset, p)), static_cast<int>(PresetFault::kNone));
+  ASSERT_EQ(static_cast<int>(Read(kValidPreset, p)), static_cast<int>(t_PresetFault::kNone));
   EXPECT_EQ(p.name, L"p");
   EXPECT_EQ(p.suffix, L"_p");
   EXPECT_EQ(p.audioCmd, L" -q 0.5");
@@ -68,7 +68,7 @@ TEST(PresetReader, ValidPresetFillsEveryField) {
   EXPECT_EQ(p.standard, -1);
   EXPECT_EQ(p.inputRange, 0);
   EXPECT_EQ(p.outputRange, 0);
-  EXPECT_EQ(p.resizeMethod, ResizeMethod::kSpline);
+  EXPECT_EQ(p.resizeMethod, t_ResizeMethod::kSpline);
   EXPECT_TRUE(p.on);
   EXPECT_EQ(p.encoderTool, 0);
   EXPECT_EQ(p.muxerTool, 5);
@@ -78,33 +78,33 @@ TEST(PresetReader, ValidPresetFillsEveryField) {
   EXPECT_FALSE(p.streaming);
 }
 
-struct Case {
+struct t_Case {
   const char* what;
-  Edits edits;
-  PresetFault fault;
+  t_Edits edits;
+  t_PresetFault fault;
   std::function<void(const Preset&)> check;  // for cases that pass
 };
 
-void RunCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void RunCases(const std::vector<t_Case>& cases) {
+  for (const t_Case& c : cases) {
     SCOPED_TRACE(c.what);
     Preset preset;
     EXPECT_EQ(static_cast<int>(Read(Edited(c.edits), preset)), static_cast<int>(c.fault))
         << "expected: " << testing::PrintToString(std::wstring(PresetFaultText(c.fault)));
-    if (c.fault == PresetFault::kNone && c.check) c.check(preset);
+    if (c.fault == t_PresetFault::kNone && c.check) c.check(preset);
   }
 }
 
-const PresetFault kOk = PresetFault::kNone;
+const t_PresetFault kOk = t_PresetFault::kNone;
 
 // A suffix is part of a file name beside the source: one that climbs out of the folder, or
 // names a drive or a stream, would put the result and its log somewhere else.
 TEST(PresetReader, SuffixMustBeAPlainNamePart) {
-  struct SuffixCase {
+  struct t_SuffixCase {
     const wchar_t* suffix;  // as written in the attribute
     bool kept;
   };
-  const SuffixCase cases[] = {
+  const t_SuffixCase cases[] = {
       {L"_normal", true},         {L"_normal.h265", true}, {L" (copy) #2", true},
       {L"_\u00e9t\u00e9", true},  {L"..x", true},          {L"x..", true},
       {L"/../../name", false},    {L"\\..\\name", false},  {L"_a/b", false},
@@ -113,31 +113,31 @@ TEST(PresetReader, SuffixMustBeAPlainNamePart) {
       {L"_&quot;q&quot;", false}, {L"_&lt;a&gt;", false},  {L"_a|b", false},
       {L"_a&#1;b", false},        {L"_a&#31;", false},
   };
-  for (const SuffixCase& c : cases) {
+  for (const t_SuffixCase& c : cases) {
     SCOPED_TRACE(n_system::ToUtf8(c.suffix));
     RunCases({{"suffix",
                {{L"suffix=\"_p\"", std::wstring(L"suffix=\"") + c.suffix + L"\""}},
-               c.kept ? kOk : PresetFault::kSuffixNotAName,
+               c.kept ? kOk : t_PresetFault::kSuffixNotAName,
                nullptr}});
   }
 }
 
 TEST(PresetReader, NamesAndOnFlag) {
   RunCases({
-      {"empty name", {{L"name=\"p\"", L"name=\"\""}}, PresetFault::kName, nullptr},
-      {"no name", {{L"name=\"p\"", L""}}, PresetFault::kName, nullptr},
-      {"no suffix", {{L"suffix=\"_p\"", L""}}, PresetFault::kSuffix, nullptr},
+      {"empty name", {{L"name=\"p\"", L"name=\"\""}}, t_PresetFault::kName, nullptr},
+      {"no name", {{L"name=\"p\"", L""}}, t_PresetFault::kName, nullptr},
+      {"no suffix", {{L"suffix=\"_p\"", L""}}, t_PresetFault::kSuffix, nullptr},
       {"suffix before quality",
        {{L"suffix=\"_p\"", L""}, {L"quality=\"1\"", L"quality=\"17\""}},
-       PresetFault::kSuffix,
+       t_PresetFault::kSuffix,
        nullptr},
       {"suffix before on",
        {{L"suffix=\"_p\"", L"suffix=\"a/b\""}, {L"on=\"1\"", L""}},
-       PresetFault::kSuffixNotAName,
+       t_PresetFault::kSuffixNotAName,
        nullptr},
-      {"on true", {{L"on=\"1\"", L"on=\"true\""}}, PresetFault::kOn, nullptr},
-      {"on -1", {{L"on=\"1\"", L"on=\"-1\""}}, PresetFault::kOn, nullptr},
-      {"on missing", {{L"on=\"1\"", L""}}, PresetFault::kOn, nullptr},
+      {"on true", {{L"on=\"1\"", L"on=\"true\""}}, t_PresetFault::kOn, nullptr},
+      {"on -1", {{L"on=\"1\"", L"on=\"-1\""}}, t_PresetFault::kOn, nullptr},
+      {"on missing", {{L"on=\"1\"", L""}}, t_PresetFault::kOn, nullptr},
       {"on +1", {{L"on=\"1\"", L"on=\"+1\""}}, kOk, [](const Preset& p) { EXPECT_TRUE(p.on); }},
       {"on 001", {{L"on=\"1\"", L"on=\"001\""}}, kOk, [](const Preset& p) { EXPECT_TRUE(p.on); }},
       {"on -0", {{L"on=\"1\"", L"on=\"-0\""}}, kOk, [](const Preset& p) { EXPECT_FALSE(p.on); }},
@@ -152,11 +152,11 @@ TEST(PresetReader, Hints) {
   RunCases({
       {"no hint element",
        {{L"<hint quality=\"1\" compression=\"2\" speed=\"3\" streaming=\"0\"/>", L""}},
-       PresetFault::kHintMissing,
+       t_PresetFault::kHintMissing,
        nullptr},
       {"quality 17",
        {{L"quality=\"1\"", L"quality=\"17\""}},
-       PresetFault::kQualityAbove16,
+       t_PresetFault::kQualityAbove16,
        nullptr},
       {"quality 16",
        {{L"quality=\"1\"", L"quality=\"16\""}},
@@ -166,22 +166,22 @@ TEST(PresetReader, Hints) {
        {{L"quality=\"1\"", L"quality=\"+5\""}},
        kOk,
        [](const Preset& p) { EXPECT_EQ(p.quality, 5); }},
-      {"quality 256", {{L"quality=\"1\"", L"quality=\"256\""}}, PresetFault::kQuality, nullptr},
-      {"quality -1", {{L"quality=\"1\"", L"quality=\"-1\""}}, PresetFault::kQuality, nullptr},
+      {"quality 256", {{L"quality=\"1\"", L"quality=\"256\""}}, t_PresetFault::kQuality, nullptr},
+      {"quality -1", {{L"quality=\"1\"", L"quality=\"-1\""}}, t_PresetFault::kQuality, nullptr},
       {"compression 17",
        {{L"compression=\"2\"", L"compression=\"17\""}},
-       PresetFault::kCompressionAbove16,
+       t_PresetFault::kCompressionAbove16,
        nullptr},
-      {"speed x", {{L"speed=\"3\"", L"speed=\"x\""}}, PresetFault::kSpeed, nullptr},
-      {"speed 200", {{L"speed=\"3\"", L"speed=\"200\""}}, PresetFault::kSpeedAbove16, nullptr},
+      {"speed x", {{L"speed=\"3\"", L"speed=\"x\""}}, t_PresetFault::kSpeed, nullptr},
+      {"speed 200", {{L"speed=\"3\"", L"speed=\"200\""}}, t_PresetFault::kSpeedAbove16, nullptr},
       {"streaming yes",
        {{L"streaming=\"0\"", L"streaming=\"yes\""}},
-       PresetFault::kStreaming,
+       t_PresetFault::kStreaming,
        nullptr},
       // All four are read before the limit of 16 is applied.
       {"streaming before limit",
        {{L"quality=\"1\"", L"quality=\"17\""}, {L"streaming=\"0\"", L"streaming=\"\""}},
-       PresetFault::kStreaming,
+       t_PresetFault::kStreaming,
        nullptr},
   });
 }
@@ -190,7 +190,7 @@ TEST(PresetReader, BitDepthAndEncoder) {
   RunCases({
       {"bit_depth 12 despite use_10bit",
        {{L"bit_depth=\"8\"", L"bit_depth=\"12\" use_10bit=\"1\""}},
-       PresetFault::kBitDepth,
+       t_PresetFault::kBitDepth,
        nullptr},
       {"bit_depth 300 falls back to use_10bit",
        {{L"bit_depth=\"8\"", L"bit_depth=\"300\" use_10bit=\"1\""}},
@@ -211,12 +211,12 @@ TEST(PresetReader, BitDepthAndEncoder) {
        {{L"bit_depth=\"8\"", L"bit_depth=\"\" use_10bit=\"0\""}},
        kOk,
        [](const Preset& p) { EXPECT_EQ(p.bitDepth, 8); }},
-      {"neither", {{L"bit_depth=\"8\"", L""}}, PresetFault::kNoBitDepth, nullptr},
+      {"neither", {{L"bit_depth=\"8\"", L""}}, t_PresetFault::kNoBitDepth, nullptr},
       {"use_10bit true",
        {{L"bit_depth=\"8\"", L"use_10bit=\"true\""}},
-       PresetFault::kNoBitDepth,
+       t_PresetFault::kNoBitDepth,
        nullptr},
-      {"no video element", {{L"<video ", L"<v "}}, PresetFault::kNoBitDepth, nullptr},
+      {"no video element", {{L"<video ", L"<v "}}, t_PresetFault::kNoBitDepth, nullptr},
       {"X265",
        {{L"tool=\"x264\"", L"tool=\"X265\""}},
        kOk,
@@ -237,7 +237,7 @@ TEST(PresetReader, BitDepthAndEncoder) {
        {{L"tool=\"x264\"", L"tool=\"\""}},
        kOk,
        [](const Preset& p) { EXPECT_EQ(p.encoderTool, 0); }},
-      {"x266", {{L"tool=\"x264\"", L"tool=\"x266\""}}, PresetFault::kTool, nullptr},
+      {"x266", {{L"tool=\"x264\"", L"tool=\"x266\""}}, t_PresetFault::kTool, nullptr},
   });
 }
 
@@ -245,36 +245,39 @@ TEST(PresetReader, LimitsAndResizing) {
   RunCases({
       {"pass_count 256",
        {{L"pass_count=\"2\"", L"pass_count=\"256\""}},
-       PresetFault::kPassCount,
+       t_PresetFault::kPassCount,
        nullptr},
-      {"pass_count missing", {{L"pass_count=\"2\"", L""}}, PresetFault::kPassCount, nullptr},
+      {"pass_count missing", {{L"pass_count=\"2\"", L""}}, t_PresetFault::kPassCount, nullptr},
       {"base_bitrate text",
        {{L"base_bitrate=\"1500\"", L"base_bitrate=\"fast\""}},
-       PresetFault::kBaseBitrate,
+       t_PresetFault::kBaseBitrate,
        nullptr},
       {"base_bitrate -1 wraps",
        {{L"base_bitrate=\"1500\"", L"base_bitrate=\"-1\""}},
        kOk,
        [](const Preset& p) { EXPECT_EQ(p.baseBitrate, 4294967295u); }},
-      {"max_bitrate missing", {{L"max_bitrate=\"3500\"", L""}}, PresetFault::kMaxBitrate, nullptr},
+      {"max_bitrate missing",
+       {{L"max_bitrate=\"3500\"", L""}},
+       t_PresetFault::kMaxBitrate,
+       nullptr},
       {"max_width 4294967296",
        {{L"max_width=\"1280\"", L"max_width=\"4294967296\""}},
-       PresetFault::kMaxWidth,
+       t_PresetFault::kMaxWidth,
        nullptr},
-      {"max_height missing", {{L"max_height=\"960\"", L""}}, PresetFault::kMaxHeight, nullptr},
+      {"max_height missing", {{L"max_height=\"960\"", L""}}, t_PresetFault::kMaxHeight, nullptr},
       {"max_width 100",
        {{L"max_width=\"1280\"", L"max_width=\"100\""}},
-       PresetFault::kNarrowWidth,
+       t_PresetFault::kNarrowWidth,
        nullptr},
       {"max_width 128", {{L"max_width=\"1280\"", L"max_width=\"128\""}}, kOk, nullptr},
       {"max_width 0", {{L"max_width=\"1280\"", L"max_width=\"0\""}}, kOk, nullptr},
       {"max_width 481",
        {{L"max_width=\"1280\"", L"max_width=\"481\""}},
-       PresetFault::kOddSize420,
+       t_PresetFault::kOddSize420,
        nullptr},
       {"max_width 481 4:2:2",
        {{L"max_width=\"1280\"", L"max_width=\"481\""}, {L"--crf 20", L"--output-csp i422"}},
-       PresetFault::kOddWidth422,
+       t_PresetFault::kOddWidth422,
        nullptr},
       {"max_width 481 4:4:4",
        {{L"max_width=\"1280\"", L"max_width=\"481\""}, {L"--crf 20", L"--output-csp i444"}},
@@ -286,7 +289,7 @@ TEST(PresetReader, LimitsAndResizing) {
        [](const Preset& p) { EXPECT_EQ(p.colorSpace, 0); }},
       {"max_height 361",
        {{L"max_height=\"960\"", L"max_height=\"361\""}},
-       PresetFault::kOddSize420,
+       t_PresetFault::kOddSize420,
        nullptr},
       {"max_height 361 4:2:2",
        {{L"max_height=\"960\"", L"max_height=\"361\""}, {L"--crf 20", L"--output-csp i422"}},
@@ -294,46 +297,46 @@ TEST(PresetReader, LimitsAndResizing) {
        nullptr},
       {"max_width -1 is odd",
        {{L"max_width=\"1280\"", L"max_width=\"-1\""}},
-       PresetFault::kOddSize420,
+       t_PresetFault::kOddSize420,
        nullptr},
       {"Lanczos",
        {{L"resize_method=\"spline\"", L"resize_method=\"Lanczos\""}},
        kOk,
-       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, ResizeMethod::kLanczos); }},
+       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, t_ResizeMethod::kLanczos); }},
       {"POINT",
        {{L"resize_method=\"spline\"", L"resize_method=\"POINT\""}},
        kOk,
-       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, ResizeMethod::kPoint); }},
+       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, t_ResizeMethod::kPoint); }},
       {"empty method with a limit",
        {{L"resize_method=\"spline\"", L"resize_method=\"\""}},
-       PresetFault::kResizeMethod,
+       t_PresetFault::kResizeMethod,
        nullptr},
       {"unlisted method with only a height limit",
        {{L"max_width=\"1280\"", L"max_width=\"0\""},
         {L"resize_method=\"spline\"", L"resize_method=\"area\""}},
-       PresetFault::kResizeMethod,
+       t_PresetFault::kResizeMethod,
        nullptr},
       {"unlisted method without limits",
        {{L"max_width=\"1280\"", L"max_width=\"0\""},
         {L"max_height=\"960\"", L"max_height=\"0\""},
         {L"resize_method=\"spline\"", L"resize_method=\"area\""}},
        kOk,
-       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, ResizeMethod::kSpline); }},
+       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, t_ResizeMethod::kSpline); }},
       {"point method ignored without limits",
        {{L"max_width=\"1280\"", L"max_width=\"0\""},
         {L"max_height=\"960\"", L"max_height=\"0\""},
         {L"resize_method=\"spline\"", L"resize_method=\"point\""}},
        kOk,
-       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, ResizeMethod::kSpline); }},
+       [](const Preset& p) { EXPECT_EQ(p.resizeMethod, t_ResizeMethod::kSpline); }},
   });
 }
 
 TEST(PresetReader, CommandsAndMuxing) {
   RunCases({
-      {"empty video cmd", {{L"cmd=\"--crf 20\"", L"cmd=\"\""}}, PresetFault::kVideoCmd, nullptr},
+      {"empty video cmd", {{L"cmd=\"--crf 20\"", L"cmd=\"\""}}, t_PresetFault::kVideoCmd, nullptr},
       {"colour rule drops",
        {{L"--crf 20", L"--colormatrix bt2020nc"}},
-       PresetFault::kColorMatrix,
+       t_PresetFault::kColorMatrix,
        nullptr},
       {"input range taken out",
        {{L"--crf 20", L"--input-range pc --crf 18"}},
@@ -360,9 +363,9 @@ TEST(PresetReader, CommandsAndMuxing) {
        [](const Preset& p) { EXPECT_EQ(p.audioCmd, L""); }},
       {"MP4 in capitals",
        {{L"container=\"mp4\"", L"container=\"MP4\""}},
-       PresetFault::kContainer,
+       t_PresetFault::kContainer,
        nullptr},
-      {"mkv", {{L"container=\"mp4\"", L"container=\"mkv\""}}, PresetFault::kContainer, nullptr},
+      {"mkv", {{L"container=\"mp4\"", L"container=\"mkv\""}}, t_PresetFault::kContainer, nullptr},
       {"none ignores cmd",
        {{L"container=\"mp4\"", L"container=\"none\""}},
        kOk,

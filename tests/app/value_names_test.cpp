@@ -19,10 +19,10 @@ TEST(ValueNames, EveryCodeAndTheFallbacks) {
   EXPECT_EQ(std::wstring(RangeName(0)) + L"," + RangeName(1), L"TV,PC");
   std::wstring methods;
   for (unsigned i = 0; i <= 7; ++i) {
-    methods += std::wstring(ResizeMethodName(static_cast<ResizeMethod>(i))) + L" ";
+    methods += std::wstring(ResizeMethodName(static_cast<t_ResizeMethod>(i))) + L" ";
   }
   EXPECT_EQ(methods, L"point linear bicubic gauss sinc lanczos spline unknown ");
-  EXPECT_STREQ(ResizeMethodName(static_cast<ResizeMethod>(kNotDerived)), L"unknown");
+  EXPECT_STREQ(ResizeMethodName(static_cast<t_ResizeMethod>(kNotDerived)), L"unknown");
 }
 
 }  // namespace

@@ -12,14 +12,14 @@
 namespace n_pov {
 namespace {
 
-struct SizeCase {
+struct t_SizeCase {
   std::uint32_t width, height, maxWidth, maxHeight, alignX, alignY;
   std::uint32_t outWidth, outHeight;
   bool changed;
 };
 
 TEST(VideoSettings, FitOutputSizeScalesDownAndRoundsToTheAlignment) {
-  const SizeCase cases[] = {
+  const t_SizeCase cases[] = {
       {1920, 1080, 1280, 960, 2, 2, 1280, 720, true},  // the width decides (1500 > 1125)
       {720, 576, 480, 360, 2, 2, 450, 360, true},      // the height decides (1500 <= 1600)
       {1000, 562, 480, 360, 2, 2, 480, 270, true},     // 539 half-pixels round to 540
@@ -36,8 +36,8 @@ TEST(VideoSettings, FitOutputSizeScalesDownAndRoundsToTheAlignment) {
       {1, 1, 0, 0, 2, 2, 2, 2, true},                  // never rounds down to 0
       {3, 3, 0, 0, 2, 2, 4, 4, true},                  // a half rounds up
   };
-  for (const SizeCase& c : cases) {
-    const FittedSize size =
+  for (const t_SizeCase& c : cases) {
+    const t_FittedSize size =
         FitOutputSize(c.width, c.height, c.maxWidth, c.maxHeight, c.alignX, c.alignY);
     const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
                               std::to_string(c.maxWidth) + "x" + std::to_string(c.maxHeight) +
@@ -55,7 +55,7 @@ TEST(VideoSettings, AbsurdSizesDoNotFault) {
   FitOutputSize(0, huge, 1280, 960, 2, 2);
   FitOutputSize(huge, huge, 1, 1, 2, 2);
   FitOutputSize(0, 0, 1280, 960, 1, 1);
-  const FittedSize zero = FitOutputSize(0, 0, 0, 0, 2, 2);  // nothing to round: stays as it came
+  const t_FittedSize zero = FitOutputSize(0, 0, 0, 0, 2, 2);  // nothing to round: stays as it came
   EXPECT_EQ(zero.width, 0u);
   EXPECT_EQ(zero.height, 0u);
 }
@@ -84,11 +84,11 @@ Preset PresetWith(std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint8_t 
   Preset preset;
   preset.bitDepth = 10;
   preset.colorSpace = kColourYCbCr;
-  preset.subsampling = static_cast<Subsampling>(subsampling);
-  preset.standard = static_cast<ColourStandard>(standard);  // also codes no preset reader makes
+  preset.subsampling = static_cast<t_Subsampling>(subsampling);
+  preset.standard = static_cast<t_ColourStandard>(standard);  // also codes no preset reader makes
   preset.inputRange = kRangePc;
   preset.outputRange = kRangeTv;
-  preset.resizeMethod = ResizeMethod::kLanczos;
+  preset.resizeMethod = t_ResizeMethod::kLanczos;
   preset.maxWidth = maxWidth;
   preset.maxHeight = maxHeight;
   preset.baseBitrate = baseBitrate;
@@ -99,7 +99,7 @@ Preset PresetWith(std::uint32_t maxWidth, std::uint32_t maxHeight, std::uint8_t 
 // Of a stream, only its size and rate reach the settings.
 VideoStreamInfo Stream(std::uint32_t width, std::uint32_t height, std::uint32_t numerator,
                        std::uint32_t denominator) {
-  return n_test::VideoStream().Size(width, height).Rate(numerator, denominator);
+  return n_test::t_VideoStream().Size(width, height).Rate(numerator, denominator);
 }
 
 TEST(VideoSettings, FreshRecordHoldsTheUnsetValues) {
@@ -107,7 +107,7 @@ TEST(VideoSettings, FreshRecordHoldsTheUnsetValues) {
   EXPECT_EQ(fresh.outputWidth, 0u);
   EXPECT_EQ(fresh.bitDepth, 8);
   EXPECT_EQ(static_cast<std::uint8_t>(fresh.standard), 255);  // the byte the proxy would get
-  EXPECT_EQ(fresh.resizeMethod, static_cast<ResizeMethod>(kNotDerived));
+  EXPECT_EQ(fresh.resizeMethod, static_cast<t_ResizeMethod>(kNotDerived));
   EXPECT_EQ(fresh.bitrate, 0u);
 }
 
@@ -122,7 +122,7 @@ TEST(VideoSettings, DeriveCopiesColourFieldsAndResolvesTheStandard) {
   EXPECT_EQ(s.standard, 1);  // 1280 >= 1270
   EXPECT_EQ(s.inputRange, 1);
   EXPECT_EQ(s.outputRange, 0);
-  EXPECT_EQ(s.resizeMethod, ResizeMethod::kLanczos);
+  EXPECT_EQ(s.resizeMethod, t_ResizeMethod::kLanczos);
   EXPECT_EQ(s.bitrate, 3500u);  // 23.976 counts as 23: 3808, capped
 
   const struct {
@@ -154,8 +154,8 @@ TEST(VideoSettings, TheBlockPartTravelsInTheProxysByteOrder) {
       {&derived, {0x00, 0x05, 0, 0, 0xD0, 0x02, 0, 0, 10, 1, 2, 1, 1, 0, 5, 0}},
   };
   for (const auto& c : cases) {
-    const VideoSettingsBlock& block = *c.settings;
-    std::uint8_t sent[sizeof(VideoSettingsBlock)];
+    const t_VideoSettingsBlock& block = *c.settings;
+    std::uint8_t sent[sizeof(t_VideoSettingsBlock)];
     std::memcpy(sent, &block, sizeof sent);
     EXPECT_EQ(std::vector<std::uint8_t>(sent, sent + sizeof sent),
               std::vector<std::uint8_t>(c.bytes, c.bytes + 16));
@@ -211,8 +211,10 @@ TEST(VideoSettings, TheLimitsHoldThePictureAsShown) {
       {"no limits keep any shape", 721, 577, 8, 9, 0, 0, 0, 722, 578},
   };
   for (const auto& c : cases) {
-    const VideoStreamInfo stream =
-        n_test::VideoStream().Size(c.width, c.height).Aspect(c.sarNum, c.sarDen).Turned(c.rotation);
+    const VideoStreamInfo stream = n_test::t_VideoStream()
+                                       .Size(c.width, c.height)
+                                       .Aspect(c.sarNum, c.sarDen)
+                                       .Turned(c.rotation);
     const VideoSettings s =
         DeriveVideoSettings(stream, PresetWith(c.maxWidth, c.maxHeight, 2, -1, 0, 0));
     EXPECT_EQ(s.outputWidth, c.outWidth) << c.what;
@@ -225,13 +227,13 @@ TEST(VideoSettings, ABt2020MatrixOverridesThePresetsStandard) {
   const struct {
     std::uint8_t matrix;
     std::int8_t presetStandard;
-    ColourStandard standard;
+    t_ColourStandard standard;
   } cases[] = {{kMatrixBt2020Ncl, 0, kStandardBt2020},
                {kMatrixBt2020Cl, -1, kStandardBt2020},
                {kColourNotStated, -1, kStandardBt709},
                {1, 0, kStandardBt601}};
   for (const auto& c : cases) {
-    VideoStreamInfo stream = n_test::VideoStream().Size(1920, 1080);
+    VideoStreamInfo stream = n_test::t_VideoStream().Size(1920, 1080);
     stream.colourMatrix = c.matrix;
     EXPECT_EQ(DeriveVideoSettings(stream, PresetWith(0, 0, 2, c.presetStandard, 0, 0)).standard,
               c.standard)

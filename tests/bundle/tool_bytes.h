@@ -24,13 +24,13 @@ inline std::function<std::size_t(void*, std::size_t)> ReaderOver(
 }
 
 // A settings block from the bytes as they travel, so a case can also hold bytes no code names.
-inline VideoSettingsBlock Block(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
-                                std::uint8_t colorSpace, std::uint8_t subsampling,
-                                std::uint8_t standard, std::uint8_t inputRange,
-                                std::uint8_t outputRange, std::uint8_t resizeMethod) {
+inline t_VideoSettingsBlock Block(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
+                                  std::uint8_t colorSpace, std::uint8_t subsampling,
+                                  std::uint8_t standard, std::uint8_t inputRange,
+                                  std::uint8_t outputRange, std::uint8_t resizeMethod) {
   const std::uint8_t tail[8] = {depth,      colorSpace,  subsampling,  standard,
                                 inputRange, outputRange, resizeMethod, 0};
-  VideoSettingsBlock block;
+  t_VideoSettingsBlock block;
   std::memcpy(&block, &width, 4);
   std::memcpy(reinterpret_cast<std::uint8_t*>(&block) + 4, &height, 4);
   std::memcpy(reinterpret_cast<std::uint8_t*>(&block) + 8, tail, 8);

@@ -1,4 +1,4 @@
-// A CliOutput that keeps what a command writes to each stream, for the in-process cli tests.
+// A t_CliOutput that keeps what a command writes to each stream, for the in-process cli tests.
 #pragma once
 
 #include <string>
@@ -7,7 +7,7 @@
 
 namespace n_pov::n_test {
 
-class Captured : public CliOutput {
+class t_Captured : public t_CliOutput {
  public:
   void Out(const std::string& text) override { out += text; }
   void Err(const std::string& text) override { err += text; }

@@ -13,9 +13,9 @@
 namespace {
 
 using n_pov::n_test::ReadBytes;
-using n_pov::n_test::ScratchFolder;
+using n_pov::n_test::t_ScratchFolder;
 
-struct ProgramRun {
+struct t_ProgramRun {
   int status;
   std::string out;
 };
@@ -26,8 +26,8 @@ std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
-ProgramRun RunProgram(const std::string& program, const std::string& arguments) {
-  ProgramRun run{-1, ""};
+t_ProgramRun RunProgram(const std::string& program, const std::string& arguments) {
+  t_ProgramRun run{-1, ""};
   FILE* pipe = popen((Quote(program) + " " + arguments + " 2>/dev/null").c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -53,11 +53,11 @@ std::string Source(const std::string& json) {
 }
 
 TEST(CliProgram, ListsTheSevenEmbeddedPresets) {
-  const ProgramRun run = RunProgram(KIVO_ENCODER_PROGRAM, "presets --json");
+  const t_ProgramRun run = RunProgram(KIVO_ENCODER_PROGRAM, "presets --json");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, ReadBytes(KIVO_EXPECTED_DEFAULT_JSON));
 
-  const ProgramRun text = RunProgram(KIVO_ENCODER_PROGRAM, "presets");
+  const t_ProgramRun text = RunProgram(KIVO_ENCODER_PROGRAM, "presets");
   EXPECT_EQ(text.status, 0);
   EXPECT_NE(text.out.find("source: embedded\n"), std::string::npos);
   EXPECT_NE(text.out.find("\npreset 6: lossless\n"), std::string::npos);
@@ -66,14 +66,14 @@ TEST(CliProgram, ListsTheSevenEmbeddedPresets) {
 }
 
 TEST(CliProgram, ArgumentsAndTheFileBesideTheProgramComeFirst) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   const std::string program = (folder.Path() / "kivo-encoder").string();
   std::filesystem::copy_file(KIVO_ENCODER_PROGRAM, program);
 
   // A broken file beside the program: the embedded default, without a word.
   const std::string beside = folder.Path().string() + "/Kivo Encoder.config.xml";
   folder.Write(L"Kivo Encoder.config.xml", "<kivo_encoder><presets><preset name=\"x\"/></presets>");
-  ProgramRun run = RunProgram(program, "presets --json");
+  t_ProgramRun run = RunProgram(program, "presets --json");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Source(run.out), "embedded");
 

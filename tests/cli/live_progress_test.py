@@ -26,7 +26,7 @@ import unittest
 ARGS = None
 COLUMNS = 80
 FRAMES = 600
-DEADLINE = 240  # seconds for the whole encode on a loaded machine
+DEADLINE = 600  # seconds for the whole encode: a loaded 2-core machine took 210
 
 CONFIG = (
     '<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="0"><presets>'

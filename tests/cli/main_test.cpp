@@ -10,7 +10,7 @@
 namespace n_pov {
 namespace {
 
-using n_test::Captured;
+using n_test::t_Captured;
 
 TEST(CliDispatcher, RoutesToCommandsAndRejectsUnknownOnes) {
   const struct {
@@ -46,13 +46,13 @@ TEST(CliDispatcher, RoutesToCommandsAndRejectsUnknownOnes) {
        "usage: kivo-encoder probe"},
   };
   for (const auto& c : cases) {
-    Captured output;
+    t_Captured output;
     EXPECT_EQ(RunCommandLine(c.commandLine, output), c.status);
     const std::string& text = c.toOut ? output.out : output.err;
     EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
     EXPECT_EQ((c.toOut ? output.err : output.out), "");
   }
-  Captured help;
+  t_Captured help;
   RunCommandLine({L"kivo-encoder", L"--help"}, help);
   EXPECT_NE(help.out.find("\n  presets "), std::string::npos) << help.out;
 }

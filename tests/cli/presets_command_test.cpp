@@ -13,10 +13,10 @@
 namespace n_pov {
 namespace {
 
-using n_test::Captured;
+using n_test::t_Captured;
 
-struct Sources {
-  explicit Sources(const std::string& embedded) : bytes(embedded) {
+struct t_Sources {
+  explicit t_Sources(const std::string& embedded) : bytes(embedded) {
     sources.arguments = {L"kivo-encoder"};
     if (!bytes.empty()) {
       sources.embeddedBegin = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -24,7 +24,7 @@ struct Sources {
     }
   }
   std::string bytes;
-  ConfigurationSources sources;
+  t_ConfigurationSources sources;
 };
 
 const char kTwoPresets[] =
@@ -42,8 +42,8 @@ const char kTwoPresets[] =
     "</presets></kivo_encoder>";
 
 TEST(CliPresets, JsonListsEveryFieldAndTheDroppedPresets) {
-  Sources s(kTwoPresets);
-  Captured output;
+  t_Sources s(kTwoPresets);
+  t_Captured output;
   ASSERT_EQ(PresetsCommand({L"--json"}, s.sources, output), kExitSuccess) << output.err;
   EXPECT_EQ(output.err, "");
   EXPECT_EQ(
@@ -64,8 +64,8 @@ TEST(CliPresets, JsonListsEveryFieldAndTheDroppedPresets) {
 }
 
 TEST(CliPresets, TextNamesTheSourceAndTheDroppedPresets) {
-  Sources s(kTwoPresets);
-  Captured output;
+  t_Sources s(kTwoPresets);
+  t_Captured output;
   ASSERT_EQ(PresetsCommand({}, s.sources, output), kExitSuccess);
   EXPECT_EQ(output.out.rfind("source: embedded\nlogging: on\n", 0), 0u) << output.out;
   EXPECT_NE(output.out.find("\n  standard      1 (bt709)\n"), std::string::npos) << output.out;
@@ -78,10 +78,10 @@ TEST(CliPresets, TextNamesTheSourceAndTheDroppedPresets) {
 }
 
 TEST(CliPresets, NoUsableSourceExplainsEachAndExitsThree) {
-  Sources s("");
+  t_Sources s("");
   s.sources.arguments.push_back(L"/nonexistent/folder/mine.xml");
   s.sources.besideProgram = L"/nonexistent/folder/Kivo Encoder.config.xml";
-  Captured output;
+  t_Captured output;
   EXPECT_EQ(PresetsCommand({L"/nonexistent/folder/mine.xml", L"--json"}, s.sources, output),
             kExitNoConfiguration);
   EXPECT_EQ(output.out, "");
@@ -91,10 +91,10 @@ TEST(CliPresets, NoUsableSourceExplainsEachAndExitsThree) {
             "  /nonexistent/folder/Kivo Encoder.config.xml: could not be read: File was not found\n"
             "  embedded: the program carries no embedded configuration\n");
 
-  Sources dropped(
+  t_Sources dropped(
       "<kivo_encoder><presets><preset name=\"x\" suffix=\"_x\" "
       "on=\"2\"/></presets></kivo_encoder>");
-  Captured second;
+  t_Captured second;
   EXPECT_EQ(PresetsCommand({}, dropped.sources, second), kExitNoConfiguration);
   EXPECT_NE(second.err.find("  embedded: its only preset was dropped\n"
                             "    preset 0 \"x\": \"on\" is missing or not 0 or 1\n"),
@@ -103,7 +103,7 @@ TEST(CliPresets, NoUsableSourceExplainsEachAndExitsThree) {
 }
 
 TEST(CliPresets, UsageErrorsAndHelp) {
-  Sources s(kTwoPresets);
+  t_Sources s(kTwoPresets);
   const struct {
     std::vector<std::wstring> arguments;
     int status;
@@ -118,7 +118,7 @@ TEST(CliPresets, UsageErrorsAndHelp) {
       {{L".xml"}, kExitUsage, "kivo-encoder presets: .xml is not a configuration file name"},
   };
   for (const auto& c : cases) {
-    Captured output;
+    t_Captured output;
     EXPECT_EQ(PresetsCommand(c.arguments, s.sources, output), c.status);
     const std::string& text = c.status == kExitSuccess ? output.out : output.err;
     EXPECT_EQ(text.rfind(c.out, 0), 0u) << text;

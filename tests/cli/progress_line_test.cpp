@@ -45,7 +45,7 @@ TEST(ProgressLine, ColumnsAndCuts) {
 }
 
 TEST(ProgressLine, NarrowTerminalsKeepTheStageWhole) {
-  LiveLinePieces pieces;
+  t_LiveLinePieces pieces;
   pieces.number = "[1/3]";
   pieces.name = "holiday at the seaside.avi";
   pieces.preset = "fast";

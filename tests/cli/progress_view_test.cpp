@@ -16,20 +16,20 @@
 namespace n_pov {
 namespace {
 
-struct Captured : CliOutput {
+struct t_Captured : t_CliOutput {
   void Out(const std::string& text) override { out += text; }
   void Err(const std::string& text) override { err += text; }
   std::string out, err;
 };
 
 TEST(ProgressView, PlainLinesOnStageOrTenthChangesAndOneFinalLine) {
-  const Preset preset = n_test::TestPreset(L"fast");
+  const Preset preset = n_test::t_TestPreset(L"fast");
   TaskQueue queue(false);
   queue.AddTask(&preset, L"/v/clip.avi");
   queue.AddTask(&preset, L"/v/other.avi");
-  Captured output;
-  ProgressView view(output, false, 80);
-  Task& t = TaskQueueTestAccess::MutableTaskAt(queue, 0);
+  t_Captured output;
+  t_ProgressView view(output, false, 80);
+  Task& t = t_TaskQueueTestAccess::MutableTaskAt(queue, 0);
   t.state = kProcessing;
   t.statusText = L"Preparing";
   view.Show(queue, 0);
@@ -52,9 +52,9 @@ TEST(ProgressView, PlainLinesOnStageOrTenthChangesAndOneFinalLine) {
             "[1/2] clip.avi (fast) failed: x264 returned an error ( 3 )\n");
   t.state = kPending;
 
-  Captured terminal;
-  ProgressView live(terminal, true, 80);
-  Task& u = TaskQueueTestAccess::MutableTaskAt(queue, 0);
+  t_Captured terminal;
+  t_ProgressView live(terminal, true, 80);
+  Task& u = t_TaskQueueTestAccess::MutableTaskAt(queue, 0);
   u.state = kProcessing;
   u.statusText = L"Encoding audio";
   u.progress = 5;
@@ -68,12 +68,12 @@ TEST(ProgressView, PlainLinesOnStageOrTenthChangesAndOneFinalLine) {
 // A log that cannot be written is said once, on the error stream; a live line is ended
 // first so the warning stands on a line of its own.
 TEST(ProgressView, ALogFailureIsWarnedOnce) {
-  const Preset preset = n_test::TestPreset(L"fast");
+  const Preset preset = n_test::t_TestPreset(L"fast");
   TaskQueue queue(false);
   queue.AddTask(&preset, L"/v/clip.avi");
-  Captured output;
-  ProgressView live(output, true, 40);
-  Task& t = TaskQueueTestAccess::MutableTaskAt(queue, 0);
+  t_Captured output;
+  t_ProgressView live(output, true, 40);
+  Task& t = t_TaskQueueTestAccess::MutableTaskAt(queue, 0);
   t.state = kProcessing;
   t.statusText = L"Preparing";
   t.logPath = L"/v/clip_fast.log.txt";
@@ -95,18 +95,18 @@ TEST(ProgressView, ALogFailureIsWarnedOnce) {
 // the lines' place with its final line, and the others are drawn again below it. Plain output
 // keeps a line per task and change.
 TEST(ProgressView, OneLiveLinePerRunningTaskAndFinalLinesAboveThem) {
-  const Preset preset = n_test::TestPreset(L"fast");
+  const Preset preset = n_test::t_TestPreset(L"fast");
   TaskQueue queue(false);
   queue.AddTask(&preset, L"/v/a.avi");
   queue.AddTask(&preset, L"/v/b.avi");
-  Task& a = TaskQueueTestAccess::MutableTaskAt(queue, 0);
-  Task& b = TaskQueueTestAccess::MutableTaskAt(queue, 1);
+  Task& a = t_TaskQueueTestAccess::MutableTaskAt(queue, 0);
+  Task& b = t_TaskQueueTestAccess::MutableTaskAt(queue, 1);
   a.state = b.state = kProcessing;
   a.statusText = L"Encoding audio";
   b.statusText = L"Preparing";
 
-  Captured terminal;
-  ProgressView live(terminal, true, 40);
+  t_Captured terminal;
+  t_ProgressView live(terminal, true, 40);
   live.Show(queue, {0, 1});
   const std::string first = terminal.out;
   ASSERT_EQ(first.size(), 1 + 39 + 1 + 39) << first;  // "\r", a line, "\n", a line
@@ -129,8 +129,8 @@ TEST(ProgressView, OneLiveLinePerRunningTaskAndFinalLinesAboveThem) {
   EXPECT_EQ(terminal.out.rfind("\r[2/2] b.avi", 0), 0u) << terminal.out;
 
   a.state = kProcessing;
-  Captured plain;
-  ProgressView lines(plain, false, 80);
+  t_Captured plain;
+  t_ProgressView lines(plain, false, 80);
   lines.Show(queue, {0, 1});
   lines.Show(queue, {0, 1});  // nothing new for either
   b.statusText = L"Encoding audio";
@@ -143,16 +143,16 @@ TEST(ProgressView, OneLiveLinePerRunningTaskAndFinalLinesAboveThem) {
 }
 
 TEST(ProgressView, LiveLineNamesThePassAndMeasuresIt) {
-  const Preset preset = n_test::TestPreset(L"fast");
+  const Preset preset = n_test::t_TestPreset(L"fast");
   TaskQueue queue(false);
   queue.AddTask(&preset, L"/v/clip.avi");
   double now = 100;
-  Captured output;
-  ProgressView live(output, true, 100, [&now] { return now; });
-  Task& t = TaskQueueTestAccess::MutableTaskAt(queue, 0);
+  t_Captured output;
+  t_ProgressView live(output, true, 100, [&now] { return now; });
+  Task& t = t_TaskQueueTestAccess::MutableTaskAt(queue, 0);
   t.state = kProcessing;
-  TaskStep pass;
-  pass.kind = StepKind::kVideoPass;
+  t_TaskStep pass;
+  pass.kind = t_StepKind::kVideoPass;
   pass.passCount = 2;
   pass.frames = 250;
   pass.seconds = 10;
@@ -193,15 +193,15 @@ TEST(ProgressView, LiveLineNamesThePassAndMeasuresIt) {
 // A task done under a preset teaches the next one of that preset how its passes compare: here
 // pass 2 ran at half pass 1's pace, so the next task's pass 2 is timed at twice pass 1's time.
 TEST(ProgressView, TheNextTaskOfAPresetIsTimedByTheLast) {
-  const Preset preset = n_test::TestPreset(L"fast");
+  const Preset preset = n_test::t_TestPreset(L"fast");
   TaskQueue queue(false);
   queue.AddTask(&preset, L"/v/one.avi");
   queue.AddTask(&preset, L"/v/two.avi");
   double now = 0;
-  Captured output;
-  ProgressView live(output, true, 100, [&now] { return now; });
-  TaskStep pass;
-  pass.kind = StepKind::kVideoPass;
+  t_Captured output;
+  t_ProgressView live(output, true, 100, [&now] { return now; });
+  t_TaskStep pass;
+  pass.kind = t_StepKind::kVideoPass;
   pass.passCount = 2;
   pass.frames = 250;
   pass.seconds = 10;
@@ -218,7 +218,7 @@ TEST(ProgressView, TheNextTaskOfAPresetIsTimedByTheLast) {
                {1, 30, 1, 0, kProcessing},
                {1, 35, 1, 50, kProcessing}};
   for (const auto& look : looks) {
-    Task& t = TaskQueueTestAccess::MutableTaskAt(queue, look.index);
+    Task& t = t_TaskQueueTestAccess::MutableTaskAt(queue, look.index);
     t.steps.planned = {pass, pass};
     t.steps.planned[1].pass = 2;
     t.steps.started = look.started;
@@ -231,13 +231,13 @@ TEST(ProgressView, TheNextTaskOfAPresetIsTimedByTheLast) {
   // 5 s more for pass 1, then 20 s for pass 2.
   EXPECT_NE(output.out.find("Encoding video, pass 1/2 | 25.0 fps | 0:25 left"), std::string::npos)
       << output.out;
-  for (int i = 0; i < 2; ++i) TaskQueueTestAccess::MutableTaskAt(queue, i).state = kPending;
+  for (int i = 0; i < 2; ++i) t_TaskQueueTestAccess::MutableTaskAt(queue, i).state = kPending;
 }
 
 // Scripts read the plain summary (the result path to the line's end, the counts last); only
 // a terminal's summary adds each result's size and the batch's time.
 TEST(ProgressView, SummaryAddsSizesAndTimeOnlyOnATerminal) {
-  const Preset preset = n_test::TestPreset(L"fast");
+  const Preset preset = n_test::t_TestPreset(L"fast");
   TaskQueue queue(false);
   queue.AddTask(&preset, L"/v/clip.avi");
   queue.AddTask(&preset, L"/v/raw.avi");
@@ -252,7 +252,7 @@ TEST(ProgressView, SummaryAddsSizesAndTimeOnlyOnATerminal) {
                {1, kDone, L"/v/raw_fast.0.264", 2500, 2},
                {2, kError, L"", 0, 0}};
   for (const auto& c : tasks) {
-    Task& t = TaskQueueTestAccess::MutableTaskAt(queue, c.index);
+    Task& t = t_TaskQueueTestAccess::MutableTaskAt(queue, c.index);
     t.state = c.state;
     t.resultPath = c.result;
     t.resultBytes = c.bytes;
@@ -265,7 +265,7 @@ TEST(ProgressView, SummaryAddsSizesAndTimeOnlyOnATerminal) {
             "  [2] /v/raw.avi (fast): /v/raw_fast.0.264\n"
             "  [3] /v/bad.avi (fast): failed: x264 returned an error ( 3 )\n"
             "2 done, 1 failed\n");
-  TerminalSummary terminal;
+  t_TerminalSummary terminal;
   terminal.elapsedSeconds = 83.4;
   EXPECT_EQ(SummaryText(queue, false, &terminal),
             "\nsummary:\n"
@@ -273,7 +273,7 @@ TEST(ProgressView, SummaryAddsSizesAndTimeOnlyOnATerminal) {
             "  [2] /v/raw.avi (fast): /v/raw_fast.0.264 (2 files, 2.50 kB)\n"
             "  [3] /v/bad.avi (fast): failed: x264 returned an error ( 3 )\n"
             "2 done, 1 failed in 1:23\n");
-  for (const auto& c : tasks) TaskQueueTestAccess::MutableTaskAt(queue, c.index).state = kPending;
+  for (const auto& c : tasks) t_TaskQueueTestAccess::MutableTaskAt(queue, c.index).state = kPending;
 }
 
 }  // namespace

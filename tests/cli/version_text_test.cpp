@@ -12,11 +12,12 @@ const wchar_t* const kNames[kToolCount] = {
     L"libswscale.so.6",
 };
 
-const BuildFacts kNative = {"1.4.6", 0,       true,
-                            false,   "5.1.9", {"59.37.100", "59.27.100", "57.28.100", "6.7.100"}};
+const t_BuildFacts kNative = {"1.4.6", 0,       true,
+                              false,   "5.1.9", {"59.37.100", "59.27.100", "57.28.100", "6.7.100"}};
 
-ToolAnswer Answered(std::uint32_t exitCode, const std::string& output, const std::string& errors) {
-  ToolAnswer answer;
+t_ToolAnswer Answered(std::uint32_t exitCode, const std::string& output,
+                      const std::string& errors) {
+  t_ToolAnswer answer;
   answer.ended = true;
   answer.exitCode = exitCode;
   answer.output = output;
@@ -25,12 +26,12 @@ ToolAnswer Answered(std::uint32_t exitCode, const std::string& output, const std
 }
 
 TEST(VersionText, AnswerLineIsTheFirstLineOrSaysWhyThereIsNone) {
-  ToolAnswer unstarted;
+  t_ToolAnswer unstarted;
   unstarted.startError = 13;
-  ToolAnswer silent;  // still running at the deadline
+  t_ToolAnswer silent;  // still running at the deadline
   const struct {
     const char* what;
-    ToolAnswer answer;
+    t_ToolAnswer answer;
     const char* line;
   } cases[] = {
       {"x264 on standard output",
@@ -58,8 +59,8 @@ TEST(VersionText, AnswerLineIsTheFirstLineOrSaysWhyThereIsNone) {
   }
 }
 
-ToolVersionReport NativeReport() {
-  ToolVersionReport report;
+t_ToolVersionReport NativeReport() {
+  t_ToolVersionReport report;
   report.unpacked = true;
   report.tools.resize(kToolCount);
   for (std::size_t i = 0; i < kToolCount; ++i) {
@@ -92,8 +93,8 @@ TEST(VersionText, NativeProgramWithTheSystemsEncoders) {
 }
 
 TEST(VersionText, EditionCopiesBesideTheProgramTestToolsAndNoUnpacking) {
-  const BuildFacts windows = {"2.0.1", 64, false, true, "", {"", "", "", ""}};
-  ToolVersionReport report = NativeReport();
+  const t_BuildFacts windows = {"2.0.1", 64, false, true, "", {"", "", "", ""}};
+  t_ToolVersionReport report = NativeReport();
   report.tools[1].besideProgram = true;
   report.tools[1].path = L"C:\\bin\\x264-10.exe";
   report.tools[2] = Answered(127, "", "cannot start x265\n");
@@ -118,7 +119,7 @@ TEST(VersionText, EditionCopiesBesideTheProgramTestToolsAndNoUnpacking) {
   EXPECT_EQ(text.find("system's"), std::string::npos) << text;
 
   // Nothing unpacked: the encoders are unknown, the rest is what the build knew.
-  ToolVersionReport failed;
+  t_ToolVersionReport failed;
   failed.error = 28;
   const std::string none = VersionText(kNative, failed, kNames, 30);
   EXPECT_NE(none.find("\n  x265-10            unknown: the tools could not be unpacked (error 28)\n"

@@ -15,12 +15,12 @@ namespace n_pov {
 namespace {
 
 Preset X264Preset(const wchar_t* videoCmd, std::uint8_t passCount) {
-  return n_test::TestPreset(L"t").Encoder(kEncoderX264_8, 8).Video(videoCmd).Passes(passCount);
+  return n_test::t_TestPreset(L"t").Encoder(kEncoderX264_8, 8).Video(videoCmd).Passes(passCount);
 }
 
 // Of a stream, only its rate reaches the command lines.
 VideoStreamInfo Stream(std::uint32_t number, std::uint32_t num, std::uint32_t den) {
-  return n_test::VideoStream().Number(number).Rate(num, den);
+  return n_test::t_VideoStream().Number(number).Rate(num, den);
 }
 
 VideoSettings Settings1080() {
@@ -32,13 +32,13 @@ VideoSettings Settings1080() {
   d.standard = kStandardBt709;
   d.inputRange = kRangeTv;
   d.outputRange = kRangeTv;
-  d.resizeMethod = ResizeMethod::kSpline;
+  d.resizeMethod = t_ResizeMethod::kSpline;
   return d;
 }
 
 const std::wstring kTemp = L"E:\\TEMP Kivo Encoder\\";
 
-VideoPass Pass(std::uint8_t n, bool logging) {
+t_VideoPass Pass(std::uint8_t n, bool logging) {
   return {n, logging, kTemp + L"srs.stats", kTemp + L"v0.264", L"NUL"};
 }
 
@@ -85,24 +85,24 @@ TEST(VideoCommandLine, OnePassHasNoPassNoStatsAndWritesTheStream) {
 }
 
 TEST(VideoCommandLine, X265HasNoInputRangeNorQuietAndFollowsDepthAndColourFormat) {
-  struct Case {
+  struct t_Case {
     std::uint8_t colorSpace, subsampling, bitDepth;
     const wchar_t* csp;
     const wchar_t* depth;
   };
-  const Case cases[] = {{0, 0, 8, L"rgb", L"8"},
-                        {1, 0, 10, L"i444", L"10"},
-                        {1, 1, 8, L"i422", L"8"},
-                        {1, 2, 10, L"i420", L"10"},
-                        {1, 7, 8, L"i444", L"8"}};
-  for (const Case& c : cases) {
+  const t_Case cases[] = {{0, 0, 8, L"rgb", L"8"},
+                          {1, 0, 10, L"i444", L"10"},
+                          {1, 1, 8, L"i422", L"8"},
+                          {1, 2, 10, L"i420", L"10"},
+                          {1, 7, 8, L"i444", L"8"}};
+  for (const t_Case& c : cases) {
     Preset preset = X264Preset(L" --crf 20", 1);
     preset.encoderTool = c.bitDepth == 10 ? kEncoderX265_10 : kEncoderX265_8;
     preset.bitDepth = c.bitDepth;
     preset.outputRange = kRangePc;
     VideoSettings d = Settings1080();
-    d.colorSpace = static_cast<ColourSpace>(c.colorSpace);
-    d.subsampling = static_cast<Subsampling>(c.subsampling);  // 7: no code, taken as 4:4:4
+    d.colorSpace = static_cast<t_ColourSpace>(c.colorSpace);
+    d.subsampling = static_cast<t_Subsampling>(c.subsampling);  // 7: no code, taken as 4:4:4
     const std::wstring line = VideoCommandLine(preset, d, Stream(0, 25, 1), Pass(1, false));
     EXPECT_EQ(line,
               std::wstring(L" --crf 20 --sar 1:1 --fps 25/1 --input-res 1920x1080 --input-depth ") +
@@ -127,7 +127,7 @@ TEST(VideoCommandLine, SarIsThePixelShapeOfTheUprightPicture) {
                {64, 45, 90, L" --sar 45:64 "}, {4, 3, 270, L" --sar 3:4 "}};
   for (const auto& c : cases) {
     const VideoStreamInfo stream =
-        n_test::VideoStream().Rate(25, 1).Aspect(c.sarNum, c.sarDen).Turned(c.rotation);
+        n_test::t_VideoStream().Rate(25, 1).Aspect(c.sarNum, c.sarDen).Turned(c.rotation);
     const std::wstring line =
         VideoCommandLine(X264Preset(L"", 1), Settings1080(), stream, Pass(1, false));
     EXPECT_NE(line.find(std::wstring(c.piece) + L"--fps 25/1 "), std::wstring::npos)
@@ -138,10 +138,10 @@ TEST(VideoCommandLine, SarIsThePixelShapeOfTheUprightPicture) {
 // Fields reach x264 whole only at the source's own height and upright; x265 gets frames.
 TEST(VideoCommandLine, InterlacedSourcesKeepTheirFieldsWhereTheEncoderCan) {
   const Preset x264 = X264Preset(L"", 1);
-  const Preset x265 = n_test::TestPreset(L"t").Encoder(kEncoderX265_8, 8).Video(L"").Passes(1);
+  const Preset x265 = n_test::t_TestPreset(L"t").Encoder(kEncoderX265_8, 8).Video(L"").Passes(1);
   const struct {
     const Preset* preset;
-    FieldOrder order;
+    t_FieldOrder order;
     std::uint32_t height;  // the source's; the output is 1080 high
     std::uint16_t turn;
     const wchar_t* piece;  // after --sar 1:1
@@ -159,7 +159,7 @@ TEST(VideoCommandLine, InterlacedSourcesKeepTheirFieldsWhereTheEncoderCan) {
   };
   for (const auto& c : cases) {
     VideoStreamInfo stream =
-        n_test::VideoStream().Size(1920, c.height).Fields(c.order).Turned(c.turn);
+        n_test::t_VideoStream().Size(1920, c.height).Fields(c.order).Turned(c.turn);
     const std::string line =
         n_system::ToUtf8(VideoCommandLine(*c.preset, Settings1080(), stream, Pass(1, false)));
     EXPECT_NE(line.find(" --sar 1:1" + n_system::ToUtf8(c.piece) + " "), std::string::npos) << line;
@@ -177,8 +177,8 @@ TEST(VideoCommandLine, InterlacedSourcesKeepTheirFieldsWhereTheEncoderCan) {
 // that states nothing adds nothing.
 TEST(VideoCommandLine, TheSourcesColourDescriptionReachesTheEncoder) {
   const Preset x264 = X264Preset(L"", 1);
-  const Preset x265 = n_test::TestPreset(L"t").Encoder(kEncoderX265_10, 10).Video(L"").Passes(1);
-  VideoStreamInfo hdr10 = n_test::VideoStream();
+  const Preset x265 = n_test::t_TestPreset(L"t").Encoder(kEncoderX265_10, 10).Video(L"").Passes(1);
+  VideoStreamInfo hdr10 = n_test::t_VideoStream();
   hdr10.colourPrimaries = 9;
   hdr10.colourTransfer = kTransferPq;
   hdr10.colourMatrix = kMatrixBt2020Ncl;
@@ -189,9 +189,9 @@ TEST(VideoCommandLine, TheSourcesColourDescriptionReachesTheEncoder) {
   hdr10.masteringMinLuminance = 50;
   hdr10.maxContentLight = 1000;
   hdr10.maxFrameAverageLight = 400;
-  VideoStreamInfo bt709 = n_test::VideoStream();
+  VideoStreamInfo bt709 = n_test::t_VideoStream();
   bt709.colourPrimaries = bt709.colourTransfer = bt709.colourMatrix = 1;
-  VideoStreamInfo unstated = n_test::VideoStream();
+  VideoStreamInfo unstated = n_test::t_VideoStream();
   unstated.colourPrimaries = unstated.colourTransfer = unstated.colourMatrix = kColourNotStated;
   VideoSettings rgb = Settings1080();
   rgb.colorSpace = kColourRgb;
@@ -228,7 +228,7 @@ TEST(VideoCommandLine, TheSourcesColourDescriptionReachesTheEncoder) {
 
 // An audio stream whose language field holds `language`'s first bytes (at most four).
 AudioStreamInfo Track(const char* language, std::uint8_t flags = 0) {
-  AudioStreamInfo a = n_test::AudioStream();
+  AudioStreamInfo a = n_test::t_AudioStream();
   std::memset(a.language, 0, sizeof a.language);
   std::memcpy(a.language, language, std::min<std::size_t>(std::strlen(language), 4));
   a.flags = flags;

@@ -8,7 +8,7 @@ namespace n_pov {
 namespace {
 
 TEST(DisplayTexts, EnglishStageAndStateNames) {
-  const DisplayTexts& texts = EnglishDisplayTexts();
+  const t_DisplayTexts& texts = EnglishDisplayTexts();
   EXPECT_STREQ(texts.preparing, L"Preparing");
   EXPECT_STREQ(texts.muxing, L"Muxing video and audio");
   EXPECT_STREQ(StateName(texts, kError), L"error");

@@ -9,20 +9,20 @@ namespace n_pov {
 namespace {
 
 VideoStreamInfo Stream(std::uint32_t number) {
-  return n_test::VideoStream().Number(number).Rate(25, 1);
+  return n_test::t_VideoStream().Number(number).Rate(25, 1);
 }
 
 TEST(LaunchPlan, AudioThenEveryPassOfEveryStreamThenTheMuxer) {
-  Preset preset = n_test::TestPreset()
+  Preset preset = n_test::t_TestPreset()
                       .Encoder(kEncoderX264_8, 8)
                       .Passes(2)
                       .Muxer(kMuxerMp4)
                       .Audio(L" -q 0.5")
                       .Mux(L" --optimize-pd");
-  MediaInfo kept;
+  t_MediaInfo kept;
   kept.video = {Stream(0), Stream(2)};
   kept.audio.resize(2);
-  const std::vector<PlannedLaunch> plan = PlanLaunches(preset, L"/t/", kept, false, L"/dev/null");
+  const std::vector<t_PlannedLaunch> plan = PlanLaunches(preset, L"/t/", kept, false, L"/dev/null");
   const std::size_t tools[] = {6, 6, 4, 6, 4, 6, 0, 6, 0, 6, 0, 6, 0, 5};
   ASSERT_EQ(plan.size(), std::size(tools));
   for (std::size_t i = 0; i < plan.size(); ++i) EXPECT_EQ(plan[i].tool, tools[i]) << i;
@@ -39,7 +39,7 @@ TEST(LaunchPlan, AudioThenEveryPassOfEveryStreamThenTheMuxer) {
   preset.passCount = 0;  // still one pass
   preset.muxerTool = kNoMuxer;
   kept.video = {Stream(0)};
-  const std::vector<PlannedLaunch> raw = PlanLaunches(preset, L"/t/", kept, true, L"/dev/null");
+  const std::vector<t_PlannedLaunch> raw = PlanLaunches(preset, L"/t/", kept, true, L"/dev/null");
   ASSERT_EQ(raw.size(), 3u);
   EXPECT_EQ(raw[2].tool, 0u);
   EXPECT_NE(raw[2].arguments.find(L" --log-level debug -o \"/t/v0.264\" -"), std::wstring::npos);

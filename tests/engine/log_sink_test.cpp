@@ -16,7 +16,7 @@ namespace n_pov {
 namespace {
 
 using n_test::ReadBytes;
-using n_test::ScratchFolder;
+using n_test::t_ScratchFolder;
 using n_test::WriteBytes;
 
 // The file's bytes decoded as UTF-16LE into a narrow string, for texts that are ASCII.
@@ -30,11 +30,11 @@ std::string AsciiOfUtf16(const std::string& bytes) {
 }
 
 TEST(FormatTextTest, PercentSUAndLiteralPercent) {
-  struct Case {
+  struct t_Case {
     std::wstring expected, actual;
   };
   const std::wstring tool = L"x264-8.exe";
-  const Case cases[] = {
+  const t_Case cases[] = {
       {L"plain\r\n", FormatText(L"plain\r\n", {})},
       {L"task failed: cannot launch, error #7\r\n",
        FormatText(L"task failed: %s, error #%u\r\n", {L"cannot launch", 7u})},
@@ -43,11 +43,11 @@ TEST(FormatTextTest, PercentSUAndLiteralPercent) {
       {L"a  b", FormatText(L"a %s b", {})},  // a missing argument prints nothing
       {L"%d %", FormatText(L"%d %", {5u})},  // anything but %s, %u, %% stays literal
   };
-  for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);
+  for (const t_Case& c : cases) EXPECT_EQ(c.actual, c.expected);
 }
 
 TEST(LogSinkTest, BytesAreUtf16LeWithoutMarkAndStartWithTheStamp) {
-  ScratchFolder temp;
+  t_ScratchFolder temp;
   const std::wstring path = temp.File(L"clip_normal.log.txt");
   const std::time_t before = std::time(nullptr);
   {
@@ -88,7 +88,7 @@ TEST(LogSinkTest, BytesAreUtf16LeWithoutMarkAndStartWithTheStamp) {
 }
 
 TEST(LogSinkTest, NonBmpCharactersBecomeSurrogatePairs) {
-  ScratchFolder temp;
+  t_ScratchFolder temp;
   const std::wstring path = temp.File(L"pair.log.txt");
   LogSink sink;
   ASSERT_TRUE(OpenLog(sink, path));
@@ -99,7 +99,7 @@ TEST(LogSinkTest, NonBmpCharactersBecomeSurrogatePairs) {
 }
 
 TEST(LogSinkTest, ClosedSinkWritesNothing) {
-  ScratchFolder temp;
+  t_ScratchFolder temp;
   const std::wstring path = temp.File(L"closed.log.txt");
   LogSink never;
   never.Stamp();
@@ -117,7 +117,7 @@ TEST(LogSinkTest, ClosedSinkWritesNothing) {
 }
 
 TEST(LogSinkTest, AnExistingLogIsEmptiedAndRewritten) {
-  ScratchFolder temp;
+  t_ScratchFolder temp;
   const std::wstring path = temp.File(L"again.log.txt");
   WriteBytes(path, std::string(1000, 'x'));
   LogSink sink;
@@ -128,7 +128,7 @@ TEST(LogSinkTest, AnExistingLogIsEmptiedAndRewritten) {
 }
 
 TEST(LogSinkTest, FailedOpenLeavesTheSinkClosed) {
-  ScratchFolder temp;
+  t_ScratchFolder temp;
   const std::wstring first = temp.File(L"first.log.txt");
   LogSink sink;
   ASSERT_TRUE(OpenLog(sink, first));
@@ -145,7 +145,7 @@ TEST(LogSinkTest, FailedOpenLeavesTheSinkClosed) {
 // A log that cannot be opened or written is noted with the system's reason, for the task to
 // report; the next log starts clean.
 TEST(LogSinkTest, FailuresAreNotedUntilTheNextLog) {
-  ScratchFolder temp;
+  t_ScratchFolder temp;
   LogSink sink;
   EXPECT_FALSE(OpenLog(sink, temp.File(L"missing") + n_system::kPathSeparator + L"x.log.txt"));
   EXPECT_TRUE(sink.Failed());
@@ -171,7 +171,7 @@ TEST(LogSinkTest, FailuresAreNotedUntilTheNextLog) {
 }
 
 TEST(LogSinkTest, ReopeningSwitchesFiles) {
-  ScratchFolder temp;
+  t_ScratchFolder temp;
   const std::wstring a = temp.File(L"a.log.txt"), b = temp.File(L"b.log.txt");
   LogSink sink;
   ASSERT_TRUE(OpenLog(sink, a));

@@ -13,21 +13,21 @@ namespace {
 
 VideoStreamInfo Video(std::uint32_t w, std::uint32_t h, std::uint8_t subsampling,
                       std::uint8_t colorSpace = 1) {
-  return n_test::VideoStream()
+  return n_test::t_VideoStream()
       .Number(0)
       .Size(w, h)
-      .Colour(static_cast<ColourSpace>(colorSpace), static_cast<Subsampling>(subsampling))
+      .Colour(static_cast<t_ColourSpace>(colorSpace), static_cast<t_Subsampling>(subsampling))
       .Bits(8)
       .Rate(30000, 1001)
       .Frames(300);
 }
 
 AudioStreamInfo Audio() {
-  return n_test::AudioStream()
+  return n_test::t_AudioStream()
       .Number(1)
       .Rate(48000)
       .Channels(2)
-      .Format(SampleKind::kInteger, 16)
+      .Format(t_SampleKind::kInteger, 16)
       .Samples(480000);
 }
 
@@ -57,7 +57,7 @@ TEST(ProxyRequest, RecordLayout) {
 }
 
 TEST(ParseMediaInfo, ReadsWhatTheCountsPromiseAndNothingMore) {
-  MediaInfo info;
+  t_MediaInfo info;
   EXPECT_TRUE(ParseMediaInfo(Reply(1, 1, {Video(640, 480, 2)}, {Audio()}), info));
   ASSERT_EQ(info.video.size(), 1u);
   ASSERT_EQ(info.audio.size(), 1u);
@@ -86,7 +86,7 @@ TEST(ParseMediaInfo, ReadsWhatTheCountsPromiseAndNothingMore) {
 }
 
 TEST(StreamChecks, UnsupportedVideoAndAudio) {
-  struct Case {
+  struct t_Case {
     VideoStreamInfo s;
     bool unsupported;
   };
@@ -94,7 +94,7 @@ TEST(StreamChecks, UnsupportedVideoAndAudio) {
     change(s);
     return s;
   };
-  const Case video[] = {
+  const t_Case video[] = {
       {Video(1920, 1080, 2), false},
       {Video(1919, 1080, 2), true},
       {Video(1920, 1081, 1), false},
@@ -125,14 +125,14 @@ TEST(StreamChecks, UnsupportedVideoAndAudio) {
   };
   EXPECT_FALSE(audio([](auto&) {}));
   EXPECT_FALSE(audio([](auto& a) {
-    a.sampleKind = SampleKind::kFloat;
+    a.sampleKind = t_SampleKind::kFloat;
     a.bitsPerSample = 32;
   }));
   EXPECT_TRUE(audio([](auto& a) { a.bitsPerSample = 12; }));
   EXPECT_TRUE(audio([](auto& a) { a.bitsPerSample = 0; }));
   EXPECT_TRUE(audio([](auto& a) { a.streamNumber = 72; }));
-  EXPECT_TRUE(audio([](auto& a) { a.sampleKind = static_cast<SampleKind>(3); }));
-  EXPECT_TRUE(audio([](auto& a) { a.sampleKind = SampleKind::kNone; }));
+  EXPECT_TRUE(audio([](auto& a) { a.sampleKind = static_cast<t_SampleKind>(3); }));
+  EXPECT_TRUE(audio([](auto& a) { a.sampleKind = t_SampleKind::kNone; }));
   EXPECT_TRUE(audio([](auto& a) { a.sampleRate = 0; }));
   EXPECT_TRUE(audio([](auto& a) { a.channels = 0; }));
   EXPECT_TRUE(audio([](auto& a) { a.sampleCount = 0; }));
@@ -146,7 +146,7 @@ TEST(StreamChecks, OrderFromTheEndAndWhatIsDropped) {
   Preset yuv444;
   yuv444.subsampling = kSubsampling444;
 
-  MediaInfo info;
+  t_MediaInfo info;
   info.video = {Video(640, 480, 2)};
   EXPECT_EQ(CheckMediaInfo(info, rgb), kErrorYcbcrToRgb);
   info.video = {Video(641, 480, 2)};  // would be dropped, but the colour conflict comes first
@@ -195,7 +195,7 @@ TEST(FrameRateHint, ExactlyTheThirtyTwoKnownPairs) {
 }
 
 TEST(MediaInfoLog, DescribesTheStreamsAsReported) {
-  MediaInfo info;
+  t_MediaInfo info;
   VideoStreamInfo good = Video(1920, 1080, 2);
   VideoStreamInfo odd = Video(720, 576, 1, 0);
   odd.fpsNumerator = 60;
@@ -217,20 +217,20 @@ TEST(MediaInfoLog, DescribesTheStreamsAsReported) {
                 L"\r\n\tfile contains 1 audio stream(s):\r\n"
                 L"\t\taudio stream #1, 2 channels, 16 bits per sample, 48000 samples per second, "
                 L"480000 samples (10s);\r\n");
-  EXPECT_EQ(MediaInfoLogText(MediaInfo()),
+  EXPECT_EQ(MediaInfoLogText(t_MediaInfo()),
             L"got media info:\r\n\tfile contains no video streams;\r\n\tfile contains no audio "
             L"streams;\r\n");
 }
 
 TEST(ProxyProgress, LastCompleteMarkerWinsAndTheRestIsLogText) {
   const std::optional<std::uint8_t> none;
-  struct Case {
+  struct t_Case {
     std::string chunk;
     std::optional<std::uint8_t> result;
     const wchar_t* text;
     bool endsInside;
   };
-  const Case cases[] = {
+  const t_Case cases[] = {
       {std::string("ab\xFF\x28"
                    "c\xFF\x37",
                    7),
@@ -245,7 +245,7 @@ TEST(ProxyProgress, LastCompleteMarkerWinsAndTheRestIsLogText) {
       {std::string("\xFF\xFF", 2), none, L"", false},
       {std::string("\xE9", 1), none, L"\u00e9", false},
   };
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     std::wstring text;
     EXPECT_EQ(ParseProxyProgress(c.chunk, text), c.result);
     EXPECT_EQ(text, c.text);
@@ -254,7 +254,7 @@ TEST(ProxyProgress, LastCompleteMarkerWinsAndTheRestIsLogText) {
 }
 
 TEST(ProxyProgress, AMarkerSplitBetweenReadsIsJoinedWithinOneRunOnly) {
-  ProxyProgressReader run;
+  t_ProxyProgressReader run;
   std::wstring text;
   EXPECT_EQ(run.Read(std::string("ab\xFF", 3), text), std::nullopt);
   EXPECT_EQ(text, L"ab");
@@ -267,7 +267,7 @@ TEST(ProxyProgress, AMarkerSplitBetweenReadsIsJoinedWithinOneRunOnly) {
 
   // The run ends inside a marker; the next run's first byte is its own.
   EXPECT_EQ(run.Read(std::string("x\xFF", 2), text), std::nullopt);
-  ProxyProgressReader next;
+  t_ProxyProgressReader next;
   EXPECT_EQ(next.Read(std::string("2cd\xFF\x05", 5), text), 5);
   EXPECT_EQ(text, L"2cd");
 }

@@ -35,8 +35,8 @@ TEST(OutputNames, Mp4OrOneNamePerRawStream) {
 // Results that could never be placed are refused by the names the file system would get:
 // a folder the program may not write to first, then any name over the limit, counted in the
 // system's units (UTF-8 bytes here, so "é" counts twice).
-TEST(OutputNames, ResultFolderCheck) {
-  ResultFolderFacts facts;
+TEST(OutputNames, t_ResultFolderCheck) {
+  t_ResultFolderFacts facts;
   facts.maxNameLength = 10;
   facts.nameTooLongError = 36;
   facts.nameLength = [](const std::wstring& name) {
@@ -58,7 +58,7 @@ TEST(OutputNames, ResultFolderCheck) {
   };
   for (const auto& c : cases) {
     facts.writeError = c.writeError;
-    const ResultFolderCheck check = CheckResultFolder(c.names, facts);
+    const t_ResultFolderCheck check = CheckResultFolder(c.names, facts);
     EXPECT_EQ(check.code, c.code) << testing::PrintToString(c.names.back());
     EXPECT_EQ(check.detail, c.detail);
   }

@@ -16,7 +16,7 @@
 namespace n_pov {
 namespace {
 
-struct ClashCase {
+struct t_ClashCase {
   const char* name;
   const wchar_t* otherPath;
   const Preset* otherPreset;
@@ -26,10 +26,10 @@ struct ClashCase {
 };
 
 TEST(ResultClash, SameStemFromAnotherSourceClashesUnlessThatTaskFailed) {
-  const Preset fast = n_test::TestPreset(L"fast");
-  const Preset other = n_test::TestPreset(L"other");
-  const Preset sameSuffix = n_test::TestPreset(L"mkv").Suffix(L"_fast").Muxer(kNoMuxer);
-  const ClashCase cases[] = {
+  const Preset fast = n_test::t_TestPreset(L"fast");
+  const Preset other = n_test::t_TestPreset(L"other");
+  const Preset sameSuffix = n_test::t_TestPreset(L"mkv").Suffix(L"_fast").Muxer(kNoMuxer);
+  const t_ClashCase cases[] = {
       {"upper-case extension", L"/v/clip.AVI", &fast, kPending, false, true},
       {"script of the same stem", L"/v/clip.avs", &fast, kPending, false, true},
       {"same source again", L"/v/clip.avi", &fast, kPending, false, false},
@@ -46,7 +46,7 @@ TEST(ResultClash, SameStemFromAnotherSourceClashesUnlessThatTaskFailed) {
       {"same source by another case, folding", L"/v/CLIP.AVI", &fast, kPending, true, false},
       {"non-ASCII letter case, folding", L"/v/\u00c9t\u00e9.avs", &fast, kPending, true, true},
   };
-  for (const ClashCase& c : cases) {
+  for (const t_ClashCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Task> tasks = {MakeTask(&other, L"/v/unrelated.avi", true, L'/'),
                                MakeTask(c.otherPreset, c.otherPath, true, L'/')};
@@ -61,7 +61,7 @@ TEST(ResultClash, SameStemFromAnotherSourceClashesUnlessThatTaskFailed) {
   }
 }
 
-struct ReplacedCase {
+struct t_ReplacedCase {
   const char* name;
   const wchar_t* path;  // the new task's source
   const Preset* preset;
@@ -73,8 +73,8 @@ struct ReplacedCase {
 // Several tasks at once: two that would write under the same names, or read their scripts
 // through the same link, wait for each other.
 TEST(RunTogether, TasksSharingResultNamesOrAScriptLinkWaitForEachOther) {
-  const Preset fast = n_test::TestPreset(L"fast");
-  const Preset other = n_test::TestPreset(L"other");
+  const Preset fast = n_test::t_TestPreset(L"fast");
+  const Preset other = n_test::t_TestPreset(L"other");
   const struct {
     const char* name;
     const wchar_t* first;
@@ -106,10 +106,10 @@ TEST(RunTogether, TasksSharingResultNamesOrAScriptLinkWaitForEachOther) {
 }
 
 TEST(ReplacedSource, AResultNeverTakesTheNameOfASourceOfTheQueue) {
-  const Preset fast = n_test::TestPreset(L"fast");
-  const Preset bare = n_test::TestPreset(L"bare").Suffix(L"");
-  const Preset raw = n_test::TestPreset(L"raw").Suffix(L"").Muxer(kNoMuxer);
-  const ReplacedCase cases[] = {
+  const Preset fast = n_test::t_TestPreset(L"fast");
+  const Preset bare = n_test::t_TestPreset(L"bare").Suffix(L"");
+  const Preset raw = n_test::t_TestPreset(L"raw").Suffix(L"").Muxer(kNoMuxer);
+  const t_ReplacedCase cases[] = {
       {"its own source", L"/v/clip.mp4", &bare, L"/v/other.avi", false, 0},
       {"its own source, other case, folding", L"/v/clip.MP4", &bare, L"/v/o.avi", true, 0},
       {"its own source, other case, case-sensitive", L"/v/clip.MP4", &bare, L"/v/o.avi", false, -1},
@@ -120,7 +120,7 @@ TEST(ReplacedSource, AResultNeverTakesTheNameOfASourceOfTheQueue) {
       {"another folder", L"/v/clip.avi", &fast, L"/w/clip_fast.mp4", false, -1},
       {"raw streams never have a source's name", L"/v/clip.mp4", &raw, L"/v/clip.mp4", false, -1},
   };
-  for (const ReplacedCase& c : cases) {
+  for (const t_ReplacedCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Task> tasks = {MakeTask(&fast, c.queued, true, L'/')};
     tasks[0].state = kDone;  // whatever its state, its source is a user's file
@@ -134,9 +134,9 @@ TEST(ReplacedSource, AResultNeverTakesTheNameOfASourceOfTheQueue) {
 
 class RefusedTaskTest : public ::testing::Test {
  protected:
-  n_test::ScratchFolder folder_;
-  Preset fast_ = n_test::TestPreset(L"fast");
-  Preset other_ = n_test::TestPreset(L"other");
+  n_test::t_ScratchFolder folder_;
+  Preset fast_ = n_test::t_TestPreset(L"fast");
+  Preset other_ = n_test::t_TestPreset(L"other");
 };
 
 // The sources do not exist, so the tasks that do run fail at their first stage, without tools.
@@ -202,7 +202,7 @@ TEST_F(RefusedTaskTest, TheCursorNeverRestsOnARefusedTask) {
   TaskQueue idle(false);
   idle.AddTask(&fast_, folder_.File(L"d.avi"));
   idle.Tick();
-  TaskQueueTestAccess::MutableTaskAt(idle, 0).state = kDone;  // as if it had encoded
+  t_TaskQueueTestAccess::MutableTaskAt(idle, 0).state = kDone;  // as if it had encoded
   ASSERT_EQ(idle.CursorIndex(), -1);
   idle.AddTask(&fast_, folder_.File(L"d.avs"));
   EXPECT_EQ(idle.TaskAt(1).errorCode, kErrorResultClash);
@@ -237,7 +237,7 @@ TEST_F(RefusedTaskTest, ATaskWhoseResultWouldReplaceASourceIsRefused) {
   EXPECT_EQ(queue.TaskAt(4).statusText, replaced + folder_.File(L"b_fast.mp4"));
 
   // A media source whose result would have its own name.
-  const Preset bare = n_test::TestPreset(L"bare").Suffix(L"");
+  const Preset bare = n_test::t_TestPreset(L"bare").Suffix(L"");
   queue.AddTask(&bare, folder_.File(L"c.mp4"));
   EXPECT_EQ(queue.TaskAt(5).statusText, replaced + folder_.File(L"c.mp4"));
 

@@ -15,14 +15,14 @@ constexpr std::uint32_t kInjected = 4242;
 constexpr std::uint32_t kPid = 7;
 
 // Names to contents; "<folder>" stands for a folder.
-using Tree = std::map<std::wstring, std::string>;
+using t_Tree = std::map<std::wstring, std::string>;
 
-class FakeFiles final : public PlacementFiles {
+class t_FakeFiles final : public t_PlacementFiles {
  public:
   // Says whether the operation `op` on `name` (its target, or the file staged) fails.
-  using Failure = std::function<bool(const std::string& op, const std::wstring& name)>;
+  using t_Failure = std::function<bool(const std::string& op, const std::wstring& name)>;
 
-  FakeFiles(Tree tree, bool links, Failure failure)
+  t_FakeFiles(t_Tree tree, bool links, t_Failure failure)
       : tree(std::move(tree)), links_(links), failure_(std::move(failure)) {}
 
   bool Exists(const std::wstring& path) override { return tree.count(path) != 0; }
@@ -32,16 +32,16 @@ class FakeFiles final : public PlacementFiles {
     if (!links_) tree.erase(from);  // a rename out of the temporary folder
     return true;
   }
-  Kept Keep(const std::wstring& path, const std::wstring& keep) override {
-    if (Fails("keep", path) || Taken(keep)) return Kept::kFailed;
+  t_Kept Keep(const std::wstring& path, const std::wstring& keep) override {
+    if (Fails("keep", path) || Taken(keep)) return t_Kept::kFailed;
     if (tree.at(path) == "<folder>") {
       error_ = 21;
-      return Kept::kFailed;
+      return t_Kept::kFailed;
     }
     tree[keep] = tree.at(path);
-    if (links_) return Kept::kLinked;
+    if (links_) return t_Kept::kLinked;
     tree.erase(path);
-    return Kept::kMovedAside;
+    return t_Kept::kMovedAside;
   }
   bool RenameOver(const std::wstring& from, const std::wstring& to) override {
     if (Fails("rename", to) || !tree.count(from)) return false;
@@ -55,7 +55,7 @@ class FakeFiles final : public PlacementFiles {
   }
   std::uint32_t LastError() override { return error_; }
 
-  Tree tree;
+  t_Tree tree;
 
  private:
   bool Fails(const std::string& op, const std::wstring& name) {
@@ -70,25 +70,25 @@ class FakeFiles final : public PlacementFiles {
   }
 
   bool links_;
-  Failure failure_;
+  t_Failure failure_;
   std::uint32_t error_ = 0;
 };
 
 // Two video streams and one audio stream; the first video and the audio had older results.
-const std::vector<ResultMove> kMoves = {
+const std::vector<t_ResultMove> kMoves = {
     {L"/t/v0.264", L"/s/c_p.0.264"},
     {L"/t/v1.264", L"/s/c_p.1.264"},
     {L"/t/a0.aac", L"/s/c_p.0.aac"},
 };
 
-Tree Before() {
+t_Tree Before() {
   return {{L"/t/v0.264", "new v0"},    {L"/t/v1.264", "new v1"},    {L"/t/a0.aac", "new a0"},
           {L"/s/c_p.0.264", "old v0"}, {L"/s/c_p.0.aac", "old a0"}, {L"/s/c.avi", "source"}};
 }
 
 // The source's folder without the temporary folder's files.
-Tree Beside(const Tree& tree) {
-  Tree beside;
+t_Tree Beside(const t_Tree& tree) {
+  t_Tree beside;
   for (const auto& [name, content] : tree) {
     if (name.rfind(L"/s/", 0) == 0) beside[name] = content;
   }
@@ -97,48 +97,48 @@ Tree Beside(const Tree& tree) {
 
 TEST(ResultPlacement, EveryResultReplacesItsOlderOneAndNothingHiddenStays) {
   for (const bool links : {true, false}) {
-    FakeFiles files(Before(), links, nullptr);
-    const PlacementOutcome outcome = PlaceResults(kMoves, L'/', kPid, files);
+    t_FakeFiles files(Before(), links, nullptr);
+    const t_PlacementOutcome outcome = PlaceResults(kMoves, L'/', kPid, files);
     ASSERT_TRUE(outcome.placed) << links;
     EXPECT_EQ(outcome.replaced, (std::vector<std::size_t>{0, 2}));
     EXPECT_TRUE(outcome.leftovers.empty());
-    const Tree expected = {{L"/s/c_p.0.264", "new v0"},
-                           {L"/s/c_p.1.264", "new v1"},
-                           {L"/s/c_p.0.aac", "new a0"},
-                           {L"/s/c.avi", "source"}};
+    const t_Tree expected = {{L"/s/c_p.0.264", "new v0"},
+                             {L"/s/c_p.1.264", "new v1"},
+                             {L"/s/c_p.0.aac", "new a0"},
+                             {L"/s/c.avi", "source"}};
     EXPECT_EQ(Beside(files.tree), expected) << links;
   }
 }
 
 TEST(ResultPlacement, AnyFailingStepLeavesTheOlderResultsAsTheyWere) {
-  struct Case {
+  struct t_Case {
     std::string op;
     std::wstring name;  // the file the step works on
-    PlacementOutcome::Step step;
+    t_PlacementOutcome::t_Step step;
     std::size_t move;
   };
-  using Step = PlacementOutcome::Step;
-  const Case cases[] = {
-      {"stage", L"/t/v0.264", Step::kStage, 0},
-      {"stage", L"/t/v1.264", Step::kStage, 1},
-      {"stage", L"/t/a0.aac", Step::kStage, 2},
-      {"keep", L"/s/c_p.0.264", Step::kKeepOlder, 0},
-      {"keep", L"/s/c_p.0.aac", Step::kKeepOlder, 2},
-      {"rename", L"/s/c_p.0.264", Step::kReplace, 0},
-      {"rename", L"/s/c_p.1.264", Step::kReplace, 1},
-      {"rename", L"/s/c_p.0.aac", Step::kReplace, 2},
+  using t_Step = t_PlacementOutcome::t_Step;
+  const t_Case cases[] = {
+      {"stage", L"/t/v0.264", t_Step::kStage, 0},
+      {"stage", L"/t/v1.264", t_Step::kStage, 1},
+      {"stage", L"/t/a0.aac", t_Step::kStage, 2},
+      {"keep", L"/s/c_p.0.264", t_Step::kKeepOlder, 0},
+      {"keep", L"/s/c_p.0.aac", t_Step::kKeepOlder, 2},
+      {"rename", L"/s/c_p.0.264", t_Step::kReplace, 0},
+      {"rename", L"/s/c_p.1.264", t_Step::kReplace, 1},
+      {"rename", L"/s/c_p.0.aac", t_Step::kReplace, 2},
   };
   for (const bool links : {true, false}) {
-    for (const Case& c : cases) {
+    for (const t_Case& c : cases) {
       SCOPED_TRACE(c.op + " " + std::string(c.name.begin(), c.name.end()) +
                    (links ? " with links" : " without links"));
       // Once: the undo that follows may use the same name and must work.
       bool fired = false;
-      FakeFiles files(Before(), links, [&](const std::string& op, const std::wstring& name) {
+      t_FakeFiles files(Before(), links, [&](const std::string& op, const std::wstring& name) {
         if (fired || op != c.op || name != c.name) return false;
         return fired = true;
       });
-      const PlacementOutcome outcome = PlaceResults(kMoves, L'/', kPid, files);
+      const t_PlacementOutcome outcome = PlaceResults(kMoves, L'/', kPid, files);
       EXPECT_FALSE(outcome.placed);
       EXPECT_EQ(outcome.failedStep, c.step);
       EXPECT_EQ(outcome.failedMove, c.move);
@@ -151,12 +151,12 @@ TEST(ResultPlacement, AnyFailingStepLeavesTheOlderResultsAsTheyWere) {
 }
 
 TEST(ResultPlacement, AFolderInAResultsPlaceStopsAllBeforeAnyIsReplaced) {
-  Tree tree = Before();
+  t_Tree tree = Before();
   tree[L"/s/c_p.1.264"] = "<folder>";
-  FakeFiles files(tree, true, nullptr);
-  const PlacementOutcome outcome = PlaceResults(kMoves, L'/', kPid, files);
+  t_FakeFiles files(tree, true, nullptr);
+  const t_PlacementOutcome outcome = PlaceResults(kMoves, L'/', kPid, files);
   EXPECT_FALSE(outcome.placed);
-  EXPECT_EQ(outcome.failedStep, PlacementOutcome::Step::kKeepOlder);
+  EXPECT_EQ(outcome.failedStep, t_PlacementOutcome::t_Step::kKeepOlder);
   EXPECT_EQ(outcome.failedMove, 1u);
   EXPECT_EQ(outcome.error, 21u);
   EXPECT_EQ(Beside(files.tree), Beside(tree));
@@ -164,22 +164,22 @@ TEST(ResultPlacement, AFolderInAResultsPlaceStopsAllBeforeAnyIsReplaced) {
 }
 
 TEST(ResultPlacement, HiddenNamesOfOthersAreSkippedAndWhatCannotBeUndoneIsReported) {
-  Tree tree = Before();
+  t_Tree tree = Before();
   tree[L"/s/.kivo-7-0.part"] = "another machine's";
   // The last result cannot take its name: the two before it are undone.
   bool fired = false;
-  FakeFiles files(tree, false, [&fired](const std::string& op, const std::wstring& name) {
+  t_FakeFiles files(tree, false, [&fired](const std::string& op, const std::wstring& name) {
     if (fired || op != "rename" || name != L"/s/c_p.0.aac") return false;
     return fired = true;
   });
-  PlacementOutcome outcome = PlaceResults(kMoves, L'/', kPid, files);
+  t_PlacementOutcome outcome = PlaceResults(kMoves, L'/', kPid, files);
   EXPECT_FALSE(outcome.placed);
   EXPECT_EQ(files.tree.at(L"/s/.kivo-7-0.part"), "another machine's");
   EXPECT_EQ(Beside(files.tree), Beside(tree));
 
   // Now the undo of the first result fails too: its older file stays under its hidden name.
   bool undoing = false;
-  FakeFiles stuck(Before(), false, [&undoing](const std::string& op, const std::wstring& name) {
+  t_FakeFiles stuck(Before(), false, [&undoing](const std::string& op, const std::wstring& name) {
     if (!undoing && op == "rename" && name == L"/s/c_p.0.aac") return undoing = true;
     return undoing && op == "rename" && name == L"/s/c_p.0.264";
   });

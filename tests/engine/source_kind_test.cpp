@@ -11,14 +11,14 @@
 namespace n_pov {
 namespace {
 
-struct KindCase {
+struct t_KindCase {
   const wchar_t* path;
-  SourceFileKind kind;
+  t_SourceFileKind kind;
   const wchar_t* link;  // the link's name in the temporary folder, for linked kinds
 };
 
 TEST(SourceKind, EveryFrontEndsNameRuleAndTheLinkName) {
-  const KindCase cases[] = {
+  const t_KindCase cases[] = {
       {L"/v/clip.avi", kSourceAvi, L"src.avi"},
       {L"D:\\v\\Holiday.AvI", kSourceAvi, L"src.avi"},
       {L"x.avi", kSourceAvi, L"src.avi"},  // the shortest name
@@ -60,7 +60,7 @@ TEST(SourceKind, EveryFrontEndsNameRuleAndTheLinkName) {
       {L"", kSourceKindUnset, nullptr},
   };
   const Preset preset;
-  for (const KindCase& c : cases) {
+  for (const t_KindCase& c : cases) {
     SCOPED_TRACE(n_system::ToUtf8(c.path));
     EXPECT_EQ(SourceKindOf(c.path), c.kind);
     EXPECT_EQ(IsSourceName(c.path), c.kind != kSourceKindUnset);

@@ -11,10 +11,10 @@ namespace n_pov {
 namespace {
 
 // folder -> its entries, in the order a system might list them.
-struct FakeTree {
+struct t_FakeTree {
   std::map<std::wstring, std::vector<n_system::t_FolderItem>> folders;
-  SourceWalkFacts Facts(wchar_t separator, bool ignoreCase) const {
-    SourceWalkFacts facts;
+  t_SourceWalkFacts Facts(wchar_t separator, bool ignoreCase) const {
+    t_SourceWalkFacts facts;
     facts.isFolder = [this](const std::wstring& path) { return folders.count(path) != 0; };
     facts.list = [this](const std::wstring& folder) {
       const auto it = folders.find(folder);
@@ -33,7 +33,7 @@ std::vector<std::string> Narrow(const std::vector<std::wstring>& paths) {
 }
 
 TEST(SourceWalk, FoldersInNameOrderWithoutLinksOrTemporaryFolders) {
-  FakeTree tree;
+  t_FakeTree tree;
   tree.folders[L"/v"] = {{L"sub", true, false},
                          {L"b.AVI", false, false},
                          {L"notes.txt", false, false},
@@ -49,7 +49,7 @@ TEST(SourceWalk, FoldersInNameOrderWithoutLinksOrTemporaryFolders) {
   tree.folders[L"/v/TEMP Kivo Encoder 3"] = {{L"src.avi", false, false}};
   tree.folders[L"/v/up"] = {{L"v", true, false}};
 
-  const SourceWalk walk = WalkSources({L"/v"}, {}, tree.Facts(L'/', false));
+  const t_SourceWalk walk = WalkSources({L"/v"}, {}, tree.Facts(L'/', false));
   const std::vector<std::string> expected = {
       "/v/A.avi", "/v/a.avs", "/v/b.AVI", "/v/clip.avi", "/v/sub/deeper/x.Avs", "/v/sub/z.avi"};
   EXPECT_EQ(Narrow(walk.sources), expected);
@@ -57,7 +57,7 @@ TEST(SourceWalk, FoldersInNameOrderWithoutLinksOrTemporaryFolders) {
 }
 
 TEST(SourceWalk, LetterCaseFoldsWhereTheFileSystemIgnoresIt) {
-  FakeTree tree;
+  t_FakeTree tree;
   tree.folders[L"D:\\v"] = {{L"b.avi", false, false},
                             {L"A.avi", false, false},
                             {L"c.avi", false, false},
@@ -70,13 +70,13 @@ TEST(SourceWalk, LetterCaseFoldsWhereTheFileSystemIgnoresIt) {
 // A FIFO, socket or device with a source's name would hold the proxy for ever: set aside,
 // apart from the paths that are skipped for their names.
 TEST(SourceWalk, EntriesThatAreNoRegularFilesAreSetAside) {
-  FakeTree tree;
+  t_FakeTree tree;
   tree.folders[L"/v"] = {{L"b.avi", false, false, false},
                          {L"fifo.avi", false, false, true},
                          {L"sock.AVS", false, true, true},  // a link to a socket
                          {L"pipe", false, false, true},     // no source name: not mentioned
                          {L"a.avs", false, false, false}};
-  const SourceWalk walk = WalkSources({L"/v", L"/x/named.avi"}, {}, tree.Facts(L'/', false));
+  const t_SourceWalk walk = WalkSources({L"/v", L"/x/named.avi"}, {}, tree.Facts(L'/', false));
   const std::vector<std::string> sources = {"/v/a.avs", "/v/b.avi", "/x/named.avi"};
   const std::vector<std::string> notRegular = {"/v/fifo.avi", "/v/sock.AVS"};
   EXPECT_EQ(Narrow(walk.sources), sources);
@@ -85,9 +85,9 @@ TEST(SourceWalk, EntriesThatAreNoRegularFilesAreSetAside) {
 }
 
 TEST(SourceWalk, NamedPathsKeepTheirOrderAndNonSourcesAreSkipped) {
-  FakeTree tree;
+  t_FakeTree tree;
   tree.folders[L"/linked"] = {{L"in.avi", false, false}};  // a named folder is walked, link or not
-  const SourceWalk walk = WalkSources(
+  const t_SourceWalk walk = WalkSources(
       {L"/x/missing.AVS", L"/x/readme.txt", L"/linked", L"/x/a.avi"}, {}, tree.Facts(L'/', false));
   const std::vector<std::string> sources = {"/x/missing.AVS", "/linked/in.avi", "/x/a.avi"};
   EXPECT_EQ(Narrow(walk.sources), sources);
@@ -98,13 +98,13 @@ TEST(SourceWalk, NamedPathsKeepTheirOrderAndNonSourcesAreSkipped) {
 // before (their suffix, then their result's extension), but not a file named directly.
 TEST(SourceWalk, EarlierResultsAreLeftOutOfFoldersOnly) {
   const std::vector<Preset> presets = {
-      n_test::TestPreset(L"fast"),                                 // "_fast" + ".mp4"
-      n_test::TestPreset(L"h265").Suffix(L"_normal.h265"),         // "_normal.h265" + ".mp4"
-      n_test::TestPreset(L"raw").Suffix(L"_raw").Muxer(kNoMuxer),  // streams: no source names
-      n_test::TestPreset(L"bare").Suffix(L""),                     // would take every .mp4
+      n_test::t_TestPreset(L"fast"),                                 // "_fast" + ".mp4"
+      n_test::t_TestPreset(L"h265").Suffix(L"_normal.h265"),         // "_normal.h265" + ".mp4"
+      n_test::t_TestPreset(L"raw").Suffix(L"_raw").Muxer(kNoMuxer),  // streams: no source names
+      n_test::t_TestPreset(L"bare").Suffix(L""),                     // would take every .mp4
   };
-  const std::vector<ResultEnding> endings = ResultEndingsOf(presets);
-  FakeTree tree;
+  const std::vector<t_ResultEnding> endings = ResultEndingsOf(presets);
+  t_FakeTree tree;
   tree.folders[L"/v"] = {{L"clip.avi", false, false},
                          {L"clip_fast.mp4", false, false},
                          {L"clip_normal.h265.mp4", false, false},
@@ -117,7 +117,7 @@ TEST(SourceWalk, EarlierResultsAreLeftOutOfFoldersOnly) {
                          {L"clip_FAST.mp4", false, false},
                          {L"sub", true, false}};
   tree.folders[L"/v/sub"] = {{L"old_fast.mp4", false, false}, {L"old.webm", false, false}};
-  const SourceWalk walk =
+  const t_SourceWalk walk =
       WalkSources({L"/v", L"/x/named_fast.mp4"}, endings, tree.Facts(L'/', false));
   const std::vector<std::string> sources = {
       "/v/_fast.mp4",     "/v/clip.avi",     "/v/clip_FAST.mp4",
@@ -130,9 +130,9 @@ TEST(SourceWalk, EarlierResultsAreLeftOutOfFoldersOnly) {
   EXPECT_TRUE(walk.skipped.empty());
 
   // Where the file system ignores letter case, so does the result test.
-  FakeTree folding;
+  t_FakeTree folding;
   folding.folders[L"D:\\v"] = {{L"clip_FAST.MP4", false, false}, {L"clip.avi", false, false}};
-  const SourceWalk folded = WalkSources({L"D:\\v"}, endings, folding.Facts(L'\\', true));
+  const t_SourceWalk folded = WalkSources({L"D:\\v"}, endings, folding.Facts(L'\\', true));
   EXPECT_EQ(Narrow(folded.sources), std::vector<std::string>{"D:\\v\\clip.avi"});
   EXPECT_EQ(Narrow(folded.results), std::vector<std::string>{"D:\\v\\clip_FAST.MP4"});
 }

@@ -16,7 +16,7 @@
 namespace n_pov {
 namespace {
 
-struct CreationCase {
+struct t_CreationCase {
   const wchar_t* path;
   wchar_t separator;
   bool invalid;
@@ -26,8 +26,8 @@ struct CreationCase {
 };
 
 TEST(TaskCreation, FolderStemKindAndLogPathByPlatformRule) {
-  const Preset preset = n_test::TestPreset(L"normal").Suffix(L"_normal");
-  const CreationCase cases[] = {
+  const Preset preset = n_test::t_TestPreset(L"normal").Suffix(L"_normal");
+  const t_CreationCase cases[] = {
       {L"D:\\v\\clip.avi", L'\\', false, L"D:\\v\\", L"clip_normal", 1},
       {L"D:\\Holiday.AvI", L'\\', false, L"D:\\", L"Holiday_normal", 1},
       {L"D:\\s\\x.avs", L'\\', false, L"D:\\s\\", L"x_normal", 2},
@@ -42,7 +42,7 @@ TEST(TaskCreation, FolderStemKindAndLogPathByPlatformRule) {
       {L"/v/phone.MOV", L'/', false, L"/v/", L"phone_normal", 3},
       {L"/v/a.b.webm", L'/', false, L"/v/", L"a.b_normal", 3},
   };
-  for (const CreationCase& c : cases) {
+  for (const t_CreationCase& c : cases) {
     SCOPED_TRACE(n_system::ToUtf8(c.path));
     const Task task = MakeTask(&preset, c.path, true, c.separator);
     EXPECT_EQ(task.pathInvalid, c.invalid ? 1 : 0);
@@ -57,7 +57,7 @@ TEST(TaskCreation, FolderStemKindAndLogPathByPlatformRule) {
 }
 
 TEST(TaskCreation, RequeuedCopyStartsOver) {
-  const Preset preset = n_test::TestPreset(L"normal");
+  const Preset preset = n_test::t_TestPreset(L"normal");
   Task done = MakeTask(&preset, L"/v/clip.avi", true, L'/');
   done.state = kDone;
   done.progress = 100;
@@ -91,9 +91,9 @@ class QueueTest : public ::testing::Test {
   }
   std::wstring NameAt(const TaskQueue& queue, int i) { return queue.TaskAt(i).sourcePath; }
 
-  n_test::ScratchFolder folder_;
-  Preset preset_ = n_test::TestPreset(L"p");
-  Preset second_ = n_test::TestPreset(L"q");
+  n_test::t_ScratchFolder folder_;
+  Preset preset_ = n_test::t_TestPreset(L"p");
+  Preset second_ = n_test::t_TestPreset(L"q");
 };
 
 TEST_F(QueueTest, AppendingToAnIdleQueueStartsAtTheFirstNewTask) {
@@ -113,20 +113,20 @@ TEST_F(QueueTest, AppendingToAnIdleQueueStartsAtTheFirstNewTask) {
 TEST_F(QueueTest, AppendingWhileATaskRunsKeepsTheCursor) {
   TaskQueue queue(false);
   Fill(queue, 3, 1);
-  TaskQueueTestAccess::MutableTaskAt(queue, 1).state = kProcessing;  // as StartTask leaves it
+  t_TaskQueueTestAccess::MutableTaskAt(queue, 1).state = kProcessing;  // as StartTask leaves it
   EXPECT_TRUE(queue.IsActive());
   EXPECT_EQ(queue.ActiveIndex(), 1);
   for (int i = 0; i < 20; ++i) queue.AddTask(&preset_, L"/v/b.avi");  // reallocates
   EXPECT_EQ(queue.CursorIndex(), 1);
-  TaskQueueTestAccess::MutableTaskAt(queue, 1).state = kPending;
+  t_TaskQueueTestAccess::MutableTaskAt(queue, 1).state = kPending;
 }
 
 TEST_F(QueueTest, RemoveRangeMovesTheCursorByTheRules) {
-  struct Case {
+  struct t_Case {
     int first, last, cursorAfter;
   };
-  const Case cases[] = {{1, 3, 3}, {4, 8, 4}, {6, 8, 5}, {5, 6, 5}, {2, 2, 5}, {0, 10, -1}};
-  for (const Case& c : cases) {
+  const t_Case cases[] = {{1, 3, 3}, {4, 8, 4}, {6, 8, 5}, {5, 6, 5}, {2, 2, 5}, {0, 10, -1}};
+  for (const t_Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
     TaskQueue queue(false);
     Fill(queue, 10, 5);
@@ -194,7 +194,7 @@ TEST_F(QueueTest, PauseAndResumeWithoutAnActiveTaskOnlyFlipTheFlag) {
   EXPECT_EQ(queue.CursorIndex(), 0);
 }
 
-struct FirstStageCase {
+struct t_FirstStageCase {
   const char* name;
   std::uint32_t code;
   const wchar_t* status;
@@ -205,11 +205,11 @@ TEST_F(QueueTest, FirstStageChecksRunInOrder) {
   queue.AddTask(&preset_, L"x.avi");                      // no folder part
   queue.AddTask(&preset_, folder_.File(L"missing.avs"));  // does not exist
   queue.AddTask(&preset_, L"y.avs");
-  TaskQueueTestAccess::MutableTaskAt(queue, 2).sourceKind =
+  t_TaskQueueTestAccess::MutableTaskAt(queue, 2).sourceKind =
       kSourceKindUnset;  // kind is checked before the path
-  const FirstStageCase expected[] = {{"path", 2, L"source file path is not correct"},
-                                     {"missing", 3, L"source file does not exist"},
-                                     {"kind", 4, L"source file type is not supported"}};
+  const t_FirstStageCase expected[] = {{"path", 2, L"source file path is not correct"},
+                                       {"missing", 3, L"source file does not exist"},
+                                       {"kind", 4, L"source file type is not supported"}};
   for (int i = 0; i < 3; ++i) {
     queue.Tick();
     SCOPED_TRACE(expected[i].name);
@@ -225,14 +225,14 @@ TEST_F(QueueTest, FirstStageChecksRunInOrder) {
 }
 
 TEST_F(QueueTest, LogOfARejectedTaskIsUtf16WithStampsAndTheFixedMessages) {
-  Preset preset = n_test::TestPreset(L"fast \u00e9t\u00e9")
+  Preset preset = n_test::t_TestPreset(L"fast \u00e9t\u00e9")
                       .Suffix(L"_fast")
                       .Encoder(kEncoderX264_8, 8)
                       .Video(L" --preset ultrafast");
   preset.audioCmd = L" -q 0.5";
   preset.maxWidth = 640;
   preset.maxHeight = 480;
-  preset.resizeMethod = ResizeMethod::kLanczos;
+  preset.resizeMethod = t_ResizeMethod::kLanczos;
   preset.baseBitrate = 1500;
   preset.maxBitrate = 3500;
   preset.passCount = 2;
@@ -275,7 +275,7 @@ namespace {
 // is refused before anything is deleted (the pipeline tests cover a source inside the
 // temporary folder).
 TEST(FirstStage, NeverDeletesAScriptNamedLikeItsLink) {
-  n_test::ScratchFolder folder;
+  n_test::t_ScratchFolder folder;
   Preset preset;
   preset.name = L"p";
   preset.suffix = L"_p";

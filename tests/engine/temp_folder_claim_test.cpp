@@ -16,12 +16,12 @@ namespace n_pov {
 namespace {
 
 using n_test::Exists;
-using n_test::ScratchFolder;
+using n_test::t_ScratchFolder;
 using n_test::WriteBytes;
 
 const std::wstring kSep(1, n_system::kPathSeparator);
 
-std::wstring Base(const ScratchFolder& scratch) {
+std::wstring Base(const t_ScratchFolder& scratch) {
   return scratch.File(L"TEMP Kivo Encoder") + kSep;
 }
 
@@ -40,9 +40,9 @@ std::string FirstLine(n_system::ChildProcess& child) {
 }
 
 TEST(TempFolderClaim, ClaimsInOneProcessTakeSiblingsAndLeaveNothing) {
-  ScratchFolder scratch;
+  t_ScratchFolder scratch;
   const std::wstring base = Base(scratch);
-  TempFolderClaim first, second, third;
+  t_TempFolderClaim first, second, third;
   ASSERT_TRUE(first.Claim(base));
   EXPECT_EQ(first.Folder(), base);
   ASSERT_TRUE(WriteBytes(base + L"x264-8.exe", "tool"));
@@ -67,7 +67,7 @@ TEST(TempFolderClaim, ClaimsInOneProcessTakeSiblingsAndLeaveNothing) {
 }
 
 TEST(TempFolderClaim, ALeftoverOfADeadRunIsEmptiedAndTaken) {
-  ScratchFolder scratch;
+  t_ScratchFolder scratch;
   const std::wstring base = Base(scratch);
   ASSERT_TRUE(n_test::MakeFolder(base));
   ASSERT_TRUE(n_test::MakeFolder(base + L"sub"));
@@ -76,7 +76,7 @@ TEST(TempFolderClaim, ALeftoverOfADeadRunIsEmptiedAndTaken) {
   ASSERT_TRUE(WriteBytes(base + n_system::kTempFolderLockName, ""));  // a lock file nobody holds
   ASSERT_TRUE(n_test::MakeReadOnly(base + L"src.avi"));
 
-  TempFolderClaim claim;
+  t_TempFolderClaim claim;
   ASSERT_TRUE(claim.Claim(base));
   EXPECT_EQ(claim.Folder(), base);
   EXPECT_FALSE(Exists(base + L"src.avi"));
@@ -86,7 +86,7 @@ TEST(TempFolderClaim, ALeftoverOfADeadRunIsEmptiedAndTaken) {
 }
 
 TEST(TempFolderClaim, AFolderHeldByAnotherProcessIsNeverTouchedUntilItDies) {
-  ScratchFolder scratch;
+  t_ScratchFolder scratch;
   const std::wstring base = Base(scratch);
   const std::wstring arguments = L" claim \"" + base.substr(0, base.size() - 1) + L"\" sleep 60000";
   n_system::LaunchOptions options;
@@ -97,7 +97,7 @@ TEST(TempFolderClaim, AFolderHeldByAnotherProcessIsNeverTouchedUntilItDies) {
   ASSERT_TRUE(WriteBytes(base + L"src.avi", "the other process's work"));
 
   {
-    TempFolderClaim mine;
+    t_TempFolderClaim mine;
     ASSERT_TRUE(mine.Claim(base));
     EXPECT_EQ(mine.Folder(), TempFolderSibling(base, 2));
     EXPECT_TRUE(Exists(base + L"src.avi"));
@@ -108,18 +108,18 @@ TEST(TempFolderClaim, AFolderHeldByAnotherProcessIsNeverTouchedUntilItDies) {
   const std::uint32_t pid = owner->processId;
   owner->Release();
   ASSERT_TRUE(n_test::ProcessEnds(pid, 10000));
-  TempFolderClaim next;
+  t_TempFolderClaim next;
   ASSERT_TRUE(next.Claim(base));
   EXPECT_EQ(next.Folder(), base);
   EXPECT_FALSE(Exists(base + L"src.avi"));
 }
 
 TEST(TempFolderClaim, AFileOfTheFoldersNameIsLeftAlone) {
-  ScratchFolder scratch;
+  t_ScratchFolder scratch;
   const std::wstring base = Base(scratch);
   const std::wstring file = base.substr(0, base.size() - 1);
   ASSERT_TRUE(WriteBytes(file, "the user's file"));
-  TempFolderClaim claim;
+  t_TempFolderClaim claim;
   ASSERT_TRUE(claim.Claim(base));
   EXPECT_EQ(claim.Folder(), TempFolderSibling(base, 2));
   claim.Release();
@@ -128,12 +128,12 @@ TEST(TempFolderClaim, AFileOfTheFoldersNameIsLeftAlone) {
 }
 
 TEST(TempFolderClaim, NoFolderCanBeMadeIsAFailureToCreate) {
-  ScratchFolder scratch;
+  t_ScratchFolder scratch;
   const std::wstring base = scratch.File(L"missing") + kSep + L"TEMP Kivo Encoder" + kSep;
-  TempFolderClaim claim;
+  t_TempFolderClaim claim;
   EXPECT_FALSE(claim.Claim(base));
   EXPECT_FALSE(claim.Held());
-  EXPECT_EQ(claim.FailedStep(), TempFolderClaim::Failure::kCreate);
+  EXPECT_EQ(claim.FailedStep(), t_TempFolderClaim::t_Failure::kCreate);
   EXPECT_NE(claim.Error(), 0u);
 }
 

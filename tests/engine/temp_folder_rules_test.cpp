@@ -9,12 +9,12 @@ namespace n_pov {
 namespace {
 
 TEST(TempFolderNames, FolderAndSiblingsAreRecognised) {
-  struct Case {
+  struct t_Case {
     const wchar_t* name;
     bool exact;    // as the POSIX file system compares
     bool anyCase;  // as Windows compares
   };
-  const Case cases[] = {
+  const t_Case cases[] = {
       {L"TEMP Kivo Encoder", true, true},       {L"TEMP Kivo Encoder 2", true, true},
       {L"TEMP Kivo Encoder 99", true, true},    {L"temp kivo encoder", false, true},
       {L"Temp KIVO Encoder 7", false, true},    {L"TEMP Kivo Encoder 1", false, false},
@@ -23,7 +23,7 @@ TEST(TempFolderNames, FolderAndSiblingsAreRecognised) {
       {L"TEMP Kivo Encoder x", false, false},   {L"TEMP Kivo Encode", false, false},
       {L"my TEMP Kivo Encoder", false, false},  {L"", false, false},
   };
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     SCOPED_TRACE(n_system::ToUtf8(c.name));
     EXPECT_EQ(IsTempFolderName(c.name, false), c.exact);
     EXPECT_EQ(IsTempFolderName(c.name, true), c.anyCase);
@@ -38,13 +38,13 @@ TEST(TempFolderNames, FolderAndSiblingsAreRecognised) {
 }
 
 TEST(TempFolderNames, SourcesInsideATempFolderAreFound) {
-  struct Case {
+  struct t_Case {
     const wchar_t* path;
     wchar_t separator;
     bool ignoreCase;
     bool inside;
   };
-  const Case cases[] = {
+  const t_Case cases[] = {
       {L"D:\\TEMP Kivo Encoder\\src.avi", L'\\', true, true},
       {L"D:\\temp kivo encoder\\clip.avi", L'\\', true, true},
       {L"D:\\TEMP Kivo Encoder 3\\a\\b.avi", L'\\', true, true},
@@ -56,7 +56,7 @@ TEST(TempFolderNames, SourcesInsideATempFolderAreFound) {
       {L"/media/d/TEMP Kivo Encoder 12/in/a.avi", L'/', false, true},
       {L"/media/d/TEMP Kivo Encoders/a.avi", L'/', false, false},
   };
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     EXPECT_EQ(LiesInTempFolder(c.path, c.separator, c.ignoreCase), c.inside)
         << n_system::ToUtf8(c.path);
   }

@@ -24,22 +24,22 @@ AudioStreamInfo Audio(std::uint64_t samples) {
 }
 
 // "A10" audio of 10 s, "V1/2:250" pass 1 of 2 over 250 frames, "M" the mux.
-std::string Steps(const std::vector<TaskStep>& steps) {
+std::string Steps(const std::vector<t_TaskStep>& steps) {
   std::string out;
-  for (const TaskStep& s : steps) {
+  for (const t_TaskStep& s : steps) {
     if (!out.empty()) out += " ";
-    if (s.kind == StepKind::kAudio) out += "A" + std::to_string(static_cast<int>(s.seconds));
-    if (s.kind == StepKind::kVideoPass) {
+    if (s.kind == t_StepKind::kAudio) out += "A" + std::to_string(static_cast<int>(s.seconds));
+    if (s.kind == t_StepKind::kVideoPass) {
       out += "V" + std::to_string(s.pass) + "/" + std::to_string(s.passCount) + ":" +
              std::to_string(s.frames) + "@" + std::to_string(static_cast<int>(s.seconds));
     }
-    if (s.kind == StepKind::kMux) out += "M";
+    if (s.kind == t_StepKind::kMux) out += "M";
   }
   return out;
 }
 
 TEST(TaskSteps, PlannedFromTheKeptStreamsAndThePreset) {
-  struct Case {
+  struct t_Case {
     int passes;
     bool audio;
     bool mux;
@@ -59,12 +59,12 @@ TEST(TaskSteps, PlannedFromTheKeptStreamsAndThePreset) {
        {Video(25), Video(75)},
        "A2 A1 V1/2:25@1 V2/2:25@1 V1/2:75@3 V2/2:75@3"},
   };
-  for (const Case& c : cases) {
-    n_test::TestPreset preset;
+  for (const t_Case& c : cases) {
+    n_test::t_TestPreset preset;
     preset.passCount = static_cast<std::uint8_t>(c.passes);
     preset.audioCmd = c.audio ? L"-q 0.3" : L"";
     preset.muxerTool = c.mux ? kMuxerMp4 : kNoMuxer;
-    MediaInfo media;
+    t_MediaInfo media;
     media.audio = c.audioStreams;
     media.video = c.videoStreams;
     EXPECT_EQ(Steps(PlanSteps(media, preset)), c.expected) << c.expected;
@@ -72,31 +72,31 @@ TEST(TaskSteps, PlannedFromTheKeptStreamsAndThePreset) {
 }
 
 // One look at the task: at `now`, `started` steps begun, the current one at `percent`.
-struct Look {
+struct t_Look {
   double now;
   std::size_t started;
   int percent;
 };
 
-struct TimerCase {
+struct t_TimerCase {
   const char* what;
-  std::vector<TaskStep> plan;
-  std::vector<Look> looks;  // the last one is asked
-  double fps;               // negative: not known
+  std::vector<t_TaskStep> plan;
+  std::vector<t_Look> looks;  // the last one is asked
+  double fps;                 // negative: not known
   double left;
-  std::vector<TaskTimer::Pace> earlier = {};  // an earlier task's paces under the same preset
+  std::vector<t_TaskTimer::t_Pace> earlier = {};  // an earlier task's paces under the same preset
 };
 
-TaskStep AudioStep(double seconds) {
-  TaskStep s;
-  s.kind = StepKind::kAudio;
+t_TaskStep AudioStep(double seconds) {
+  t_TaskStep s;
+  s.kind = t_StepKind::kAudio;
   s.seconds = seconds;
   return s;
 }
 
-TaskStep PassStep(unsigned pass, unsigned passCount, std::uint64_t frames) {
-  TaskStep s;
-  s.kind = StepKind::kVideoPass;
+t_TaskStep PassStep(unsigned pass, unsigned passCount, std::uint64_t frames) {
+  t_TaskStep s;
+  s.kind = t_StepKind::kVideoPass;
   s.pass = pass;
   s.passCount = passCount;
   s.frames = frames;
@@ -105,14 +105,14 @@ TaskStep PassStep(unsigned pass, unsigned passCount, std::uint64_t frames) {
 }
 
 TEST(TaskTimer, FramesPerSecondAndTimeLeftOverAllSteps) {
-  const TaskStep mux;
+  const t_TaskStep mux;
   // 10 s of audio, two passes over 250 frames (10 s at 25 fps), the mux.
-  const std::vector<TaskStep> twoPass = {AudioStep(10), PassStep(1, 2, 250), PassStep(2, 2, 250),
-                                         mux};
+  const std::vector<t_TaskStep> twoPass = {AudioStep(10), PassStep(1, 2, 250), PassStep(2, 2, 250),
+                                           mux};
   // Two video streams of 250 frames, two passes each.
-  const std::vector<TaskStep> twoStreams = {PassStep(1, 2, 250), PassStep(2, 2, 250),
-                                            PassStep(1, 2, 250), PassStep(2, 2, 250)};
-  const TimerCase cases[] = {
+  const std::vector<t_TaskStep> twoStreams = {PassStep(1, 2, 250), PassStep(2, 2, 250),
+                                              PassStep(1, 2, 250), PassStep(2, 2, 250)};
+  const t_TimerCase cases[] = {
       {"preparing: nothing known", twoPass, {{0, 0, 0}, {5, 0, 0}}, -1, -1},
       // Audio's pace says nothing about the video still to come.
       {"audio only", twoPass, {{0, 1, 0}, {1.5, 1, 50}}, -1, -1},
@@ -139,7 +139,9 @@ TEST(TaskTimer, FramesPerSecondAndTimeLeftOverAllSteps) {
        {{0, 1, 0}, {2, 2, 0}, {7, 2, 50}},
        25,
        25,
-       {{StepKind::kAudio, 0, 9}, {StepKind::kVideoPass, 1, 2}, {StepKind::kVideoPass, 2, 1}}},
+       {{t_StepKind::kAudio, 0, 9},
+        {t_StepKind::kVideoPass, 1, 2},
+        {t_StepKind::kVideoPass, 2, 1}}},
       // Once a pass has run in this task, its own pace counts, whatever the earlier task said.
       // Stream 1's pass 2 at 20 % after 4 s: 16 s to go, stream 2's passes at stream 1's.
       {"second pass, taught by an earlier task",
@@ -147,18 +149,18 @@ TEST(TaskTimer, FramesPerSecondAndTimeLeftOverAllSteps) {
        {{0, 1, 0}, {10, 2, 0}, {14, 2, 20}},
        12.5,
        46,
-       {{StepKind::kVideoPass, 1, 2}, {StepKind::kVideoPass, 2, 0.25}}},
+       {{t_StepKind::kVideoPass, 1, 2}, {t_StepKind::kVideoPass, 2, 0.25}}},
       // Looks that skipped a step (it began and ended between them) time nothing: pass 2 is
       // timed at the pace of the pass now running.
       {"skipped step", twoStreams, {{0, 1, 0}, {10, 3, 0}, {15, 3, 50}}, 25, 15},
       // The view follows another task, which began again from its first step.
       {"another task", twoPass, {{0, 1, 0}, {2, 2, 0}, {100, 1, 0}, {101, 1, 50}}, -1, -1},
   };
-  for (const TimerCase& c : cases) {
-    TaskTimer timer(c.earlier);
-    TaskSteps steps;
+  for (const t_TimerCase& c : cases) {
+    t_TaskTimer timer(c.earlier);
+    t_TaskSteps steps;
     steps.planned = c.plan;
-    for (const Look& look : c.looks) {
+    for (const t_Look& look : c.looks) {
       steps.started = look.started;
       steps.percent = static_cast<std::uint8_t>(look.percent);
       timer.Observe(steps, look.now);
@@ -172,11 +174,11 @@ TEST(TaskTimer, FramesPerSecondAndTimeLeftOverAllSteps) {
 // What a finished task teaches the next: every timed step's pace, the last one too (a task
 // without a mux ends straight after its last pass); a step too short to time teaches nothing.
 TEST(TaskTimer, AFinishedTaskKeepsItsPaces) {
-  TaskSteps steps;
+  t_TaskSteps steps;
   steps.planned = {AudioStep(10), PassStep(1, 2, 250), PassStep(2, 2, 250)};
-  TaskTimer timer;
-  const Look looks[] = {{0, 1, 0}, {0.5, 2, 0}, {10.5, 3, 0}};
-  for (const Look& look : looks) {
+  t_TaskTimer timer;
+  const t_Look looks[] = {{0, 1, 0}, {0.5, 2, 0}, {10.5, 3, 0}};
+  for (const t_Look& look : looks) {
     steps.started = look.started;
     timer.Observe(steps, look.now);
   }

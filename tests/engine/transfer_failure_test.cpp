@@ -16,22 +16,23 @@ TEST(TransferFailure, TheFirstCauseIsReportedWhateverOrderTheEndsWereSeenIn) {
     n_system::WaitResult proxy;
     std::uint32_t proxyExit;
     n_system::WaitResult tool;
-    TransferFailure blamed;
+    t_TransferFailure blamed;
   } cases[] = {
-      {"both running", kRunning, 0, kRunning, TransferFailure::kNone},
-      {"both done", kOk, 0, kOk, TransferFailure::kNone},
-      {"proxy done, encoder still encoding", kOk, 0, kRunning, TransferFailure::kNone},
-      {"proxy killed, encoder still running", kFailed, kKilled, kRunning, TransferFailure::kProxy},
+      {"both running", kRunning, 0, kRunning, t_TransferFailure::kNone},
+      {"both done", kOk, 0, kOk, t_TransferFailure::kNone},
+      {"proxy done, encoder still encoding", kOk, 0, kRunning, t_TransferFailure::kNone},
+      {"proxy killed, encoder still running", kFailed, kKilled, kRunning,
+       t_TransferFailure::kProxy},
       {"proxy killed, encoder failed on the cut input", kFailed, kKilled, kFailed,
-       TransferFailure::kProxy},
-      {"proxy bad stream, encoder done", kFailed, 3, kOk, TransferFailure::kProxy},
-      {"encoder failed, proxy not ended", kRunning, 0, kFailed, TransferFailure::kTool},
+       t_TransferFailure::kProxy},
+      {"proxy bad stream, encoder done", kFailed, 3, kOk, t_TransferFailure::kProxy},
+      {"encoder failed, proxy not ended", kRunning, 0, kFailed, t_TransferFailure::kTool},
       {"encoder failed, proxy found its output closed", kFailed, kOutputClosed, kFailed,
-       TransferFailure::kTool},
+       t_TransferFailure::kTool},
       {"proxy output closed, encoder not seen ending yet", kFailed, kOutputClosed, kRunning,
-       TransferFailure::kNone},
-      {"proxy output closed, encoder done", kFailed, kOutputClosed, kOk, TransferFailure::kProxy},
-      {"proxy done, encoder failed", kOk, 0, kFailed, TransferFailure::kTool},
+       t_TransferFailure::kNone},
+      {"proxy output closed, encoder done", kFailed, kOutputClosed, kOk, t_TransferFailure::kProxy},
+      {"proxy done, encoder failed", kOk, 0, kFailed, t_TransferFailure::kTool},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

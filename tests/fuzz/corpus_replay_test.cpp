@@ -18,7 +18,8 @@ namespace n_pov {
 namespace {
 
 std::string Check(const std::string& bytes) {
-  return fuzzing::CheckDocument(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  return n_fuzzing::CheckDocument(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                  bytes.size());
 }
 
 TEST(ConfigurationCorpus, EveryKeptInputReadsWithoutBreakingARule) {

@@ -6,7 +6,7 @@
 #include "app/configuration_report.h"
 #include "app/video_settings.h"
 
-namespace n_pov::fuzzing {
+namespace n_pov::n_fuzzing {
 
 namespace {
 
@@ -30,8 +30,8 @@ std::string CheckPreset(const Preset& p) {
     return "colour code out of range";
   }
   if (p.standard < -1 || p.standard > 1) return "standard out of range";
-  if (p.resizeMethod > ResizeMethod::kSpline) return "resize method out of range";
-  if (p.maxWidth == 0 && p.maxHeight == 0 && p.resizeMethod != ResizeMethod::kSpline) {
+  if (p.resizeMethod > t_ResizeMethod::kSpline) return "resize method out of range";
+  if (p.maxWidth == 0 && p.maxHeight == 0 && p.resizeMethod != t_ResizeMethod::kSpline) {
     return "resize method read without a limit";
   }
   if (p.maxWidth != 0 && p.maxWidth < 128) return "width limit below 128";
@@ -72,15 +72,16 @@ std::string CheckDocument(const std::uint8_t* data, std::size_t size) {
   if (!document.load_buffer(data, size)) return "";
 
   Configuration configuration;
-  DocumentReport report;
+  t_DocumentReport report;
   const bool ok = ReadConfiguration(document, configuration, &report);
   if (ok != !configuration.presets.empty()) return "result does not match the preset list";
-  if (ok != (report.fault == DocumentFault::kNone)) return "report fault does not match the result";
+  if (ok != (report.fault == t_DocumentFault::kNone))
+    return "report fault does not match the result";
   if (report.dropped.size() + configuration.presets.size() != report.presetElements) {
     return "presets lost or invented";
   }
   for (std::size_t i = 0; i < report.dropped.size(); ++i) {
-    if (report.dropped[i].fault == PresetFault::kNone) return "dropped without a fault";
+    if (report.dropped[i].fault == t_PresetFault::kNone) return "dropped without a fault";
     if (i > 0 && report.dropped[i].index <= report.dropped[i - 1].index) {
       return "dropped indices out of order";
     }
@@ -104,4 +105,4 @@ std::string CheckDocument(const std::uint8_t* data, std::size_t size) {
   return "";
 }
 
-}  // namespace n_pov::fuzzing
+}  // namespace n_pov::n_fuzzing

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-namespace n_pov::fuzzing {
+namespace n_pov::n_fuzzing {
 
 // Empty when the document was read without breaking a rule; otherwise what broke.
 std::string CheckDocument(const std::uint8_t* data, std::size_t size);
 
-}  // namespace n_pov::fuzzing
+}  // namespace n_pov::n_fuzzing

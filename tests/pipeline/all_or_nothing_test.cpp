@@ -23,8 +23,8 @@ std::vector<std::string> HiddenLeftovers(const fs::path& folder) {
 }
 
 TEST(AllOrNothing, ARawStreamTaskThatCannotPlaceItsSecondResultKeepsTheFirstOlderOne) {
-  MountedFolder folder;
-  SourceSpec spec;
+  t_MountedFolder folder;
+  t_SourceSpec spec;
   spec.seconds = 0.4;  // 10 frames
   const fs::path source = folder.Path() / "clip.avi";
   MakeAvi(source, spec);

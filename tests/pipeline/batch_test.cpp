@@ -63,7 +63,7 @@ class Batch : public ::testing::Test {
     return arguments;
   }
 
-  MountedFolder folder_;
+  t_MountedFolder folder_;
   fs::path config_;
 };
 
@@ -71,9 +71,9 @@ TEST_F(Batch, TwoAtOnceMakeWhatOneAtATimeMakesAndSumUpInQueueOrder) {
   const fs::path one = folder_.Path() / "one", two = folder_.Path() / "two";
   for (const fs::path& in : {one, two}) {
     fs::create_directories(in);
-    MakeAvi(in / "a.avi", SourceSpec{640, 480, 6});  // the longest first
-    MakeAvi(in / "b.avi", SourceSpec{160, 120, 0.5});
-    MakeAvi(in / "c.avi", SourceSpec{160, 120, 1, 25, 1, 0});
+    MakeAvi(in / "a.avi", t_SourceSpec{640, 480, 6});  // the longest first
+    MakeAvi(in / "b.avi", t_SourceSpec{160, 120, 0.5});
+    MakeAvi(in / "c.avi", t_SourceSpec{160, 120, 1, 25, 1, 0});
   }
   std::string byOne, byTwo;
   ASSERT_EQ(Shell(Encoder() + " -j 1 " + Quote(one) + " 2>&1", &byOne), 0) << byOne;
@@ -103,10 +103,10 @@ TEST_F(Batch, TwoAtOnceMakeWhatOneAtATimeMakesAndSumUpInQueueOrder) {
 TEST_F(Batch, AnInterruptWithTwoTasksRunningLeavesNoToolNoFolderNoResult) {
   const fs::path in = folder_.Path() / "in";
   fs::create_directories(in);
-  MakeAvi(in / "a.avi", SourceSpec{320, 240, 20});
-  MakeAvi(in / "b.avi", SourceSpec{320, 240, 20});
+  MakeAvi(in / "a.avi", t_SourceSpec{320, 240, 20});
+  MakeAvi(in / "b.avi", t_SourceSpec{320, 240, 20});
   const fs::path out = folder_.Path() / "out.txt";
-  Background batch(EncoderArguments({"--preset", "slow", "-j", "2", in.string()}), out);
+  t_Background batch(EncoderArguments({"--preset", "slow", "-j", "2", in.string()}), out);
   ASSERT_TRUE(batch.Started());
   std::vector<std::uint32_t> encoders;
   ASSERT_TRUE(WaitFor(
@@ -139,11 +139,11 @@ TEST_F(Batch, ASecondProcessBesideTwoAtOnceGetsAFolderOfItsOwn) {
   const fs::path other = folder_.Path() / "other";
   fs::create_directories(in);
   fs::create_directories(other);
-  MakeAvi(in / "a.avi", SourceSpec{320, 240, 20});
-  MakeAvi(in / "b.avi", SourceSpec{320, 240, 20});
-  MakeAvi(other / "c.avi", SourceSpec{160, 120, 1});
-  Background batch(EncoderArguments({"--preset", "slow", "-j", "2", in.string()}),
-                   folder_.Path() / "batch.txt");
+  MakeAvi(in / "a.avi", t_SourceSpec{320, 240, 20});
+  MakeAvi(in / "b.avi", t_SourceSpec{320, 240, 20});
+  MakeAvi(other / "c.avi", t_SourceSpec{160, 120, 1});
+  t_Background batch(EncoderArguments({"--preset", "slow", "-j", "2", in.string()}),
+                     folder_.Path() / "batch.txt");
   ASSERT_TRUE(batch.Started());
   ASSERT_TRUE(WaitFor([&] { return EncodersOf(batch.Pid()).size() == 2; }, 240))
       << FileBytes(folder_.Path() / "batch.txt");
@@ -164,8 +164,8 @@ TEST_F(Batch, ASecondProcessBesideTwoAtOnceGetsAFolderOfItsOwn) {
 // The queue's side: the same source under the same preset twice never runs twice at once,
 // while another task takes the second place.
 TEST_F(Batch, TasksThatWouldWriteTheSameResultNeverRunTogether) {
-  MakeAvi(folder_.Path() / "a.avi", SourceSpec{320, 240, 2});
-  MakeAvi(folder_.Path() / "b.avi", SourceSpec{160, 120, 1});
+  MakeAvi(folder_.Path() / "a.avi", t_SourceSpec{320, 240, 2});
+  MakeAvi(folder_.Path() / "b.avi", t_SourceSpec{160, 120, 1});
   const Preset preset = FastPreset(L"fast");
   TaskQueue queue(false);
   queue.SetParallelTasks(2);
@@ -192,7 +192,7 @@ TEST_F(Batch, TasksThatWouldWriteTheSameResultNeverRunTogether) {
 // meanwhile is written again before the next task runs it, and the others are left alone.
 TEST_F(Batch, AKeptToolThatChangedBetweenTasksIsWrittenAgain) {
   for (const char* name : {"a.avi", "b.avi", "c.avi"}) {
-    MakeAvi(folder_.Path() / name, SourceSpec{160, 120, 1});
+    MakeAvi(folder_.Path() / name, t_SourceSpec{160, 120, 1});
   }
   const Preset preset = FastPreset(L"fast");
   TaskQueue queue(false);

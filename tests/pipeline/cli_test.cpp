@@ -42,7 +42,7 @@ const char kConfig[] =
     R"( max_width="0" max_height="0" cmd="--preset ultrafast"/></preset>)"
     R"(</presets></kivo_encoder>)";
 
-struct Result {
+struct t_Result {
   int status;
   std::string out;
 };
@@ -54,25 +54,25 @@ class Cli : public ::testing::Test {
     std::ofstream(config_) << kConfig;
   }
 
-  Result Run(const std::string& arguments, const fs::path& program = KIVO_ENCODER) {
-    Result result;
+  t_Result Run(const std::string& arguments, const fs::path& program = KIVO_ENCODER) {
+    t_Result result;
     result.status = Shell(Quote(program) + " " + arguments + " 2>&1", &result.out);
     return result;
   }
   std::string Config() const { return Quote(config_); }
 
-  MountedFolder folder_;
+  t_MountedFolder folder_;
   fs::path config_;
 };
 
 TEST_F(Cli, EncodesFoldersOncePerPresetInPresetOrder) {
   fs::create_directories(folder_.Path() / "in" / "sub");
-  SourceSpec spec;
+  t_SourceSpec spec;
   MakeAvi(folder_.Path() / "in" / "a.avi", spec);
   MakeAvi(folder_.Path() / "in" / "sub" / "b.AVI", spec);
   std::ofstream(folder_.Path() / "in" / "notes.txt") << "not a source";
 
-  const Result run = Run(Config() + " " + Quote(folder_.Path() / "in"));
+  const t_Result run = Run(Config() + " " + Quote(folder_.Path() / "in"));
   ASSERT_EQ(run.status, 0) << run.out;
   const fs::path in = folder_.Path() / "in";
   const std::string expected =
@@ -101,7 +101,7 @@ TEST_F(Cli, EncodesFoldersOncePerPresetInPresetOrder) {
 
   // --preset picks by name (even one that is off), --no-log overrides the configuration.
   fs::remove(in / "a_fast.log.txt");
-  const Result one = Run(Config() + " --preset off --no-log " + Quote(in / "a.avi"));
+  const t_Result one = Run(Config() + " --preset off --no-log " + Quote(in / "a.avi"));
   ASSERT_EQ(one.status, 0) << one.out;
   EXPECT_NE(one.out.find("1 done, 0 failed"), std::string::npos) << one.out;
   EXPECT_TRUE(fs::exists(in / "a_off.mp4"));
@@ -127,11 +127,12 @@ TEST_F(Cli, DryRunListsExactlyTheLaunchesOfARealRun) {
   // A double quote in the folder name travels in the proxy's request and the log.
   const fs::path in = folder_.Path() / "my \"clips\"";
   fs::create_directories(in);
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.audioStreams = 2;
   MakeAvi(in / "clip.avi", spec);
-  const Result dry = Run("encode " + Config() + " --dry-run --json --preset small --preset fast " +
-                         Quote(in / "clip.avi"));
+  const t_Result dry =
+      Run("encode " + Config() + " --dry-run --json --preset small --preset fast " +
+          Quote(in / "clip.avi"));
   ASSERT_EQ(dry.status, 0) << dry.out;
   EXPECT_FALSE(fs::exists(in / "clip_fast.mp4"));
   EXPECT_FALSE(fs::exists(TempFolderOf(in / "clip.avi")));
@@ -147,7 +148,7 @@ TEST_F(Cli, DryRunListsExactlyTheLaunchesOfARealRun) {
   // Per task: the probe, one per audio stream, one per pass (fast 1, small 2).
   EXPECT_EQ(JsonArguments(dry.out, "zizivav").size(), (1u + 2 + 1) + (1 + 2 + 2));
 
-  const Result real =
+  const t_Result real =
       Run("encode " + Config() + " --log --preset small --preset fast " + Quote(in / "clip.avi"));
   ASSERT_EQ(real.status, 0) << real.out;
   std::vector<std::string> logged;
@@ -173,8 +174,8 @@ TEST_F(Cli, DryRunListsExactlyTheLaunchesOfARealRun) {
 
 TEST_F(Cli, DryRunAndProbeReportSourceErrors) {
   std::ofstream(folder_.Path() / "script.avs") << "Version()\n";
-  const Result dry = Run(Config() + " --dry-run --json " + Quote(folder_.Path() / "script.avs") +
-                         " " + Quote(folder_.Path() / "missing.avi"));
+  const t_Result dry = Run(Config() + " --dry-run --json " + Quote(folder_.Path() / "script.avs") +
+                           " " + Quote(folder_.Path() / "missing.avi"));
   EXPECT_EQ(dry.status, 1) << dry.out;
   EXPECT_NE(dry.out.find("\"error\": \"ZIZivav failed to retrieve media info ( "),
             std::string::npos)
@@ -185,11 +186,11 @@ TEST_F(Cli, DryRunAndProbeReportSourceErrors) {
       std::string::npos)
       << dry.out;
 
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.videoStreams = 2;
   spec.rate = 30;
   MakeAvi(folder_.Path() / "two.avi", spec);
-  const Result probe = Run("probe --json " + Quote(folder_.Path() / "two.avi"));
+  const t_Result probe = Run("probe --json " + Quote(folder_.Path() / "two.avi"));
   ASSERT_EQ(probe.status, 0) << probe.out;
   EXPECT_NE(
       probe.out.find(
@@ -198,17 +199,17 @@ TEST_F(Cli, DryRunAndProbeReportSourceErrors) {
           "\"fpsDenominator\": 1, \"frameCount\": 30, \"supported\": true}, {\"streamNumber\": 1,"),
       std::string::npos)
       << probe.out;
-  const Result text = Run("probe " + Quote(folder_.Path() / "two.avi"));
+  const t_Result text = Run("probe " + Quote(folder_.Path() / "two.avi"));
   EXPECT_NE(
       text.out.find("\tfile contains 2 video stream(s):\n\t\tvideo stream #0, 160x120 pixels"),
       std::string::npos)
       << text.out;
-  const Result failed = Run("probe " + Quote(folder_.Path() / "script.avs"));
+  const t_Result failed = Run("probe " + Quote(folder_.Path() / "script.avs"));
   EXPECT_EQ(failed.status, 1) << failed.out;
 }
 
 TEST_F(Cli, UsageErrors) {
-  MakeAvi(folder_.Path() / "clip.avi", SourceSpec());
+  MakeAvi(folder_.Path() / "clip.avi", t_SourceSpec());
   std::ofstream(folder_.Path() / "notes.txt") << "x";
   const struct {
     std::string arguments;
@@ -236,14 +237,14 @@ TEST_F(Cli, UsageErrors) {
       {"encdoe", "unknown command"},
   };
   for (const auto& c : cases) {
-    const Result run = Run(c.arguments);
+    const t_Result run = Run(c.arguments);
     EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.out;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
   }
 }
 
 TEST_F(Cli, InterruptAbortsThroughTheCleanUp) {
-  SourceSpec spec{320, 240, 10};
+  t_SourceSpec spec{320, 240, 10};
   const fs::path source = folder_.Path() / "clip.avi";
   MakeAvi(source, spec);
   for (int signal : {SIGINT, SIGTERM}) {
@@ -298,18 +299,18 @@ TEST_F(Cli, FailingToolsBesideTheProgram) {
   fs::create_directories(bin);
   const fs::path program = bin / "kivo-encoder";
   fs::copy_file(KIVO_ENCODER, program);
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.seconds = 0.2;
   MakeAvi(folder_.Path() / "clip.avi", spec);
 
-  struct Case {
+  struct t_Case {
     std::size_t tool;
     bool launchable;
     const char* preset;
     std::uint32_t code;
     const char* message;
   };
-  const Case cases[] = {
+  const t_Case cases[] = {
       {kToolX264_8, false, "fast", 14, "failed to launch x264"},
       {kToolX264_8, true, "fast", 15, "x264 returned an error"},
       {kToolX265_8, false, "h265", 16, "failed to launch x265"},
@@ -319,7 +320,7 @@ TEST_F(Cli, FailingToolsBesideTheProgram) {
       {kToolMuxer, false, "fast", 20, "failed to launch l-smash"},
       {kToolMuxer, true, "fast", 21, "l-smash returned an error"},
   };
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     SCOPED_TRACE(c.code);
     const fs::path tool = bin / Narrow(kToolNames[c.tool]);
     if (c.launchable) {
@@ -329,7 +330,7 @@ TEST_F(Cli, FailingToolsBesideTheProgram) {
     } else {
       fs::create_directories(tool);  // a folder of that name counts as present and cannot run
     }
-    const Result run =
+    const t_Result run =
         Run(Config() + " --preset " + c.preset + " " + Quote(folder_.Path() / "clip.avi"), program);
     fs::remove_all(tool);
     EXPECT_EQ(run.status, 1) << run.out;

@@ -85,7 +85,7 @@ void JumpOneStamp(const fs::path& path) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-struct DamageCase {
+struct t_DamageCase {
   const char* what;
   const char* name;         // the source's file name
   const char* makeOptions;  // for ffmpeg, before the file name
@@ -97,7 +97,7 @@ struct DamageCase {
 
 void CutInHalf(const fs::path& path) { CutOff(path, 0.5); }
 
-const DamageCase kCases[] = {
+const t_DamageCase kCases[] = {
     {"an MP4 whose index comes last, cut in half (no moov box)", "clip.mp4", "", CutInHalf, false,
      "(the file is damaged or incomplete, such as a download or recording that did not finish, "
      "or is not what its name says)",
@@ -116,9 +116,9 @@ const DamageCase kCases[] = {
 };
 
 TEST(DamagedSources, FailClearlyOrEncodeWhatCanBeReadAndSaySo) {
-  for (const DamageCase& c : kCases) {
+  for (const t_DamageCase& c : kCases) {
     SCOPED_TRACE(c.what);
-    MountedFolder folder;
+    t_MountedFolder folder;
     const fs::path config = folder.Path() / "test.config.xml";
     std::ofstream(config) << kFastConsoleConfig;
     const fs::path in = folder.Path() / "in";

@@ -58,7 +58,7 @@ void MakeDamagedMp3Avi(const fs::path& path, int seconds) {
 }
 
 TEST(DataSafety, AProxyThatWarnsWithoutEndDoesNotStopTheQueueWithoutALog) {
-  MountedFolder folder;
+  t_MountedFolder folder;
   const fs::path source = folder.Path() / "damaged.avi";
   MakeDamagedMp3Avi(source, 300);  // far more warnings than a pipe holds
   Preset preset = FastPreset(L"p");
@@ -78,14 +78,14 @@ TEST(DataSafety, AProxyThatWarnsWithoutEndDoesNotStopTheQueueWithoutALog) {
 }
 
 TEST(DataSafety, ASourceInsideATemporaryFolderIsRefusedByAnyPath) {
-  MountedFolder folder;
+  t_MountedFolder folder;
   const fs::path in = folder.Path() / "in";
   const fs::path temp = TempFolderOf(in / "x.avi");
   const fs::path sibling = temp.parent_path().string() + " 3";
   fs::create_directories(in / "sub");
   fs::create_directories(temp);
   fs::create_directories(sibling);
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.seconds = 0.2;
   MakeAvi(temp / "precious.avi", spec);
   MakeAvi(sibling / "also.avi", spec);
@@ -113,10 +113,10 @@ TEST(DataSafety, ASourceInsideATemporaryFolderIsRefusedByAnyPath) {
 }
 
 TEST(DataSafety, ARelativeLinkToASourceIsFollowed) {
-  MountedFolder folder;
+  t_MountedFolder folder;
   fs::create_directories(folder.Path() / "clips");
   fs::create_directories(folder.Path() / "in");
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.seconds = 0.4;
   MakeAvi(folder.Path() / "clips" / "a.avi", spec);
   fs::create_symlink(fs::path("..") / "clips" / "a.avi", folder.Path() / "in" / "link.avi");
@@ -134,9 +134,9 @@ TEST(DataSafety, ARelativeLinkToASourceIsFollowed) {
 }
 
 TEST(DataSafety, ALogNameThatIsALinkIsReplacedNotWrittenThrough) {
-  MountedFolder folder;
+  t_MountedFolder folder;
   fs::create_directories(folder.Path() / "in");
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.seconds = 0.2;
   MakeAvi(folder.Path() / "in" / "a.avi", spec);
   std::ofstream(folder.Path() / "elsewhere.txt") << "someone else's file";
@@ -155,14 +155,14 @@ TEST(DataSafety, ALogNameThatIsALinkIsReplacedNotWrittenThrough) {
 
 // A bind mount shares its file system's device number; hard links cannot cross it all the same.
 TEST(DataSafety, ASourceOnABindMountInsideItsFileSystemEncodes) {
-  MountedFolder folder;
+  t_MountedFolder folder;
   if (!folder.Mounted()) GTEST_SKIP() << "mounting is not allowed here";
   fs::create_directories(folder.Path() / "real");
   fs::create_directories(folder.Path() / "deep" / "bound");
   if (!folder.BindInside(folder.Path() / "real", folder.Path() / "deep" / "bound")) {
     GTEST_SKIP() << "bind mounts are not allowed here";
   }
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.seconds = 0.2;
   MakeAvi(folder.Path() / "deep" / "bound" / "a.avi", spec);
 

@@ -41,9 +41,9 @@ bool WaitForMount(const fs::path& point, bool mounted) {
 
 // A small exFAT image on a loop device, mounted through FUSE (as a camera card would be):
 // no owners, no hard links. Unmounted and detached whatever the test did.
-class ExfatCard {
+class t_ExfatCard {
  public:
-  ExfatCard() {
+  t_ExfatCard() {
     if (geteuid() != 0) {
       why_ = "mounting an exFAT image needs root";
       return;
@@ -79,7 +79,7 @@ class ExfatCard {
     if (!WaitForMount(point_, true)) why_ = "the exFAT mount did not show up";
   }
 
-  ~ExfatCard() {
+  ~t_ExfatCard() {
     if (mounted_ && Shell("umount " + Quote(point_) + " 2>&1") != 0) {
       Shell("umount -l " + Quote(point_) + " 2>&1");
     }
@@ -87,14 +87,14 @@ class ExfatCard {
     if (!device_.empty()) Shell("losetup -d " + Quote(device_) + " 2>&1");
   }
 
-  ExfatCard(const ExfatCard&) = delete;
-  ExfatCard& operator=(const ExfatCard&) = delete;
+  t_ExfatCard(const t_ExfatCard&) = delete;
+  t_ExfatCard& operator=(const t_ExfatCard&) = delete;
 
   const std::string& WhyNot() const { return why_; }  // empty when mounted
   const fs::path& Path() const { return point_; }
 
  private:
-  ScratchFolder scratch_;
+  t_ScratchFolder scratch_;
   fs::path point_;
   std::string device_;
   bool mounted_ = false;
@@ -103,24 +103,24 @@ class ExfatCard {
 
 // TMPDIR for the engine while it lives; the scratch folders the tests made before stay where
 // they are.
-class UserTemp {
+class t_UserTemp {
  public:
-  explicit UserTemp(const fs::path& folder) : folder_(folder) {
+  explicit t_UserTemp(const fs::path& folder) : folder_(folder) {
     const char* old = std::getenv("TMPDIR");
     had_ = old != nullptr;
     if (had_) old_ = old;
     fs::create_directories(folder);
     setenv("TMPDIR", folder.c_str(), 1);
   }
-  ~UserTemp() {
+  ~t_UserTemp() {
     if (had_) {
       setenv("TMPDIR", old_.c_str(), 1);
     } else {
       unsetenv("TMPDIR");
     }
   }
-  UserTemp(const UserTemp&) = delete;
-  UserTemp& operator=(const UserTemp&) = delete;
+  t_UserTemp(const t_UserTemp&) = delete;
+  t_UserTemp& operator=(const t_UserTemp&) = delete;
 
   std::wstring TempFolder() const { return Wide(folder_ / "TEMP Kivo Encoder") + L"/"; }
 
@@ -140,9 +140,9 @@ std::vector<std::string> Names(const fs::path& folder) {
 }
 
 TEST(DrivesWithoutLinks, AnExfatCardEncodesInTheUsersTempFolderAndKeepsItsOlderResults) {
-  ExfatCard card;
+  t_ExfatCard card;
   if (!card.WhyNot().empty()) GTEST_SKIP() << card.WhyNot();
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.seconds = 0.4;  // 10 frames
   const fs::path source = card.Path() / "clip.avi";
   MakeAvi(source, spec);
@@ -157,8 +157,8 @@ TEST(DrivesWithoutLinks, AnExfatCardEncodesInTheUsersTempFolderAndKeepsItsOlderR
   const fs::path script = card.Path() / "title.avs";
   std::ofstream(script, std::ios::binary) << "ColorBars()\n";
 
-  ScratchFolder home;
-  UserTemp temp(home.Path() / "tmp");
+  t_ScratchFolder home;
+  t_UserTemp temp(home.Path() / "tmp");
   TaskQueue queue(true);
   queue.AddTask(&mp4, Wide(source));
   queue.AddTask(&raw, Wide(source));
@@ -178,7 +178,7 @@ TEST(DrivesWithoutLinks, AnExfatCardEncodesInTheUsersTempFolderAndKeepsItsOlderR
   const auto streams = ProbeStreams(card.Path() / "clip_mp4.mp4");
   ASSERT_EQ(CountType(streams, "video"), 1);
   EXPECT_EQ(CountType(streams, "audio"), 1);
-  for (const StreamFacts& s : streams) {
+  for (const t_StreamFacts& s : streams) {
     if (s.at("codec_type") == "video") {
       EXPECT_EQ(s.at("nb_read_frames"), "10");
     }
@@ -214,9 +214,9 @@ TEST(DrivesWithoutLinks, AnExfatCardEncodesInTheUsersTempFolderAndKeepsItsOlderR
 TEST(DrivesWithoutLinks, ADriveThatCanHoldNoTempFolderUsesTheUsersOne) {
   for (const bool sameDrive : {false, true}) {
     SCOPED_TRACE(sameDrive ? "user's temporary folder on the same drive" : "on another drive");
-    MountedFolder folder;
+    t_MountedFolder folder;
     if (!folder.Mounted()) GTEST_SKIP() << "needs a file system of its own (tmpfs mounts)";
-    SourceSpec spec;
+    t_SourceSpec spec;
     spec.seconds = 0.4;
     fs::create_directories(folder.Path() / "in");
     const fs::path source = folder.Path() / "in" / "clip.avi";
@@ -226,8 +226,8 @@ TEST(DrivesWithoutLinks, ADriveThatCanHoldNoTempFolderUsesTheUsersOne) {
       std::ofstream(n == 1 ? base : fs::path(base.string() + " " + std::to_string(n))) << "mine";
     }
 
-    ScratchFolder elsewhere;
-    UserTemp temp(sameDrive ? folder.Path() / "tmp" : elsewhere.Path() / "tmp");
+    t_ScratchFolder elsewhere;
+    t_UserTemp temp(sameDrive ? folder.Path() / "tmp" : elsewhere.Path() / "tmp");
     Preset preset = FastPreset(L"p");
     TaskQueue queue(true);
     queue.AddTask(&preset, Wide(source));
@@ -255,17 +255,17 @@ TEST(DrivesWithoutLinks, ADriveThatCanHoldNoTempFolderUsesTheUsersOne) {
 // source, so the task fails before any work, writes nothing on the medium and leaves no
 // folder in the user's temporary folder either.
 TEST(DrivesWithoutLinks, AReadOnlyMediumFailsBeforeAnyWorkAndIsLeftAsItWas) {
-  MountedFolder folder("size=16m");
+  t_MountedFolder folder("size=16m");
   if (!folder.Mounted()) GTEST_SKIP() << "needs a file system of its own (tmpfs mounts)";
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.seconds = 0.2;
   const fs::path source = folder.Path() / "clip.avi";
   MakeAvi(source, spec);
   std::ofstream(folder.Path() / "clip_p.mp4", std::ios::binary) << "older result";
   ASSERT_TRUE(folder.MakeReadOnly());
 
-  ScratchFolder elsewhere;
-  UserTemp temp(elsewhere.Path() / "tmp");
+  t_ScratchFolder elsewhere;
+  t_UserTemp temp(elsewhere.Path() / "tmp");
   Preset preset = FastPreset(L"p");
   TaskQueue queue(false);
   queue.AddTask(&preset, Wide(source));

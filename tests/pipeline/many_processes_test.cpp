@@ -24,7 +24,7 @@ namespace n_pov::n_test {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using t_Clock = std::chrono::steady_clock;
 
 const char kConfig[] =
     R"(<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="1"><presets>)"
@@ -59,7 +59,7 @@ class ManyProcesses : public ::testing::Test {
     return arguments;
   }
 
-  MountedFolder folder_;
+  t_MountedFolder folder_;
   fs::path config_;
 };
 
@@ -69,31 +69,31 @@ class ManyProcesses : public ::testing::Test {
 TEST_F(ManyProcesses, BatchesOnOneFileSystemAllFinish) {
   const fs::path in = folder_.Path() / "in";
   fs::create_directories(in);
-  MakeAvi(in / "long.avi", SourceSpec{320, 240, 8});
+  MakeAvi(in / "long.avi", t_SourceSpec{320, 240, 8});
   for (const char* name : {"b", "c", "d"}) {
-    MakeAvi(in / (std::string(name) + ".avi"), SourceSpec{160, 120, 2});
+    MakeAvi(in / (std::string(name) + ".avi"), t_SourceSpec{160, 120, 2});
   }
   const fs::path base = TempFolderOf(in / "long.avi");  // ends in a separator
 
-  Background first(Encoder({"--preset", "slow", "--log", (in / "long.avi").string()}),
-                   folder_.Path() / "first.txt");
+  t_Background first(Encoder({"--preset", "slow", "--log", (in / "long.avi").string()}),
+                     folder_.Path() / "first.txt");
   ASSERT_TRUE(first.Started());
   ASSERT_TRUE(WaitFor([&] { return fs::exists(base / "src.avi"); }, 60))
       << FileBytes(folder_.Path() / "first.txt");
 
-  Background second(Encoder({"--preset", "fast", "--log", (in / "b.avi").string()}),
-                    folder_.Path() / "second.txt");
+  t_Background second(Encoder({"--preset", "fast", "--log", (in / "b.avi").string()}),
+                      folder_.Path() / "second.txt");
   // Each later one starts once the one before it has begun its task (its log exists).
   ASSERT_TRUE(WaitFor([&] { return fs::exists(in / "b_fast.log.txt"); }, 60))
       << FileBytes(folder_.Path() / "second.txt");
-  Background third(Encoder({"--preset", "fast", "--log", (in / "c.avi").string()}),
-                   folder_.Path() / "third.txt");
+  t_Background third(Encoder({"--preset", "fast", "--log", (in / "c.avi").string()}),
+                     folder_.Path() / "third.txt");
   ASSERT_TRUE(WaitFor([&] { return fs::exists(in / "c_fast.log.txt"); }, 60))
       << FileBytes(folder_.Path() / "third.txt");
-  Background dryRun(Encoder({"--preset", "fast", "--dry-run", (in / "d.avi").string()}),
-                    folder_.Path() / "dry.txt");
-  Background probe({KIVO_ENCODER, "probe", (in / "long.avi").string()},
-                   folder_.Path() / "probe.txt");
+  t_Background dryRun(Encoder({"--preset", "fast", "--dry-run", (in / "d.avi").string()}),
+                      folder_.Path() / "dry.txt");
+  t_Background probe({KIVO_ENCODER, "probe", (in / "long.avi").string()},
+                     folder_.Path() / "probe.txt");
 
   EXPECT_EQ(probe.Wait(), 0) << FileBytes(folder_.Path() / "probe.txt");
   EXPECT_EQ(dryRun.Wait(), 0) << FileBytes(folder_.Path() / "dry.txt");
@@ -123,7 +123,7 @@ TEST_F(ManyProcesses, GnuParallelRunsOneJobPerSource) {
   const fs::path in = folder_.Path() / "in";
   fs::create_directories(in);
   const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
-  for (const std::string& name : names) MakeAvi(in / (name + ".avi"), SourceSpec{160, 120, 1.2});
+  for (const std::string& name : names) MakeAvi(in / (name + ".avi"), t_SourceSpec{160, 120, 1.2});
 
   const fs::path jobLog = folder_.Path() / "jobs.tsv";
   std::string out;
@@ -170,7 +170,7 @@ TEST_F(ManyProcesses, AnInterruptedProbeLeavesNothingBehind) {
   const fs::path temp = TempFolderOf(source);
   for (int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
-    Background probe({KIVO_ENCODER, "probe", source.string()}, folder_.Path() / "probe.txt");
+    t_Background probe({KIVO_ENCODER, "probe", source.string()}, folder_.Path() / "probe.txt");
     ASSERT_TRUE(WaitFor([&] { return fs::exists(temp / "src.avi"); }, 60));
     kill(probe.Pid(), signal);
     EXPECT_EQ(probe.Wait(), 130) << FileBytes(folder_.Path() / "probe.txt");
@@ -185,7 +185,7 @@ TEST_F(ManyProcesses, TheFolderWalkSkipsTheProgramsTemporaryFolders) {
   for (const char* sub : {"TEMP Kivo Encoder", "TEMP Kivo Encoder 4", "clips"}) {
     fs::create_directories(in / sub);
   }
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.seconds = 0.2;
   MakeAvi(in / "clips" / "a.avi", spec);
   fs::copy_file(in / "clips" / "a.avi", in / "TEMP Kivo Encoder" / "src.avi");
@@ -215,7 +215,7 @@ TEST_F(ManyProcesses, APresetWhoseSuffixLeavesTheFolderIsDroppedWithItsRule) {
   // And nothing is written above the source's folder.
   const fs::path in = folder_.Path() / "a" / "b";
   fs::create_directories(in);
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.seconds = 0.2;
   MakeAvi(in / "x.avi", spec);
   ASSERT_EQ(Shell(Quote(KIVO_ENCODER) + " " + Quote(config_) + " --no-log " + Quote(in / "x.avi") +

@@ -29,13 +29,13 @@ void MakeMediaFile(const fs::path& path) {
   ASSERT_EQ(status, 0) << out;
 }
 
-struct CliRun {
+struct t_CliRun {
   int status;
   std::string out;
 };
 
-CliRun RunCli(const fs::path& config, const std::string& arguments) {
-  CliRun run;
+t_CliRun RunCli(const fs::path& config, const std::string& arguments) {
+  t_CliRun run;
   run.status = Shell(
       "timeout -k 5 120 " + Quote(KIVO_ENCODER) + " " + Quote(config) + " " + arguments + " 2>&1",
       &run.out);
@@ -43,7 +43,7 @@ CliRun RunCli(const fs::path& config, const std::string& arguments) {
 }
 
 TEST(MediaSources, AnMp4FolderIsEncodedAndItsEarlierResultsAreLeftOut) {
-  MountedFolder folder;
+  t_MountedFolder folder;
   const fs::path in = folder.Path() / "in";
   fs::create_directories(in);
   const fs::path config = folder.Path() / "test.config.xml";
@@ -53,7 +53,7 @@ TEST(MediaSources, AnMp4FolderIsEncodedAndItsEarlierResultsAreLeftOut) {
   fs::create_directories(in / "sub");
   fs::copy_file(in / "clip.mp4", in / "sub" / "older_fast.mp4");
 
-  const CliRun run = RunCli(config, Quote(in));
+  const t_CliRun run = RunCli(config, Quote(in));
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("left out " + (in / "old_fast.mp4").string() +
                          " and 1 more: named like a preset's result (name one to encode it)\n"),
@@ -68,7 +68,7 @@ TEST(MediaSources, AnMp4FolderIsEncodedAndItsEarlierResultsAreLeftOut) {
   EXPECT_EQ(CountType(ProbeStreams(result), "audio"), 1);
 
   // Named directly, an earlier result is a source like any other.
-  const CliRun named = RunCli(config, Quote(in / "old_fast.mp4"));
+  const t_CliRun named = RunCli(config, Quote(in / "old_fast.mp4"));
   ASSERT_EQ(named.status, 0) << named.out;
   EXPECT_EQ(VideoFrames(in / "old_fast_fast.mp4"), kFrames);
 }
@@ -91,7 +91,7 @@ std::vector<std::string> AudioTrackFacts(const fs::path& path) {
 }
 
 TEST(MediaSources, AudioTracksKeepTheirLanguagesAndDefaultAndStreamsLeftOutAreNamed) {
-  MountedFolder folder;
+  t_MountedFolder folder;
   const fs::path config = folder.Path() / "test.config.xml";
   std::ofstream(config) << kFastConsoleConfig;
   std::ofstream(folder.Path() / "words.srt") << "1\n00:00:00,500 --> 00:00:01,500\nHello\n";
@@ -112,7 +112,7 @@ TEST(MediaSources, AudioTracksKeepTheirLanguagesAndDefaultAndStreamsLeftOutAreNa
             0)
       << out;
 
-  const CliRun run = RunCli(config, "--log " + Quote(source));
+  const t_CliRun run = RunCli(config, "--log " + Quote(source));
   ASSERT_EQ(run.status, 0) << run.out;
   const fs::path result = folder.Path() / "tracks_fast.mp4";
   EXPECT_EQ(AudioTrackFacts(result), (std::vector<std::string>{"0,eng", "1,deu"}));
@@ -133,7 +133,7 @@ TEST(MediaSources, AudioTracksKeepTheirLanguagesAndDefaultAndStreamsLeftOutAreNa
 
 // The proxy reads a Matroska source through "src.mkv", never a link that calls it an AVI.
 TEST(MediaSources, TheSourceLinkKeepsTheSourcesExtension) {
-  MountedFolder folder;
+  t_MountedFolder folder;
   if (!folder.Mounted()) {
     GTEST_SKIP() << "needs a file system of its own for its temporary folder";
   }

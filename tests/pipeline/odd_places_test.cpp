@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
+struct t_Result {
   int status;
   std::string out;
 };
@@ -27,15 +27,15 @@ class OddPlaces : public ::testing::Test {
   }
 
   // `prefix` runs the program under another command (setpriv, say).
-  Result Run(const std::string& arguments, const std::string& prefix = "") {
-    Result result;
+  t_Result Run(const std::string& arguments, const std::string& prefix = "") {
+    t_Result result;
     result.status =
         Shell(prefix + Quote(KIVO_ENCODER) + " " + Quote(config_) + " " + arguments + " 2>&1",
               &result.out);
     return result;
   }
 
-  MountedFolder folder_;
+  t_MountedFolder folder_;
   fs::path config_;
 };
 
@@ -47,9 +47,9 @@ TEST_F(OddPlaces, ANameThatIsNotUtf8KeepsItsBytes) {
   const fs::path in = folder_.Path() / "in \xFF";
   fs::create_directories(in);
   const fs::path source = in / "clip\xFE\x80.avi";
-  MakeAvi(source, SourceSpec());
+  MakeAvi(source, t_SourceSpec());
 
-  const Result run = Run("--log " + Quote(source));
+  const t_Result run = Run("--log " + Quote(source));
   ASSERT_EQ(run.status, 0) << run.out;
   // The result and the log are named with the source's own bytes.
   const fs::path result = in / "clip\xFE\x80_fast.mp4";
@@ -65,7 +65,7 @@ TEST_F(OddPlaces, ANameThatIsNotUtf8KeepsItsBytes) {
       << Narrow(log);
 
   // Found by walking its folder too. JSON stays valid UTF-8: the odd bytes show as U+FFFD.
-  const Result dry = Run("--dry-run --json " + Quote(in));
+  const t_Result dry = Run("--dry-run --json " + Quote(in));
   ASSERT_EQ(dry.status, 0) << dry.out;
   EXPECT_TRUE(Contains(dry.out, "/in \xEF\xBF\xBD/clip\xEF\xBF\xBD\xEF\xBF\xBD.avi\"")) << dry.out;
 }
@@ -84,10 +84,10 @@ TEST_F(OddPlaces, AResultNameTooLongFailsBeforeEncoding) {
     SCOPED_TRACE(std::to_string(c.stem) + (c.log ? " with a log" : ""));
     const std::string stem(c.stem, 'n');
     const fs::path source = folder_.Path() / (stem + ".avi");
-    if (!fs::exists(source)) MakeAvi(source, SourceSpec());
+    if (!fs::exists(source)) MakeAvi(source, t_SourceSpec());
     TaskQueue queue(c.log);
     queue.AddTask(&preset, Wide(source));
-    const RunRecord record = RunQueue(queue, 120);
+    const t_RunRecord record = RunQueue(queue, 120);
     const Task& t = queue.TaskAt(0);
     if (c.fits) {
       EXPECT_EQ(t.state, kDone) << Narrow(t.statusText);
@@ -110,14 +110,14 @@ TEST_F(OddPlaces, AFolderThatCannotTakeResultsFailsBeforeEncoding) {
   const fs::path in = folder_.Path() / "in";
   fs::create_directories(in);
   const fs::path source = in / "clip.avi";
-  MakeAvi(source, SourceSpec());
+  MakeAvi(source, t_SourceSpec());
   fs::permissions(folder_.Path(), fs::perms::all | fs::perms::sticky_bit);
   fs::permissions(in, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                           fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                               fs::perms::others_read);
   const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups -- ";
-  const Result run = Run("--log " + Quote(source), nobody);
+  const t_Result run = Run("--log " + Quote(source), nobody);
   EXPECT_EQ(run.status, 1) << run.out;
   EXPECT_TRUE(
       Contains(run.out, "failed: result folder is not writable ( " + std::to_string(EACCES) + " )"))
@@ -133,13 +133,13 @@ TEST_F(OddPlaces, AFolderThatCannotTakeResultsFailsBeforeEncoding) {
 TEST_F(OddPlaces, ALogThatCannotBeWrittenIsReported) {
   if (!folder_.Mounted()) GTEST_SKIP() << "needs a mount of its own";
   const fs::path source = folder_.Path() / "clip.avi";
-  MakeAvi(source, SourceSpec());
+  MakeAvi(source, t_SourceSpec());
   // The log's name shows a device whose every write fails as a full disk does.
   const fs::path log = folder_.Path() / "clip_fast.log.txt";
   std::ofstream(log).close();
   ASSERT_TRUE(folder_.BindInside("/dev/full", log));
 
-  const Result run = Run("--log " + Quote(source));
+  const t_Result run = Run("--log " + Quote(source));
   EXPECT_EQ(run.status, 0) << run.out;
   const std::string warning =
       "kivo-encoder: warning: cannot write the log " + log.string() + ": No space left on device\n";
@@ -152,7 +152,7 @@ TEST_F(OddPlaces, ALogThatCannotBeWrittenIsReported) {
   EXPECT_EQ(CountType(ProbeStreams(folder_.Path() / "clip_fast.mp4"), "video"), 1);
 
   // An ordinary run says nothing of the kind.
-  const Result quiet = Run("--no-log " + Quote(source));
+  const t_Result quiet = Run("--no-log " + Quote(source));
   EXPECT_EQ(quiet.status, 0) << quiet.out;
   EXPECT_FALSE(Contains(quiet.out, "log")) << quiet.out;
 }
@@ -169,12 +169,12 @@ TEST_F(OddPlaces, ASourceDeeperThanPathMaxEncodes) {
     chain += " && mkdir -p " + step + " && cd -P " + step;
     deep /= step;
   }
-  MakeAvi(folder_.Path() / "clip.avi", SourceSpec());
+  MakeAvi(folder_.Path() / "clip.avi", t_SourceSpec());
   std::string out;
   ASSERT_EQ(Shell(chain + " && mv " + Quote(folder_.Path() / "clip.avi") + " . 2>&1", &out), 0)
       << out;
 
-  const Result run = Run("--log " + Quote(deep));
+  const t_Result run = Run("--log " + Quote(deep));
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(Contains(run.out, "1 done, 0 failed")) << run.out;
   ASSERT_EQ(
@@ -190,10 +190,10 @@ TEST_F(OddPlaces, ASourceDeeperThanPathMaxEncodes) {
 }
 
 TEST_F(OddPlaces, ProbeFailsForASourceNoEncodeWouldTake) {
-  SourceSpec soundOnly;
+  t_SourceSpec soundOnly;
   soundOnly.videoStreams = 0;
   MakeAvi(folder_.Path() / "sound.avi", soundOnly);
-  Result probe;
+  t_Result probe;
   probe.status = Shell(
       Quote(KIVO_ENCODER) + " probe " + Quote(folder_.Path() / "sound.avi") + " 2>&1", &probe.out);
   EXPECT_EQ(probe.status, 1) << probe.out;
@@ -201,7 +201,7 @@ TEST_F(OddPlaces, ProbeFailsForASourceNoEncodeWouldTake) {
       << probe.out;
   EXPECT_TRUE(Contains(probe.out, "\tfile contains no video streams;\n")) << probe.out;
 
-  MakeAvi(folder_.Path() / "clip.avi", SourceSpec());
+  MakeAvi(folder_.Path() / "clip.avi", t_SourceSpec());
   const int fine = Shell(Quote(KIVO_ENCODER) + " probe --json " +
                          Quote(folder_.Path() / "clip.avi") + " >/dev/null 2>&1");
   EXPECT_EQ(fine, 0);

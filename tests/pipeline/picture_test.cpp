@@ -37,8 +37,8 @@ int RunCli(const fs::path& config, const std::vector<fs::path>& sources, std::st
                &out);
 }
 
-StreamFacts VideoFacts(const fs::path& result) {
-  for (const StreamFacts& s : ProbeStreams(result)) {
+t_StreamFacts VideoFacts(const fs::path& result) {
+  for (const t_StreamFacts& s : ProbeStreams(result)) {
     if (s.count("codec_type") && s.at("codec_type") == "video") return s;
   }
   ADD_FAILURE() << result << " has no video stream";
@@ -54,11 +54,11 @@ double Ratio(const std::string& text) {
 }
 
 TEST(Pictures, PixelsThatAreNotSquareKeepTheirShapeWithinThePresetsLimits) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   const fs::path config = folder.Path() / "test.config.xml";
   std::ofstream(config) << kShapeConfig;
   const std::string pattern = "-f lavfi -i testsrc=rate=25:duration=1:size=";
-  struct Case {
+  struct t_Case {
     const char* name;
     std::string make;
     double shownAspect;  // width * sar / height of the source
@@ -66,7 +66,7 @@ TEST(Pictures, PixelsThatAreNotSquareKeepTheirShapeWithinThePresetsLimits) {
     int smallWidth, smallHeight;  // under the 320x240 limits
     const char* sar;
   };
-  const Case cases[] = {
+  const t_Case cases[] = {
       {"wide.mkv",
        pattern + "320x240 -vf setsar=4/3 -c:v libx264 -preset ultrafast -pix_fmt yuv420p", 16.0 / 9,
        320, 240, 240, 180, "4:3"},
@@ -78,13 +78,13 @@ TEST(Pictures, PixelsThatAreNotSquareKeepTheirShapeWithinThePresetsLimits) {
        226, 180, "64:45"},
   };
   std::vector<fs::path> sources;
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     sources.push_back(folder.Path() / c.name);
     Make(c.make, sources.back());
   }
   std::string out;
   ASSERT_EQ(RunCli(config, sources, out), 0) << out;
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path stem = folder.Path() / fs::path(c.name).stem();
     const struct {
@@ -94,7 +94,7 @@ TEST(Pictures, PixelsThatAreNotSquareKeepTheirShapeWithinThePresetsLimits) {
                    {stem.string() + "_small.mp4", c.smallWidth, c.smallHeight}};
     for (const auto& r : results) {
       SCOPED_TRACE(r.result.filename().string());
-      StreamFacts v = VideoFacts(r.result);
+      t_StreamFacts v = VideoFacts(r.result);
       EXPECT_EQ(v["width"], std::to_string(r.width));
       EXPECT_EQ(v["height"], std::to_string(r.height));
       EXPECT_EQ(v["sample_aspect_ratio"], c.sar);
@@ -121,7 +121,7 @@ std::string Quadrants(const fs::path& path, const std::string& format = "gray") 
 // A phone's portrait clip says in its container that it is turned: the result stands upright
 // without that note, with its sides swapped for a quarter turn, and the limits hold it upright.
 TEST(Pictures, TurnedClipsComeOutUpright) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   const fs::path config = folder.Path() / "test.config.xml";
   std::ofstream(config) << kShapeConfig;
   const fs::path plain = folder.Path() / "plain.mp4";
@@ -154,7 +154,7 @@ TEST(Pictures, TurnedClipsComeOutUpright) {
                    {stem.string() + "_small.mp4", quarter ? 180 : 320, 240}};
     for (const auto& r : results) {
       SCOPED_TRACE(r.result.filename().string());
-      StreamFacts v = VideoFacts(r.result);
+      t_StreamFacts v = VideoFacts(r.result);
       EXPECT_EQ(v["width"], std::to_string(r.width));
       EXPECT_EQ(v["height"], std::to_string(r.height));
       EXPECT_EQ(Quadrants(r.result), upright);
@@ -166,11 +166,11 @@ TEST(Pictures, TurnedClipsComeOutUpright) {
 // Interlaced sources are named in the log; x264 keeps their fields when the picture reaches
 // it at its own height, and is given plain frames when the proxy has resized them together.
 TEST(Pictures, InterlacedSourcesAreNamedAndKeepTheirFieldsWhenNotResized) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   const fs::path config = folder.Path() / "test.config.xml";
   std::ofstream(config) << kShapeConfig;
   const std::string pattern = "-f lavfi -i testsrc=rate=25:duration=1:size=";
-  struct Case {
+  struct t_Case {
     const char* name;
     std::string make;
     const char* wholeFields;
@@ -178,7 +178,7 @@ TEST(Pictures, InterlacedSourcesAreNamedAndKeepTheirFieldsWhenNotResized) {
     const char* wholeNote;
     const char* smallNote;
   };
-  const Case cases[] = {
+  const t_Case cases[] = {
       {"tff.mkv",
        pattern + "320x240 -vf setfield=tff -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
                  "-flags +ildct+ilme -x264opts tff=1",
@@ -192,13 +192,13 @@ TEST(Pictures, InterlacedSourcesAreNamedAndKeepTheirFieldsWhenNotResized) {
        "progressive", "progressive", nullptr, nullptr},
   };
   std::vector<fs::path> sources;
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     sources.push_back(folder.Path() / c.name);
     Make(c.make, sources.back());
   }
   std::string out;
   ASSERT_EQ(RunCli(config, sources, out, " --log"), 0) << out;
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string stem = (folder.Path() / fs::path(c.name).stem()).string();
     const struct {
@@ -223,7 +223,7 @@ TEST(Pictures, InterlacedSourcesAreNamedAndKeepTheirFieldsWhenNotResized) {
 // display and light levels, read back from the result's first picture. An 8-bit preset keeps
 // the description too, and the log says the result is HDR.
 TEST(Pictures, AnHdr10ClipKeepsItsColourDescription) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   const fs::path config = folder.Path() / "test.config.xml";
   std::ofstream(config)
       << R"(<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="0"><presets>)"
@@ -246,7 +246,7 @@ TEST(Pictures, AnHdr10ClipKeepsItsColourDescription) {
   for (const char* suffix : {"_ten", "_eight"}) {
     SCOPED_TRACE(suffix);
     const fs::path result = folder.Path() / (std::string("hdr") + suffix + ".mp4");
-    StreamFacts v = VideoFacts(result);
+    t_StreamFacts v = VideoFacts(result);
     EXPECT_EQ(v["color_primaries"], "bt2020");
     EXPECT_EQ(v["color_transfer"], "smpte2084");
     EXPECT_EQ(v["color_space"], "bt2020nc");
@@ -272,7 +272,7 @@ TEST(Pictures, AnHdr10ClipKeepsItsColourDescription) {
 // 4:2:2 chroma would stand on its side after a quarter turn: it is turned at full width and
 // halved across, so a red block keeps its colour where an upright view shows it.
 TEST(Pictures, ATurned422ClipKeepsItsColours) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   const fs::path config = folder.Path() / "test.config.xml";
   std::ofstream(config)
       << R"(<?xml version="1.0" encoding="utf-8"?><kivo_encoder logging="0"><presets>)"
@@ -291,7 +291,7 @@ TEST(Pictures, ATurned422ClipKeepsItsColours) {
   std::string out;
   ASSERT_EQ(RunCli(config, {source}, out), 0) << out;
   const fs::path result = folder.Path() / "turned_f422.mp4";
-  StreamFacts v = VideoFacts(result);
+  t_StreamFacts v = VideoFacts(result);
   EXPECT_EQ(v["width"] + "x" + v["height"] + " " + v["pix_fmt"], "240x320 yuv422p");
   std::istringstream got(Quadrants(result, "yuv444p")), want(Quadrants(source, "yuv444p"));
   int g = 0, w = 0, samples = 0;

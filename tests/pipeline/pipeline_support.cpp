@@ -38,7 +38,7 @@ std::string Quote(const std::filesystem::path& path) {
   return quoted + "'";
 }
 
-void MakeAvi(const std::filesystem::path& path, const SourceSpec& spec) {
+void MakeAvi(const std::filesystem::path& path, const t_SourceSpec& spec) {
   std::ostringstream command;
   command << "ffmpeg -nostdin -v error -y";
   const std::string duration = std::to_string(spec.seconds);
@@ -58,7 +58,7 @@ void MakeAvi(const std::filesystem::path& path, const SourceSpec& spec) {
   ASSERT_EQ(Shell(command.str(), &out), 0) << out;
 }
 
-std::vector<StreamFacts> ProbeStreams(const std::filesystem::path& path) {
+std::vector<t_StreamFacts> ProbeStreams(const std::filesystem::path& path) {
   std::string out;
   const int status = Shell(
       "ffprobe -v error -count_frames -show_entries "
@@ -68,12 +68,12 @@ std::vector<StreamFacts> ProbeStreams(const std::filesystem::path& path) {
           Quote(path),
       &out);
   EXPECT_EQ(status, 0) << out;
-  std::vector<StreamFacts> streams;
+  std::vector<t_StreamFacts> streams;
   std::istringstream lines(out);
   std::string line;
   while (std::getline(lines, line)) {
     if (line.empty()) continue;
-    StreamFacts facts;
+    t_StreamFacts facts;
     std::istringstream fields(line);
     std::string field;
     while (std::getline(fields, field, '|')) {
@@ -85,15 +85,16 @@ std::vector<StreamFacts> ProbeStreams(const std::filesystem::path& path) {
   return streams;
 }
 
-int CountType(const std::vector<StreamFacts>& streams, const std::string& type) {
+int CountType(const std::vector<t_StreamFacts>& streams, const std::string& type) {
   int count = 0;
-  for (const StreamFacts& s : streams) count += s.count("codec_type") && s.at("codec_type") == type;
+  for (const t_StreamFacts& s : streams)
+    count += s.count("codec_type") && s.at("codec_type") == type;
   return count;
 }
 
-RunRecord RunQueue(TaskQueue& queue, double timeoutSeconds,
-                   const std::function<bool(const TaskQueue&)>& stop) {
-  RunRecord record;
+t_RunRecord RunQueue(TaskQueue& queue, double timeoutSeconds,
+                     const std::function<bool(const TaskQueue&)>& stop) {
+  t_RunRecord record;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
   while (queue.CursorIndex() != -1) {
@@ -134,9 +135,9 @@ std::wstring ReadUtf16Log(const std::filesystem::path& path) {
 
 std::string Narrow(const std::wstring& text) { return n_system::ToUtf8(text); }
 
-Preset FastPreset(const wchar_t* name, EncoderTool encoderTool, std::uint8_t passCount) {
+Preset FastPreset(const wchar_t* name, t_EncoderTool encoderTool, std::uint8_t passCount) {
   const bool tenBits = encoderTool == kEncoderX264_10 || encoderTool == kEncoderX265_10;
-  Preset preset = TestPreset(name)
+  Preset preset = t_TestPreset(name)
                       .Encoder(encoderTool, tenBits ? 10 : 8)
                       .Passes(passCount)
                       .Muxer(kMuxerMp4)
@@ -165,7 +166,7 @@ std::filesystem::path TempFolderOf(const std::filesystem::path& source) {
 }
 
 int VideoFrames(const std::filesystem::path& result) {
-  for (const StreamFacts& s : ProbeStreams(result)) {
+  for (const t_StreamFacts& s : ProbeStreams(result)) {
     if (s.count("codec_type") && s.at("codec_type") == "video") {
       return std::stoi(s.at("nb_read_frames"));
     }
@@ -187,17 +188,17 @@ std::string FileBytes(const std::filesystem::path& path) {
 }
 
 bool WaitFor(const std::function<bool()>& condition, double seconds) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < deadline) {
+  using t_Clock = std::chrono::steady_clock;
+  const auto deadline = t_Clock::now() + std::chrono::duration<double>(seconds);
+  while (t_Clock::now() < deadline) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return condition();
 }
 
-Background::Background(const std::vector<std::string>& arguments,
-                       const std::filesystem::path& output) {
+t_Background::t_Background(const std::vector<std::string>& arguments,
+                           const std::filesystem::path& output) {
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -211,14 +212,14 @@ Background::Background(const std::vector<std::string>& arguments,
   posix_spawn_file_actions_destroy(&actions);
 }
 
-Background::~Background() {
+t_Background::~t_Background() {
   if (started_ && !waited_) {
     kill(pid_, SIGKILL);
     Wait();
   }
 }
 
-int Background::Wait() {
+int t_Background::Wait() {
   int status = 0;
   waited_ = waitpid(pid_, &status, 0) == pid_;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
@@ -230,7 +231,7 @@ int Background::Wait() {
 
 namespace n_pov::n_test {
 
-MountedFolder::MountedFolder(const std::string& options) {
+t_MountedFolder::t_MountedFolder(const std::string& options) {
   // "noexec" is a mount flag, not one of tmpfs's own options.
   std::string data = options;
   unsigned long flags = 0;
@@ -241,24 +242,25 @@ MountedFolder::MountedFolder(const std::string& options) {
   mounted_ = mount("tmpfs", Path().c_str(), "tmpfs", flags, data.c_str()) == 0;
 }
 
-MountedFolder::~MountedFolder() {
+t_MountedFolder::~t_MountedFolder() {
   for (auto it = extraMounts_.rbegin(); it != extraMounts_.rend(); ++it) {
     umount2(it->c_str(), MNT_DETACH);
   }
   if (mounted_) umount2(Path().c_str(), MNT_DETACH);
 }
 
-bool MountedFolder::MakeReadOnly() {
+bool t_MountedFolder::MakeReadOnly() {
   return mounted_ && mount("tmpfs", Path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
-bool MountedFolder::BindInside(const std::filesystem::path& from, const std::filesystem::path& to) {
+bool t_MountedFolder::BindInside(const std::filesystem::path& from,
+                                 const std::filesystem::path& to) {
   if (mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
   extraMounts_.push_back(to);
   return true;
 }
 
-bool MountedFolder::MountInside(const std::filesystem::path& folder) {
+bool t_MountedFolder::MountInside(const std::filesystem::path& folder) {
   if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0) return false;
   extraMounts_.push_back(folder);
   return true;

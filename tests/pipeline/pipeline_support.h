@@ -18,7 +18,7 @@ namespace n_pov::n_test {
 int Shell(const std::string& command, std::string* out = nullptr);
 std::string Quote(const std::filesystem::path& path);  // for the shell
 
-struct SourceSpec {
+struct t_SourceSpec {
   int width = 160;
   int height = 120;
   double seconds = 1;
@@ -29,32 +29,32 @@ struct SourceSpec {
   std::string videoFilter = "";  // appended to the test pattern, e.g. ",noise=alls=30:allf=t"
 };
 // An AVI with raw video (testsrc) and PCM audio (sine); 0 video streams is allowed.
-void MakeAvi(const std::filesystem::path& path, const SourceSpec& spec);
+void MakeAvi(const std::filesystem::path& path, const t_SourceSpec& spec);
 
 // ffprobe's view of a result: one key=value map per stream, frames counted.
-using StreamFacts = std::map<std::string, std::string>;
-std::vector<StreamFacts> ProbeStreams(const std::filesystem::path& path);
-int CountType(const std::vector<StreamFacts>& streams, const std::string& type);
+using t_StreamFacts = std::map<std::string, std::string>;
+std::vector<t_StreamFacts> ProbeStreams(const std::filesystem::path& path);
+int CountType(const std::vector<t_StreamFacts>& streams, const std::string& type);
 // The frames of the result's first video stream, decoded; -1 when it has none.
 int VideoFrames(const std::filesystem::path& result);
 // The first audio stream decoded (edit lists honoured, as a player does), in seconds.
 double DecodedAudioSeconds(const std::filesystem::path& path);
 
-struct RunRecord {
+struct t_RunRecord {
   std::vector<std::uint8_t> progress;     // after each tick
   std::vector<std::wstring> statusTexts;  // each distinct one, in order
   int ticks = 0;
 };
 // Ticks until the cursor leaves the end of the queue (or `stop` says so), 10 ms apart.
-RunRecord RunQueue(TaskQueue& queue, double timeoutSeconds = 120,
-                   const std::function<bool(const TaskQueue&)>& stop = nullptr);
+t_RunRecord RunQueue(TaskQueue& queue, double timeoutSeconds = 120,
+                     const std::function<bool(const TaskQueue&)>& stop = nullptr);
 
 // A UTF-16LE file without mark, decoded; fails the test on a byte-order mark or an odd size.
 std::wstring ReadUtf16Log(const std::filesystem::path& path);
 std::string Narrow(const std::wstring& text);
 
 // A preset of the kind the configuration produces, fast enough for tests.
-Preset FastPreset(const wchar_t* name, EncoderTool encoderTool = kEncoderX264_8,
+Preset FastPreset(const wchar_t* name, t_EncoderTool encoderTool = kEncoderX264_8,
                   std::uint8_t passCount = 1);
 
 std::wstring Wide(const std::filesystem::path& path);
@@ -85,12 +85,12 @@ bool WaitFor(const std::function<bool()>& condition, double seconds);
 
 // A program started in the background with its standard output and error in a file; killed
 // when the object goes unless it was waited for.
-class Background {
+class t_Background {
  public:
-  Background(const std::vector<std::string>& arguments, const std::filesystem::path& output);
-  ~Background();
-  Background(const Background&) = delete;
-  Background& operator=(const Background&) = delete;
+  t_Background(const std::vector<std::string>& arguments, const std::filesystem::path& output);
+  ~t_Background();
+  t_Background(const t_Background&) = delete;
+  t_Background& operator=(const t_Background&) = delete;
   bool Started() const { return started_; }
   int Pid() const { return pid_; }
   int Wait();  // the exit status, or 256 + the signal's number
@@ -109,19 +109,19 @@ namespace n_pov::n_test {
 // (tmpfs): the engine's temporary folder then lies in its root, apart from every other
 // test's. `options` adds mount options (noexec, ro after filling, a tiny size...). The
 // mounts go before the folder itself is removed.
-class MountedFolder {
+class t_MountedFolder {
  public:
-  explicit MountedFolder(const std::string& options = "size=512m");
-  ~MountedFolder();
-  MountedFolder(const MountedFolder&) = delete;
-  MountedFolder& operator=(const MountedFolder&) = delete;
+  explicit t_MountedFolder(const std::string& options = "size=512m");
+  ~t_MountedFolder();
+  t_MountedFolder(const t_MountedFolder&) = delete;
+  t_MountedFolder& operator=(const t_MountedFolder&) = delete;
 
   bool Mounted() const { return mounted_; }
   const std::filesystem::path& Path() const { return folder_.Path(); }
   bool MakeReadOnly();
 
  private:
-  ScratchFolder folder_;
+  t_ScratchFolder folder_;
   std::vector<std::filesystem::path> extraMounts_;
   bool mounted_ = false;
 

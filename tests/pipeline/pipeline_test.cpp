@@ -28,14 +28,14 @@ std::string FileBytes(const fs::path& path) {
 
 class Pipeline : public ::testing::Test {
  protected:
-  fs::path Source(const std::string& name, const SourceSpec& spec = SourceSpec()) {
+  fs::path Source(const std::string& name, const t_SourceSpec& spec = t_SourceSpec()) {
     const fs::path path = folder_.Path() / name;
     MakeAvi(path, spec);
     return path;
   }
 
   // What a dry run of the same job plans: the media info it keeps and the video settings.
-  TaskPlan ProbeOnly(const Preset& preset, const fs::path& source) {
+  t_TaskPlan ProbeOnly(const Preset& preset, const fs::path& source) {
     TaskQueue probe(true);
     probe.SetProbeOnly(true);
     probe.AddTask(&preset, Wide(source));
@@ -49,10 +49,10 @@ class Pipeline : public ::testing::Test {
     EXPECT_FALSE(fs::exists(TempFolderOf(source))) << TempFolderOf(source);
     EXPECT_EQ(queue.ProxyProcessId(), 0u);
     EXPECT_EQ(queue.ToolProcessId(), 0u);
-    EXPECT_TRUE(TaskQueueTestAccess::TempFolder(queue).empty());
+    EXPECT_TRUE(t_TaskQueueTestAccess::TempFolder(queue).empty());
   }
 
-  MountedFolder folder_;
+  t_MountedFolder folder_;
 };
 
 // The console program's loop: tick, then wait for a tool to end rather than for a fixed
@@ -87,7 +87,7 @@ TEST_F(Pipeline, OneVideoOneAudioToMp4WithItsLog) {
   Preset preset = FastPreset(L"fast");
   TaskQueue queue(true);
   queue.AddTask(&preset, Wide(source));
-  const RunRecord run = RunQueue(queue);
+  const t_RunRecord run = RunQueue(queue);
 
   const Task& t = queue.TaskAt(0);
   ASSERT_EQ(t.state, kDone) << Narrow(t.statusText);
@@ -104,7 +104,7 @@ TEST_F(Pipeline, OneVideoOneAudioToMp4WithItsLog) {
   ASSERT_EQ(streams.size(), 2u);
   EXPECT_EQ(CountType(streams, "video"), 1);
   EXPECT_EQ(CountType(streams, "audio"), 1);
-  for (const StreamFacts& s : streams) {
+  for (const t_StreamFacts& s : streams) {
     if (s.at("codec_type") == "video") {
       EXPECT_EQ(s.at("codec_name"), "h264");
       EXPECT_EQ(s.at("width"), "160");
@@ -148,50 +148,50 @@ TEST_F(Pipeline, OneVideoOneAudioToMp4WithItsLog) {
   EXPECT_TRUE(std::regex_search(log, std::wregex(stamp + L"task finished, thank you")));
 
   // Every launch the log shows is one the dry run would list, in the same order.
-  const MediaInfo kept = ProbeOnly(preset, source).kept;
+  const t_MediaInfo kept = ProbeOnly(preset, source).kept;
   const std::wregex launching(LR"re(launching "([^"]*)" with "(.*)" arguments\r\n)re");
   std::vector<std::wstring> logged;
   for (std::wsregex_iterator it(log.begin(), log.end(), launching), end; it != end; ++it) {
     logged.push_back((*it)[2]);
   }
   std::vector<std::wstring> planned;
-  for (const PlannedLaunch& launch :
+  for (const t_PlannedLaunch& launch :
        PlanLaunches(preset, TempFolderFor(Wide(source)), kept, true, L"/dev/null")) {
     if (launch.tool != kToolProxy) planned.push_back(launch.arguments);
   }
   EXPECT_EQ(logged, planned);
 }
 
-struct ShapeCase {
+struct t_ShapeCase {
   const char* name;
-  SourceSpec spec;
-  EncoderTool encoderTool;
+  t_SourceSpec spec;
+  t_EncoderTool encoderTool;
   bool emptyAudioCommand;
   int videoOut;
   int audioOut;
 };
 
 TEST_F(Pipeline, StreamShapesReachTheMp4) {
-  SourceSpec twoVideo;
+  t_SourceSpec twoVideo;
   twoVideo.videoStreams = 2;
-  SourceSpec twoAudio;
+  t_SourceSpec twoAudio;
   twoAudio.audioStreams = 2;
-  SourceSpec noAudio;
+  t_SourceSpec noAudio;
   noAudio.audioStreams = 0;
-  const ShapeCase cases[] = {
+  const t_ShapeCase cases[] = {
       {"two_video", twoVideo, kEncoderX264_8, false, 2, 1},
       {"two_audio", twoAudio, kEncoderX265_8, false, 1, 2},
       {"no_audio", noAudio, kEncoderX264_8, false, 1, 0},
-      {"empty_audio_cmd", SourceSpec(), kEncoderX264_8, true, 1, 0},
+      {"empty_audio_cmd", t_SourceSpec(), kEncoderX264_8, true, 1, 0},
   };
-  for (const ShapeCase& c : cases) {
+  for (const t_ShapeCase& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path source = Source(std::string(c.name) + ".avi", c.spec);
     Preset preset = FastPreset(L"s", c.encoderTool);
     if (c.emptyAudioCommand) preset.audioCmd.clear();
     TaskQueue queue(false);
     queue.AddTask(&preset, Wide(source));
-    const RunRecord run = RunQueue(queue);
+    const t_RunRecord run = RunQueue(queue);
     ASSERT_EQ(queue.TaskAt(0).state, kDone) << Narrow(queue.TaskAt(0).statusText);
     if (c.audioOut == 0) {
       // No audio to encode: the tick that accepts the media info jumps to 9.
@@ -201,7 +201,7 @@ TEST_F(Pipeline, StreamShapesReachTheMp4) {
     const auto streams = ProbeStreams(folder_.Path() / (std::string(c.name) + "_s.mp4"));
     EXPECT_EQ(CountType(streams, "video"), c.videoOut);
     EXPECT_EQ(CountType(streams, "audio"), c.audioOut);
-    for (const StreamFacts& s : streams) {
+    for (const t_StreamFacts& s : streams) {
       if (s.at("codec_type") != "video") continue;
       EXPECT_EQ(s.at("codec_name"), c.encoderTool >= 2 ? "hevc" : "h264");
       EXPECT_EQ(s.at("nb_read_frames"), "25");
@@ -211,12 +211,12 @@ TEST_F(Pipeline, StreamShapesReachTheMp4) {
 }
 
 TEST_F(Pipeline, RawStreamsTenBitX265AndSizeCap) {
-  const fs::path source = Source("clip.avi", SourceSpec{320, 240});
+  const fs::path source = Source("clip.avi", t_SourceSpec{320, 240});
   Preset preset = FastPreset(L"raw", kEncoderX265_10);
   preset.muxerTool = kNoMuxer;
   preset.maxWidth = 160;
   preset.maxHeight = 160;
-  preset.resizeMethod = ResizeMethod::kBicubic;
+  preset.resizeMethod = t_ResizeMethod::kBicubic;
   TaskQueue queue(false);
   queue.AddTask(&preset, Wide(source));
   RunQueue(queue);
@@ -243,7 +243,7 @@ TEST_F(Pipeline, RawStreamsTenBitX265AndSizeCap) {
 
 TEST_F(Pipeline, TwoPassesHitTheDerivedBitrate) {
   // 4 s at 25 fps, 320x240: 1000 kbit/s base scales to q = 0.25, f = 26/24.
-  SourceSpec spec{320, 240, 4};
+  t_SourceSpec spec{320, 240, 4};
   spec.audioStreams = 0;
   spec.videoFilter = ",noise=alls=20:allf=t";  // enough detail to spend the bits on
   const fs::path source = Source("clip.avi", spec);
@@ -252,7 +252,7 @@ TEST_F(Pipeline, TwoPassesHitTheDerivedBitrate) {
   preset.baseBitrate = 1000;
   TaskQueue queue(true);
   queue.AddTask(&preset, Wide(source));
-  const RunRecord run = RunQueue(queue);
+  const t_RunRecord run = RunQueue(queue);
   ASSERT_EQ(queue.TaskAt(0).state, kDone) << Narrow(queue.TaskAt(0).statusText);
   const std::uint32_t bitrate = ProbeOnly(preset, source).videoSettings.bitrate;
   ASSERT_GT(bitrate, 0u);
@@ -285,7 +285,7 @@ TEST_F(Pipeline, TwoPassesHitTheDerivedBitrate) {
 }
 
 TEST_F(Pipeline, ThreePassesRunOneThreeTwo) {
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.audioStreams = 0;
   const fs::path source = Source("clip.avi", spec);
   Preset preset = FastPreset(L"three", kEncoderX264_8, 3);
@@ -311,7 +311,7 @@ TEST_F(Pipeline, ASourceInsideTheTemporaryFolderIsRefusedNotDeleted) {
   const fs::path temp = TempFolderOf(folder_.Path() / "clip.avi");
   fs::create_directories(temp);
   const fs::path source = temp / "src.avi";
-  MakeAvi(source, SourceSpec());
+  MakeAvi(source, t_SourceSpec());
   Preset preset = FastPreset(L"p");
   TaskQueue queue(false);
   queue.AddTask(&preset, Wide(source));
@@ -321,7 +321,7 @@ TEST_F(Pipeline, ASourceInsideTheTemporaryFolderIsRefusedNotDeleted) {
 }
 
 TEST_F(Pipeline, AnExistingResultIsReplacedAndOneThatCannotBeDeletedFailsTheTask) {
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.audioStreams = 0;
   const fs::path source = Source("clip.avi", spec);
   Preset preset = FastPreset(L"x");
@@ -360,7 +360,7 @@ TEST_F(Pipeline, AnExistingResultIsReplacedAndOneThatCannotBeDeletedFailsTheTask
 // The window can take sources while a task runs: one that comes in under the running task's
 // result name is a user's file, and the task fails rather than replace it.
 TEST_F(Pipeline, ASourceQueuedUnderARunningTasksResultNameIsNotReplaced) {
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.audioStreams = 0;
   const fs::path source = Source("clip.avi", spec);
   const fs::path users = folder_.Path() / "clip_x.mp4";
@@ -399,7 +399,7 @@ TEST_F(Pipeline, SourceProblemsFoundOnTheWay) {
   // A source deleted after it was queued: the hard link to it fails.
   const fs::path gone = Source("gone.avi");
   // Audio only: no video stream to encode.
-  SourceSpec audioOnly;
+  t_SourceSpec audioOnly;
   audioOnly.videoStreams = 0;
   const fs::path noVideo = Source("novideo.avi", audioOnly);
 
@@ -446,7 +446,7 @@ void RunUntilVideoEncoderRuns(TaskQueue& queue) {
 }
 
 TEST_F(Pipeline, PauseFreezesTheToolsAndResumeFinishesTheTask) {
-  SourceSpec spec{320, 240, 10};
+  t_SourceSpec spec{320, 240, 10};
   spec.audioStreams = 0;
   const fs::path source = Source("clip.avi", spec);
   Preset preset = FastPreset(L"p", kEncoderX264_8, 1);
@@ -478,7 +478,7 @@ TEST_F(Pipeline, PauseFreezesTheToolsAndResumeFinishesTheTask) {
 }
 
 TEST_F(Pipeline, AbortMidPassLeavesNoToolNoTempFolderAndKeepsTheState) {
-  SourceSpec spec{320, 240, 10};
+  t_SourceSpec spec{320, 240, 10};
   const fs::path source = Source("clip.avi", spec);
   Preset preset = FastPreset(L"p", kEncoderX264_8, 2);
   preset.videoCmd = L" --preset slower";
@@ -523,15 +523,15 @@ TEST_F(Pipeline, AbortMidPassLeavesNoToolNoTempFolderAndKeepsTheState) {
 }
 
 TEST_F(Pipeline, AProxyThatDiesMidTransferFailsTheTask) {
-  SourceSpec spec{320, 240, 10};
+  t_SourceSpec spec{320, 240, 10};
   const fs::path source = Source("clip.avi", spec);
   Preset preset = FastPreset(L"p");
   preset.videoCmd = L" --preset slower";
-  struct Case {
+  struct t_Case {
     const wchar_t* stage;
     std::uint32_t code;
   };
-  for (const Case c : {Case{L"Encoding audio", 24}, Case{L"Encoding video", 25}}) {
+  for (const t_Case c : {t_Case{L"Encoding audio", 24}, t_Case{L"Encoding video", 25}}) {
     SCOPED_TRACE(c.code);
     TaskQueue queue(false);
     queue.AddTask(&preset, Wide(source));
@@ -556,12 +556,12 @@ namespace {
 // Failures of the first stage that only a hostile file system produces. Each needs a file
 // system of its own, so the test is skipped where mounting is not allowed.
 TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
-  struct Case {
+  struct t_Case {
     const char* name;
     const char* options;
     std::uint32_t code;
   };
-  const Case cases[] = {
+  const t_Case cases[] = {
       {"proxy on a noexec file system", "size=64m,noexec", 22},
       // Out of inodes rather than out of space: a full tmpfs answers writes through a mapping
       // with SIGBUS instead of an error, which the unpacker cannot catch.
@@ -569,13 +569,13 @@ TEST(PipelineFileSystem, FirstStageFailuresOfTheTempFolderToolsAndProxy) {
       // The results could not be placed there either: found before the temporary folder.
       {"read-only file system", "size=16m", 30},
   };
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MountedFolder folder(c.options);
+    t_MountedFolder folder(c.options);
     if (!folder.Mounted()) {
       GTEST_SKIP() << "mounting a tmpfs is not allowed here";
     }
-    SourceSpec spec;
+    t_SourceSpec spec;
     spec.seconds = 0.04;
     spec.audioStreams = 0;
     const fs::path source = folder.Path() / "clip.avi";

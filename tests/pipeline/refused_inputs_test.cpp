@@ -26,7 +26,7 @@ std::string ReadText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-struct CliRun {
+struct t_CliRun {
   int status;
   std::string out;
 };
@@ -40,12 +40,12 @@ const char kConfig[] =
 
 // The command line program with one preset, "fast" (its configuration written into `folder`),
 // and a deadline: a run that waits on a source ends as status 124.
-CliRun RunCli(const fs::path& folder, const std::string& arguments) {
+t_CliRun RunCli(const fs::path& folder, const std::string& arguments) {
   const fs::path config = folder / "test.config.xml";
   if (!fs::exists(config)) std::ofstream(config) << kConfig;
   // probe reads no configuration: it takes one path only.
   const bool probe = arguments.rfind("probe ", 0) == 0;
-  CliRun run;
+  t_CliRun run;
   run.status = Shell("timeout -k 5 60 " + Quote(KIVO_ENCODER) + " " +
                          (probe ? std::string() : Quote(config) + " ") + arguments + " 2>&1",
                      &run.out);
@@ -77,7 +77,7 @@ class NotRegular : public ::testing::Test {
     if (socket_ >= 0) close(socket_);
   }
 
-  ScratchFolder folder_;
+  t_ScratchFolder folder_;
   fs::path fifo_;
   int socket_ = -1;
   std::vector<fs::path> paths_;
@@ -111,15 +111,15 @@ TEST_F(NotRegular, EncodeDryRunAndProbeReturnAtOnceAndTheWalkGoesOn) {
   // (A folder named like a source is walked as a folder when named on the command line.)
   for (const fs::path& path : {paths_[0], paths_[1], paths_[2]}) {
     SCOPED_TRACE(path.string());
-    const CliRun encode = RunCli(folder_.Path(), "--no-log " + Quote(path));
+    const t_CliRun encode = RunCli(folder_.Path(), "--no-log " + Quote(path));
     EXPECT_EQ(encode.status, 1) << encode.out;
     EXPECT_NE(encode.out.find("failed: source file is not a regular file"), std::string::npos)
         << encode.out;
-    const CliRun dry = RunCli(folder_.Path(), "--dry-run " + Quote(path));
+    const t_CliRun dry = RunCli(folder_.Path(), "--dry-run " + Quote(path));
     EXPECT_EQ(dry.status, 1) << dry.out;
     EXPECT_NE(dry.out.find("error: source file is not a regular file"), std::string::npos)
         << dry.out;
-    const CliRun probe = RunCli(folder_.Path(), "probe " + Quote(path));
+    const t_CliRun probe = RunCli(folder_.Path(), "probe " + Quote(path));
     EXPECT_EQ(probe.status, 1) << probe.out;
     EXPECT_NE(probe.out.find("error: source file is not a regular file"), std::string::npos)
         << probe.out;
@@ -130,10 +130,10 @@ TEST_F(NotRegular, EncodeDryRunAndProbeReturnAtOnceAndTheWalkGoesOn) {
   fs::create_directory(batch);
   ASSERT_EQ(mkfifo((batch / "a.avi").c_str(), 0666), 0);
   fs::create_symlink("/dev/zero", batch / "b.avs");
-  SourceSpec spec;
+  t_SourceSpec spec;
   spec.audioStreams = 0;
   MakeAvi(batch / "c.avi", spec);
-  const CliRun run = RunCli(folder_.Path(), "--no-log " + Quote(batch));
+  const t_CliRun run = RunCli(folder_.Path(), "--no-log " + Quote(batch));
   const int writer = open((batch / "a.avi").c_str(), O_WRONLY | O_NONBLOCK);
   if (writer >= 0) close(writer);
   EXPECT_EQ(run.status, 0) << run.out;
@@ -144,7 +144,7 @@ TEST_F(NotRegular, EncodeDryRunAndProbeReturnAtOnceAndTheWalkGoesOn) {
         << run.out;
   }
   EXPECT_NE(run.out.find("1 done, 0 failed"), std::string::npos) << run.out;
-  const std::vector<StreamFacts> streams = ProbeStreams(batch / "c_fast.mp4");
+  const std::vector<t_StreamFacts> streams = ProbeStreams(batch / "c_fast.mp4");
   ASSERT_EQ(CountType(streams, "video"), 1);
   EXPECT_EQ(streams[0].at("width"), "160");
 }
@@ -152,18 +152,18 @@ TEST_F(NotRegular, EncodeDryRunAndProbeReturnAtOnceAndTheWalkGoesOn) {
 // clip.AVI and clip.avi are two files on a file system that tells case apart, and both would
 // become clip_fast.mp4 (and clip_fast.log.txt).
 TEST(ResultClash, TheSecondSourceOfOneResultFailsAndTheFirstKeepsItsResultAndLog) {
-  ScratchFolder folder;
-  SourceSpec small;
+  t_ScratchFolder folder;
+  t_SourceSpec small;
   small.width = 128;
   small.height = 96;
   small.audioStreams = 0;
   MakeAvi(folder.Path() / "clip.AVI", small);
-  SourceSpec large = small;
+  t_SourceSpec large = small;
   large.width = 160;
   large.height = 120;
   MakeAvi(folder.Path() / "clip.avi", large);
 
-  CliRun run = RunCli(folder.Path(), "--log " + Quote(folder.Path()));
+  t_CliRun run = RunCli(folder.Path(), "--log " + Quote(folder.Path()));
   EXPECT_EQ(run.status, 1) << run.out;
   const std::string first = (folder.Path() / "clip.AVI").string();
   EXPECT_NE(run.out.find("[2] " + (folder.Path() / "clip.avi").string() +
@@ -172,7 +172,7 @@ TEST(ResultClash, TheSecondSourceOfOneResultFailsAndTheFirstKeepsItsResultAndLog
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("1 done, 1 failed"), std::string::npos) << run.out;
-  const std::vector<StreamFacts> streams = ProbeStreams(folder.Path() / "clip_fast.mp4");
+  const std::vector<t_StreamFacts> streams = ProbeStreams(folder.Path() / "clip_fast.mp4");
   ASSERT_EQ(CountType(streams, "video"), 1);
   EXPECT_EQ(streams[0].at("width"), "128");
   EXPECT_EQ(streams[0].at("nb_read_frames"), "25");
@@ -193,7 +193,7 @@ TEST(ResultClash, TheSecondSourceOfOneResultFailsAndTheFirstKeepsItsResultAndLog
 // No file system here folds case (the kernel has no casefold), so the folding folder is played
 // by a second name with every letter's case swapped: the very fact the check reads.
 TEST(ResultClash, ASourceInAFoldingFolderClashesWithANameOfOtherCase) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   const fs::path source = folder.Path() / "Clip.avi";
   std::ofstream(source) << "not read";
   EXPECT_FALSE(n_system::NameIgnoresCase(Wide(source)));
@@ -222,8 +222,8 @@ TEST(ResultClash, ASourceInAFoldingFolderClashesWithANameOfOtherCase) {
 // Another process (this test) holds the log open: the command line's task fails before it
 // writes anything, and the log stays as the holder wrote it.
 TEST(LogInUse, ATaskOfAnotherProcessFailsInsteadOfWritingIntoIt) {
-  ScratchFolder folder;
-  SourceSpec spec;
+  t_ScratchFolder folder;
+  t_SourceSpec spec;
   spec.audioStreams = 0;
   MakeAvi(folder.Path() / "clip.avi", spec);
   const fs::path log = folder.Path() / "clip_fast.log.txt";
@@ -231,7 +231,7 @@ TEST(LogInUse, ATaskOfAnotherProcessFailsInsteadOfWritingIntoIt) {
   ASSERT_NE(held, nullptr);
   std::fputs("the holder's log", held);
   std::fflush(held);
-  const CliRun run = RunCli(folder.Path(), "--log " + Quote(folder.Path() / "clip.avi"));
+  const t_CliRun run = RunCli(folder.Path(), "--log " + Quote(folder.Path() / "clip.avi"));
   std::fclose(held);
   EXPECT_EQ(run.status, 1) << run.out;
   EXPECT_NE(run.out.find("failed: log file is in use by another task\n"), std::string::npos)
@@ -243,7 +243,7 @@ TEST(LogInUse, ATaskOfAnotherProcessFailsInsteadOfWritingIntoIt) {
 // A file under the script link's name is removed before a script's task only when it is a
 // second name of some file, as the link the program makes is.
 TEST(ScriptLink, AStaleLinkGoesAndAUsersOnlyCopyStays) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   const fs::path script = folder.Path() / "s.avs";
   std::ofstream(script) << "Version()\n";
   const fs::path linkName = folder.Path() / n_test::Narrow(kScriptLinkName);

@@ -30,7 +30,7 @@ namespace n_pov::n_test {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using t_Clock = std::chrono::steady_clock;
 
 const char kOtherUser[] = "kivo-test-other";
 
@@ -50,17 +50,17 @@ fs::path Sibling(const fs::path& base, unsigned n) {
 }
 
 // Encodes `source` with a log; the task, and its log's text.
-struct EncodedTask {
+struct t_EncodedTask {
   Task task;
   std::string log;
 };
-EncodedTask Encode(const fs::path& source,
-                   const std::function<bool(const TaskQueue&)>& watch = {}) {
+t_EncodedTask Encode(const fs::path& source,
+                     const std::function<bool(const TaskQueue&)>& watch = {}) {
   Preset preset = FastPreset(L"p");
   TaskQueue queue(true);
   queue.AddTask(&preset, Wide(source));
   RunQueue(queue, 120, watch);
-  EncodedTask run{queue.TaskAt(0), ""};
+  t_EncodedTask run{queue.TaskAt(0), ""};
   const fs::path log = source.parent_path() / (source.stem().string() + "_p.log.txt");
   if (fs::exists(log)) run.log = Narrow(ReadUtf16Log(log));
   return run;
@@ -75,11 +75,11 @@ std::string PassedOverLine(const fs::path& base, const char* why, int code) {
 // A link to someone's folder and a folder of ours that others may write to, both under the
 // temporary folder's name: the task works in a sibling and their files stay as they were.
 TEST(TempFolderTrust, ALinkOrAnOpenFolderOfTheNameIsPassedOver) {
-  MountedFolder folder;
+  t_MountedFolder folder;
   if (!folder.Mounted()) GTEST_SKIP() << "mounting is not allowed here (the drive's root is)";
   const fs::path source = folder.Path() / "in" / "a.avi";
   fs::create_directories(source.parent_path());
-  MakeAvi(source, SourceSpec{160, 120, 0.4});
+  MakeAvi(source, t_SourceSpec{160, 120, 0.4});
   const fs::path base = TempFolderOf(source);
   const fs::path name = base.parent_path();  // without the trailing separator
 
@@ -88,14 +88,14 @@ TEST(TempFolderTrust, ALinkOrAnOpenFolderOfTheNameIsPassedOver) {
   std::ofstream(precious / "keep.txt") << "the user's file";
   std::ofstream(precious / "deep" / "also.txt") << "another";
 
-  struct Case {
+  struct t_Case {
     const char* what;
     std::function<void()> plant;
     const char* why;
     int code;
     fs::path watched;  // what must not change
   };
-  const Case cases[] = {
+  const t_Case cases[] = {
       {"a link", [&] { fs::create_directory_symlink(precious, name); }, "a link, not a folder",
        ELOOP, precious},
       {"an open folder",
@@ -106,11 +106,11 @@ TEST(TempFolderTrust, ALinkOrAnOpenFolderOfTheNameIsPassedOver) {
        },
        "others may write to it", EACCES, name},
   };
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.plant();
     const auto before = Contents(c.watched);
-    const EncodedTask run = Encode(source);
+    const t_EncodedTask run = Encode(source);
     EXPECT_EQ(run.task.state, kDone) << Narrow(run.task.statusText) << run.log;
     EXPECT_EQ(VideoFrames(source.parent_path() / "a_p.mp4"), 10);
     EXPECT_EQ(Contents(c.watched), before);
@@ -125,9 +125,9 @@ TEST(TempFolderTrust, ALinkOrAnOpenFolderOfTheNameIsPassedOver) {
 }
 
 // A test user, made for the test and removed after it.
-class OtherUser {
+class t_OtherUser {
  public:
-  OtherUser() {
+  t_OtherUser() {
     made_ = Shell(std::string("id -u ") + kOtherUser + " >/dev/null 2>&1 || useradd -M -s " +
                   "/usr/sbin/nologin " + kOtherUser + " >/dev/null 2>&1") == 0;
     const passwd* entry = made_ ? getpwnam(kOtherUser) : nullptr;
@@ -137,7 +137,7 @@ class OtherUser {
     }
     made_ = entry != nullptr;
   }
-  ~OtherUser() {
+  ~t_OtherUser() {
     if (made_) Shell(std::string("userdel ") + kOtherUser + " >/dev/null 2>&1");
   }
   bool Made() const { return made_; }
@@ -155,14 +155,14 @@ class OtherUser {
 // process of that user tries to, over and over, in every folder the task may use.
 TEST(TempFolderTrust, AnotherUsersFolderIsPassedOverAndOurToolsCannotBeSwapped) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root: it makes a second user";
-  MountedFolder folder;
+  t_MountedFolder folder;
   if (!folder.Mounted()) GTEST_SKIP() << "mounting is not allowed here";
-  OtherUser other;
+  t_OtherUser other;
   if (!other.Made()) GTEST_SKIP() << "useradd could not make a test user";
 
   const fs::path source = folder.Path() / "in" / "a.avi";
   fs::create_directories(source.parent_path());
-  MakeAvi(source, SourceSpec{160, 120, 2});
+  MakeAvi(source, t_SourceSpec{160, 120, 2});
   const fs::path base = TempFolderOf(source);
   const fs::path name = base.parent_path();
   fs::create_directories(name);
@@ -212,7 +212,7 @@ TEST(TempFolderTrust, AnotherUsersFolderIsPassedOverAndOurToolsCannotBeSwapped) 
   close(report[1]);
 
   bool sawTool = false;
-  const EncodedTask run = Encode(source, [&](const TaskQueue&) {
+  const t_EncodedTask run = Encode(source, [&](const TaskQueue&) {
     sawTool = sawTool || fs::exists(Sibling(base, 2) / "x264-8");
     return false;
   });
@@ -239,11 +239,11 @@ TEST(TempFolderTrust, AnotherUsersFolderIsPassedOverAndOurToolsCannotBeSwapped) 
 // go. The task passes it over after its retries and says why; and an interrupt during those
 // retries ends the console program at once, with the interrupt's exit code.
 TEST(TempFolderTrust, ALeftoverThatWillNotGoIsPassedOverAndItsRetriesYieldToAnInterrupt) {
-  MountedFolder folder;
+  t_MountedFolder folder;
   if (!folder.Mounted()) GTEST_SKIP() << "mounting is not allowed here";
   const fs::path source = folder.Path() / "in" / "a.avi";
   fs::create_directories(source.parent_path());
-  MakeAvi(source, SourceSpec{160, 120, 0.4});
+  MakeAvi(source, t_SourceSpec{160, 120, 0.4});
   const fs::path base = TempFolderOf(source);
   const fs::path name = base.parent_path();
   fs::create_directories(name / "busy");
@@ -251,7 +251,7 @@ TEST(TempFolderTrust, ALeftoverThatWillNotGoIsPassedOverAndItsRetriesYieldToAnIn
   if (!folder.MountInside(name / "busy")) GTEST_SKIP() << "mounting inside is not allowed here";
   std::ofstream(name / "busy" / "inside.txt") << "on the other file system";
 
-  const EncodedTask run = Encode(source);
+  const t_EncodedTask run = Encode(source);
   EXPECT_EQ(run.task.state, kDone) << Narrow(run.task.statusText) << run.log;
   EXPECT_EQ(VideoFrames(source.parent_path() / "a_p.mp4"), 10);
   EXPECT_NE(run.log.find(PassedOverLine(base, "its leftovers cannot be deleted", EBUSY)),
@@ -263,16 +263,16 @@ TEST(TempFolderTrust, ALeftoverThatWillNotGoIsPassedOverAndItsRetriesYieldToAnIn
   const fs::path config = folder.Path() / "test.config.xml";
   std::ofstream(config) << kFastConsoleConfig;
   const fs::path output = folder.Path() / "interrupted.txt";
-  Background encoder({KIVO_ENCODER, config.string(), source.string()}, output);
+  t_Background encoder({KIVO_ENCODER, config.string(), source.string()}, output);
   ASSERT_TRUE(encoder.Started());
   // The lock file appears when the program has claimed the leftover and starts emptying it.
   ASSERT_TRUE(WaitFor(
       [&] { return fs::exists(name / n_system::ToUtf8(n_system::kTempFolderLockName)); }, 60))
       << FileBytes(output);
-  const auto signalled = Clock::now();
+  const auto signalled = t_Clock::now();
   kill(encoder.Pid(), SIGINT);
   EXPECT_EQ(encoder.Wait(), 130) << FileBytes(output);
-  const double seconds = std::chrono::duration<double>(Clock::now() - signalled).count();
+  const double seconds = std::chrono::duration<double>(t_Clock::now() - signalled).count();
   EXPECT_LT(seconds, 3.0) << "the retries would take 12 s";
   EXPECT_FALSE(fs::exists(source.parent_path() / "a_fast.mp4"));
   EXPECT_TRUE(fs::exists(name / "busy" / "inside.txt"));
@@ -281,12 +281,12 @@ TEST(TempFolderTrust, ALeftoverThatWillNotGoIsPassedOverAndItsRetriesYieldToAnIn
 // Nothing can be made on a read-only file system; the claim says so with the system's code
 // for it, not with the code of a later look at the name.
 TEST(TempFolderTrust, AReadOnlyFileSystemGivesItsOwnErrorCode) {
-  MountedFolder folder;
+  t_MountedFolder folder;
   if (!folder.Mounted()) GTEST_SKIP() << "mounting is not allowed here";
   if (!folder.MakeReadOnly()) GTEST_SKIP() << "remounting read-only is not allowed here";
-  TempFolderClaim claim;
+  t_TempFolderClaim claim;
   EXPECT_FALSE(claim.Claim(Wide(TempFolderOf(folder.Path() / "a.avi"))));
-  EXPECT_EQ(claim.FailedStep(), TempFolderClaim::Failure::kCreate);
+  EXPECT_EQ(claim.FailedStep(), t_TempFolderClaim::t_Failure::kCreate);
   EXPECT_EQ(claim.Error(), static_cast<std::uint32_t>(EROFS));
 }
 

@@ -12,15 +12,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
+struct t_Result {
   int status;
   std::string out;
 };
 
 // Standard output only; the user's temporary folder is `temp`, so what the run leaves there
 // is seen.
-Result RunVersion(const fs::path& program, const std::string& arguments, const fs::path& temp) {
-  Result result;
+t_Result RunVersion(const fs::path& program, const std::string& arguments, const fs::path& temp) {
+  t_Result result;
   result.status =
       Shell("TMPDIR=" + Quote(temp) + " " + Quote(program) + " " + arguments + " 2>/dev/null",
             &result.out);
@@ -46,8 +46,8 @@ std::vector<std::string> PackedLibraries() {
 }
 
 TEST(Version, SaysWhatTheSystemAndTheBuildSay) {
-  ScratchFolder temp;
-  const Result run = RunVersion(KIVO_ENCODER, "--version", temp.Path());
+  t_ScratchFolder temp;
+  const t_Result run = RunVersion(KIVO_ENCODER, "--version", temp.Path());
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(FirstLine(run.out), "kivo-encoder " KIVO_PROJECT_VERSION);
 
@@ -82,7 +82,7 @@ TEST(Version, SaysWhatTheSystemAndTheBuildSay) {
   }
 
   // The command says the same, and the tools' folder is gone again.
-  const Result command = RunVersion(KIVO_ENCODER, "version", temp.Path());
+  const t_Result command = RunVersion(KIVO_ENCODER, "version", temp.Path());
   EXPECT_EQ(command.status, 0);
   EXPECT_EQ(command.out, run.out);
   EXPECT_TRUE(temp.Entries().empty());
@@ -90,7 +90,7 @@ TEST(Version, SaysWhatTheSystemAndTheBuildSay) {
 }
 
 TEST(Version, AMissingEncoderIsSaidPlainly) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   const fs::path bin = folder.Path() / "bin";
   const fs::path temp = folder.Path() / "temp";
   fs::create_directories(bin);
@@ -116,7 +116,7 @@ TEST(Version, AMissingEncoderIsSaidPlainly) {
   }
   fs::create_directories(bin / "x264-8");  // present, so it wins, but cannot run
 
-  const Result run = RunVersion(program, "--version", temp);
+  const t_Result run = RunVersion(program, "--version", temp);
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(Row(run.out, "x265-8"),
             "not available (exit code 127): cannot start x265 from /usr/bin or /usr/local/bin: No "

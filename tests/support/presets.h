@@ -14,8 +14,8 @@ namespace n_pov::n_test {
 // video options " --preset ultrafast", no audio or muxer options, muxed into MP4, not ticked.
 // Everything else keeps Preset's own defaults: no size or bitrate limits, YCbCr 4:2:0, automatic
 // standard, TV ranges, resize method 6.
-struct TestPreset : Preset {
-  explicit TestPreset(const std::wstring& presetName = L"p") {
+struct t_TestPreset : Preset {
+  explicit t_TestPreset(const std::wstring& presetName = L"p") {
     name = presetName;
     suffix = L"_" + presetName;
     videoCmd = L" --preset ultrafast";
@@ -25,32 +25,32 @@ struct TestPreset : Preset {
     muxerTool = kMuxerMp4;
   }
 
-  TestPreset& Suffix(std::wstring text) {
+  t_TestPreset& Suffix(std::wstring text) {
     suffix = std::move(text);
     return *this;
   }
-  TestPreset& Encoder(EncoderTool tool, std::uint8_t depth) {
+  t_TestPreset& Encoder(t_EncoderTool tool, std::uint8_t depth) {
     encoderTool = tool;
     bitDepth = depth;
     return *this;
   }
-  TestPreset& Passes(std::uint8_t count) {
+  t_TestPreset& Passes(std::uint8_t count) {
     passCount = count;
     return *this;
   }
-  TestPreset& Video(std::wstring options) {
+  t_TestPreset& Video(std::wstring options) {
     videoCmd = std::move(options);
     return *this;
   }
-  TestPreset& Audio(std::wstring options) {
+  t_TestPreset& Audio(std::wstring options) {
     audioCmd = std::move(options);
     return *this;
   }
-  TestPreset& Mux(std::wstring options) {
+  t_TestPreset& Mux(std::wstring options) {
     muxCmd = std::move(options);
     return *this;
   }
-  TestPreset& Muxer(MuxerTool tool) {
+  t_TestPreset& Muxer(t_MuxerTool tool) {
     muxerTool = tool;
     return *this;
   }

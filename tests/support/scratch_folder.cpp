@@ -9,7 +9,7 @@
 
 namespace n_pov::n_test {
 
-ScratchFolder::ScratchFolder() {
+t_ScratchFolder::t_ScratchFolder() {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   std::random_device random;
   // Tests run in parallel processes: create_directory says false when a name is taken.
@@ -23,7 +23,7 @@ ScratchFolder::ScratchFolder() {
   wide_ = WideOf(path_) + n_system::kPathSeparator;
 }
 
-ScratchFolder::~ScratchFolder() {
+t_ScratchFolder::~t_ScratchFolder() {
   // A test may leave read-only folders and files behind (on purpose, or by failing before it
   // makes them writable again); they must not block the clean-up.
   namespace fs = std::filesystem;
@@ -37,13 +37,13 @@ ScratchFolder::~ScratchFolder() {
   fs::remove_all(path_, ignored);
 }
 
-std::wstring ScratchFolder::Write(const std::wstring& name, std::string_view bytes) const {
+std::wstring t_ScratchFolder::Write(const std::wstring& name, std::string_view bytes) const {
   const std::wstring file = File(name);
   WriteBytes(file, bytes);
   return file;
 }
 
-std::vector<std::filesystem::path> ScratchFolder::Entries() const {
+std::vector<std::filesystem::path> t_ScratchFolder::Entries() const {
   std::vector<std::filesystem::path> entries;
   for (const auto& entry : std::filesystem::directory_iterator(path_)) {
     entries.push_back(entry.path());

@@ -9,12 +9,12 @@
 
 namespace n_pov::n_test {
 
-class ScratchFolder {
+class t_ScratchFolder {
  public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  t_ScratchFolder();
+  ~t_ScratchFolder();
+  t_ScratchFolder(const t_ScratchFolder&) = delete;
+  t_ScratchFolder& operator=(const t_ScratchFolder&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
   // The folder ending in the separator, the form in which the engine and the unpacker take

@@ -9,9 +9,9 @@
 namespace n_pov::n_test {
 
 // Stream number 0: 320x240 at 25/1 frames per second, 8-bit YCbCr 4:2:0, 25 frames.
-struct VideoStream : VideoStreamInfo {
+struct t_VideoStream : VideoStreamInfo {
   // Square pixels, upright, progressive, colour not stated.
-  VideoStream() : VideoStreamInfo{} {
+  t_VideoStream() : VideoStreamInfo{} {
     fpsDenominator = 1;
     fpsNumerator = 25;
     width = 320;
@@ -22,43 +22,43 @@ struct VideoStream : VideoStreamInfo {
     frameCount = 25;
   }
 
-  VideoStream& Number(std::uint32_t number) {
+  t_VideoStream& Number(std::uint32_t number) {
     streamNumber = number;
     return *this;
   }
-  VideoStream& Size(std::uint32_t w, std::uint32_t h) {
+  t_VideoStream& Size(std::uint32_t w, std::uint32_t h) {
     width = w;
     height = h;
     return *this;
   }
-  VideoStream& Rate(std::uint32_t numerator, std::uint32_t denominator) {
+  t_VideoStream& Rate(std::uint32_t numerator, std::uint32_t denominator) {
     fpsNumerator = numerator;
     fpsDenominator = denominator;
     return *this;
   }
-  VideoStream& Colour(ColourSpace space, Subsampling sampling) {
+  t_VideoStream& Colour(t_ColourSpace space, t_Subsampling sampling) {
     colorSpace = space;
     subsampling = sampling;
     return *this;
   }
-  VideoStream& Bits(std::uint8_t bits) {
+  t_VideoStream& Bits(std::uint8_t bits) {
     bitsPerSample = bits;
     return *this;
   }
-  VideoStream& Aspect(std::uint32_t numerator, std::uint32_t denominator) {
+  t_VideoStream& Aspect(std::uint32_t numerator, std::uint32_t denominator) {
     sarNumerator = numerator;
     sarDenominator = denominator;
     return *this;
   }
-  VideoStream& Turned(std::uint16_t degrees) {
+  t_VideoStream& Turned(std::uint16_t degrees) {
     rotation = degrees;
     return *this;
   }
-  VideoStream& Fields(FieldOrder order) {
+  t_VideoStream& Fields(t_FieldOrder order) {
     fieldOrder = order;
     return *this;
   }
-  VideoStream& Frames(std::uint64_t count) {
+  t_VideoStream& Frames(std::uint64_t count) {
     frameCount = count;
     return *this;
   }
@@ -66,27 +66,27 @@ struct VideoStream : VideoStreamInfo {
 
 // Stream number 1: 48000 samples per second, 2 channels of 16-bit integers, 480000 samples
 // per channel.
-struct AudioStream : AudioStreamInfo {
-  AudioStream() : AudioStreamInfo{48000, {}, 2, SampleKind::kInteger, 16, 0, 1, 480000} {}
+struct t_AudioStream : AudioStreamInfo {
+  t_AudioStream() : AudioStreamInfo{48000, {}, 2, t_SampleKind::kInteger, 16, 0, 1, 480000} {}
 
-  AudioStream& Number(std::uint32_t number) {
+  t_AudioStream& Number(std::uint32_t number) {
     streamNumber = number;
     return *this;
   }
-  AudioStream& Rate(std::uint32_t samplesPerSecond) {
+  t_AudioStream& Rate(std::uint32_t samplesPerSecond) {
     sampleRate = samplesPerSecond;
     return *this;
   }
-  AudioStream& Channels(std::uint8_t count) {
+  t_AudioStream& Channels(std::uint8_t count) {
     channels = count;
     return *this;
   }
-  AudioStream& Format(SampleKind kind, std::uint8_t bits) {
+  t_AudioStream& Format(t_SampleKind kind, std::uint8_t bits) {
     sampleKind = kind;
     bitsPerSample = bits;
     return *this;
   }
-  AudioStream& Samples(std::uint64_t count) {
+  t_AudioStream& Samples(std::uint64_t count) {
     sampleCount = count;
     return *this;
   }

@@ -113,14 +113,14 @@ TEST(ChildProcess, WaitPollsWithoutBlockingAndReportsTheExitCode) {
   EXPECT_NE(sleeper->stdoutRead, kNoPipe);
   EXPECT_NE(sleeper->stderrRead, kNoPipe);
 
-  struct Case {
+  struct t_Case {
     const wchar_t* arguments;
     WaitResult result;
     std::uint32_t exitCode;
   };
-  for (const Case& c :
-       {Case{L" exit 1", WaitResult::Failed, 1}, Case{L" exit 0", WaitResult::Succeeded, 0},
-        Case{L" exit 42", WaitResult::Failed, 42}, Case{L"", WaitResult::Succeeded, 0}}) {
+  for (const t_Case& c :
+       {t_Case{L" exit 1", WaitResult::Failed, 1}, t_Case{L" exit 0", WaitResult::Succeeded, 0},
+        t_Case{L" exit 42", WaitResult::Failed, 42}, t_Case{L"", WaitResult::Succeeded, 0}}) {
     SCOPED_TRACE(testing::Message()
                  << "arguments \"" << testing::PrintToString(std::wstring(c.arguments)) << "\"");
     auto child = LaunchChild(c.arguments, LaunchOptions());
@@ -260,7 +260,7 @@ TEST(ChildProcess, WritingToAToolThatHasEndedFailsWithoutHarm) {
 }
 
 TEST(ChildProcess, ArgumentsAndCurrentFolderReachTheTool) {
-  n_test::ScratchFolder folder;
+  n_test::t_ScratchFolder folder;
   ASSERT_FALSE(folder.Wide().empty());
   const std::wstring subfolder = folder.File(L"with space");
   ASSERT_TRUE(n_test::MakeFolder(subfolder));

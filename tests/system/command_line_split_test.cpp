@@ -5,13 +5,13 @@
 namespace n_pov::n_system {
 namespace {
 
-struct SplitCase {
+struct t_SplitCase {
   const wchar_t* line;
   std::vector<std::wstring> arguments;
 };
 
 TEST(SplitCommandLine, FollowsTheWindowsRules) {
-  const SplitCase cases[] = {
+  const t_SplitCase cases[] = {
       // The program name: empty before a leading blank, literal otherwise.
       {L"", {L""}},
       {L" ", {L""}},
@@ -41,7 +41,7 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
       // Other characters pass untouched.
       {L" \u00E9\u4E2D -o:\"x\"", {L"", L"\u00E9\u4E2D", L"-o:x"}},
   };
-  for (const SplitCase& c : cases) {
+  for (const t_SplitCase& c : cases) {
     EXPECT_EQ(SplitCommandLine(c.line), c.arguments)
         << testing::PrintToString(std::wstring(c.line));
   }

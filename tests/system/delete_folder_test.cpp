@@ -16,14 +16,14 @@ namespace {
 const std::wstring kSep(1, n_system::kPathSeparator);
 
 TEST(DeleteFolder, MissingFolderSucceedsAtOnce) {
-  n_test::ScratchFolder scratch;
+  n_test::t_ScratchFolder scratch;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(DeleteFolder(scratch.File(L"never made") + kSep), 0u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
 }
 
 TEST(DeleteFolder, RemovesATreeWithReadOnlyFiles) {
-  n_test::ScratchFolder scratch;
+  n_test::t_ScratchFolder scratch;
   const std::wstring root = scratch.File(L"TEMP Kivo Encoder") + kSep;
   const std::wstring inner = root + L"deep" + kSep + L"deeper";
   ASSERT_TRUE(n_test::MakeFolder(root));

@@ -19,7 +19,7 @@ namespace n_pov::n_system {
 namespace {
 
 using n_test::ReadBytes;
-using n_test::ScratchFolder;
+using n_test::t_ScratchFolder;
 using n_test::WriteBytes;
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
@@ -55,7 +55,7 @@ static_assert(!std::is_base_of_v<t_File::t_BadOperation, t_OverflowError>);
 static_assert(kTailMoveChunk == 33554432, "region moves use 32 MiB scratch blocks");
 
 TEST(FileTest, OpenCreatesAnEmptyFileAndCloseResets) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   t_File file;
   file.name = folder.File(L"new.bin");
   EXPECT_EQ(file.Mode(), 0u);
@@ -71,7 +71,7 @@ TEST(FileTest, OpenCreatesAnEmptyFileAndCloseResets) {
 }
 
 TEST(FileTest, MapReadSeesTheFileAndReopenWorks) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   WriteBytes(folder.File(L"a.txt"), "hello world");
   t_File file;
   file.name = folder.File(L"a.txt");
@@ -85,7 +85,7 @@ TEST(FileTest, MapReadSeesTheFileAndReopenWorks) {
 }
 
 TEST(FileTest, FailuresCarryOperationCodeAndName) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   WriteBytes(folder.File(L"ten.bin"), "0123456789");
   t_File open;
   open.name = folder.File(L"ten.bin");
@@ -97,26 +97,27 @@ TEST(FileTest, FailuresCarryOperationCodeAndName) {
   t_File onFolder;
   onFolder.name = n_test::WideOf(folder.Path());
 
-  struct Case {
+  struct t_Case {
     const char* what;
     t_File* file;
     std::function<void(t_File&)> action;
     t_File::t_Operation code;
   };
-  using Op = t_File::t_Operation;
-  const Case cases[] = {
-      {"open in a missing folder", &missing, [](t_File& f) { f.Open(); }, Op::kOpen},
-      {"open a folder", &onFolder, [](t_File& f) { f.Open(); }, Op::kOpen},
-      {"read offset past end", &open, [](t_File& f) { f.MapRead(0, 11); }, Op::kOffsetPastEnd},
-      {"read range past end", &open, [](t_File& f) { f.MapRead(1, 10); }, Op::kRangePastEnd},
-      {"read long range", &open, [](t_File& f) { f.MapRead(11, 0); }, Op::kRangePastEnd},
-      {"write offset past end", &open, [](t_File& f) { f.MapWrite(1, 0, 11); }, Op::kOffsetPastEnd},
+  using t_Op = t_File::t_Operation;
+  const t_Case cases[] = {
+      {"open in a missing folder", &missing, [](t_File& f) { f.Open(); }, t_Op::kOpen},
+      {"open a folder", &onFolder, [](t_File& f) { f.Open(); }, t_Op::kOpen},
+      {"read offset past end", &open, [](t_File& f) { f.MapRead(0, 11); }, t_Op::kOffsetPastEnd},
+      {"read range past end", &open, [](t_File& f) { f.MapRead(1, 10); }, t_Op::kRangePastEnd},
+      {"read long range", &open, [](t_File& f) { f.MapRead(11, 0); }, t_Op::kRangePastEnd},
+      {"write offset past end", &open, [](t_File& f) { f.MapWrite(1, 0, 11); },
+       t_Op::kOffsetPastEnd},
       {"write old region past end", &open, [](t_File& f) { f.MapWrite(2, 1, 10); },
-       Op::kRangePastEnd},
-      {"read closed", &closed, [](t_File& f) { f.MapRead(0, 0); }, Op::kModeForbids},
-      {"write closed", &closed, [](t_File& f) { f.MapWrite(0, 0, 0); }, Op::kModeForbids},
+       t_Op::kRangePastEnd},
+      {"read closed", &closed, [](t_File& f) { f.MapRead(0, 0); }, t_Op::kModeForbids},
+      {"write closed", &closed, [](t_File& f) { f.MapWrite(0, 0, 0); }, t_Op::kModeForbids},
   };
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto failure = Failure([&] { c.action(*c.file); });
     ASSERT_TRUE(failure.has_value());
@@ -133,7 +134,7 @@ TEST(FileTest, FailuresCarryOperationCodeAndName) {
 }
 
 TEST(FileTest, OverflowIsItsOwnException) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   WriteBytes(folder.File(L"ten.bin"), "0123456789");
   t_File file;
   file.name = folder.File(L"ten.bin");
@@ -149,11 +150,11 @@ TEST(FileTest, OverflowIsItsOwnException) {
 // Replacing `oldLength` bytes at `offset` by `newLength` bytes keeps everything before the
 // region and moves everything after it, whatever the chunk size of the move.
 TEST(FileTest, MapWriteMovesTheTail) {
-  struct Case {
+  struct t_Case {
     std::size_t size, offset, oldLength, newLength;
     std::uint64_t chunk;  // 0: the production size
   };
-  const Case cases[] = {
+  const t_Case cases[] = {
       {40, 5, 3, 9, 1},
       {40, 5, 9, 3, 1},
       {40, 0, 40, 0, 1},
@@ -170,11 +171,11 @@ TEST(FileTest, MapWriteMovesTheTail) {
       {150000, 70001, 10, 5000, 0},
       {150000, 12, 99999, 7, 0},
   };
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "size " << c.size << " offset " << c.offset << " old " << c.oldLength << " new "
                  << c.newLength << " chunk " << c.chunk);
-    ScratchFolder folder;
+    t_ScratchFolder folder;
     const std::wstring path = folder.File(L"f.bin");
     const std::string before = Pattern(c.size);
     WriteBytes(path, before);
@@ -200,7 +201,7 @@ TEST(FileTest, MapWriteMovesTheTail) {
 
 // With the production scratch size a tail longer than 32 MiB moves in two chunks.
 TEST(FileTest, MapWriteMovesATailLongerThanOneScratchBlock) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   const std::wstring path = folder.File(L"big.bin");
   const std::string before = Pattern(static_cast<std::size_t>(kTailMoveChunk) + 4097);
   WriteBytes(path, before);
@@ -219,7 +220,7 @@ TEST(FileTest, MapWriteMovesATailLongerThanOneScratchBlock) {
 }
 
 TEST(FileTest, WholeFileReplacementSetsTheExactLength) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   const std::wstring path = folder.File(L"len.bin");
   for (std::uint64_t length : {0ull, 1ull, 999ull, 1000ull, 1001ull, 70000ull}) {
     SCOPED_TRACE(length);
@@ -238,7 +239,7 @@ TEST(FileTest, WholeFileReplacementSetsTheExactLength) {
 }
 
 TEST(FileTest, DestructionReleasesTheFile) {
-  ScratchFolder folder;
+  t_ScratchFolder folder;
   const std::wstring path = folder.File(L"d.bin");
   {
     t_File file;

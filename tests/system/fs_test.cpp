@@ -15,7 +15,7 @@ namespace n_pov::n_system {
 namespace {
 
 TEST(FsTest, FoldersLinksAndRemoval) {
-  n_test::ScratchFolder temp;
+  n_test::t_ScratchFolder temp;
   const std::wstring folder = temp.File(L"sub");
   EXPECT_FALSE(IsFolder(folder));
   EXPECT_TRUE(CreateFolder(folder));
@@ -39,7 +39,7 @@ TEST(FsTest, FoldersLinksAndRemoval) {
 }
 
 TEST(FsTest, ResolvedPathsNameTheSameFileOneWay) {
-  n_test::ScratchFolder temp;
+  n_test::t_ScratchFolder temp;
   const std::wstring sep(1, kPathSeparator);
   ASSERT_TRUE(CreateFolder(temp.File(L"sub")));
   const std::wstring file = temp.File(L"clip.avi");
@@ -53,7 +53,7 @@ TEST(FsTest, ResolvedPathsNameTheSameFileOneWay) {
 }
 
 TEST(FsTest, RenamesAndCopiesNeverTakeAnotherFilesNameUnasked) {
-  n_test::ScratchFolder temp;
+  n_test::t_ScratchFolder temp;
   const std::wstring a = temp.File(L"a.264"), b = temp.File(L"b.264"), c = temp.File(L"c.264");
   n_test::WriteBytes(a, "new");
   n_test::WriteBytes(b, "old");
@@ -88,7 +88,7 @@ TEST(FsTest, ClockAndSleep) {
 }
 
 TEST(FsTest, OpenExclusiveForWriteEmptiesTheFile) {
-  n_test::ScratchFolder temp;
+  n_test::t_ScratchFolder temp;
   const std::wstring path = temp.File(L"log.txt");
   n_test::WriteBytes(path, "old contents");
   std::FILE* stream = OpenExclusiveForWrite(path);

@@ -6,12 +6,12 @@ namespace n_pov::n_system {
 namespace {
 
 TEST(LaunchRetry, OnlyTheSystemsOwnStartFailureIsTriedAgainAndOnlyUpToTheLimit) {
-  struct Case {
+  struct t_Case {
     std::uint32_t error;
     int attempt;
     bool again;
   };
-  const Case cases[] = {
+  const t_Case cases[] = {
       {1359, 1, true},                    // ERROR_INTERNAL_ERROR: the loader gave up
       {1359, kLaunchAttempts - 1, true},  //
       {1359, kLaunchAttempts, false},     // the last attempt's failure is reported
@@ -20,7 +20,7 @@ TEST(LaunchRetry, OnlyTheSystemsOwnStartFailureIsTriedAgainAndOnlyUpToTheLimit) 
       {193, 1, false},                    // ERROR_BAD_EXE_FORMAT
       {0, 1, false},
   };
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     EXPECT_EQ(StartAgainAfter(c.error, c.attempt), c.again) << c.error << " attempt " << c.attempt;
   }
 }

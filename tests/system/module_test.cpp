@@ -44,7 +44,7 @@ TEST(LoadRcDataTest, MissingIdOrWrongTypeGivesAnEmptyRange) {
 }
 
 TEST(FileExistsTest, EmptyMissingFileAndFolder) {
-  n_test::ScratchFolder folder;
+  n_test::t_ScratchFolder folder;
   n_test::WriteBytes(folder.File(L"x.avi"), "x");
   EXPECT_FALSE(FileExists(L""));
   EXPECT_FALSE(FileExists(folder.File(L"missing.avi")));
@@ -53,18 +53,18 @@ TEST(FileExistsTest, EmptyMissingFileAndFolder) {
 }
 
 TEST(HasExtensionTest, LetterByLetterCaseTest) {
-  struct Case {
+  struct t_Case {
     const wchar_t* path;
     const wchar_t* ext;
     bool expected;
   };
-  const Case cases[] = {
+  const t_Case cases[] = {
       {L"Clip.AvI", L"AVI", true},  {L"clip.avi", L"AVI", true},  {L"a.avs", L"AVS", true},
       {L"C.XML", L"XML", true},     {L".avi", L"AVI", false},     {L"clip.avi5", L"AVI", false},
       {L"clip.avs", L"AVI", false}, {L"clip_avi", L"AVI", false}, {L"clipavi", L"AVI", false},
       {L"", L"AVI", false},         {L"x.a\x1fi", L"AVI", false}, {L"x.Avi", L"AVI", true},
   };
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     EXPECT_EQ(HasExtension(std::wstring(c.path), c.ext), c.expected)
         << testing::PrintToString(std::wstring(c.path));
   }

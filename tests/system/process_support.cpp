@@ -9,7 +9,7 @@ namespace n_pov::n_test {
 
 void Pause(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string CollectOutput(n_system::ChildProcess& child, n_system::PipeHandle pipe,
+std::string CollectOutput(n_system::ChildProcess& child, n_system::t_PipeHandle pipe,
                           std::uint32_t timeoutMs) {
   std::string output;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -15,7 +15,7 @@ std::wstring TestChildPath();
 std::uint32_t OpenHandleCount();
 
 // The program's end of a pipe, closed so the tool on the other end sees end of input.
-void ClosePipe(n_system::PipeHandle& pipe);
+void ClosePipe(n_system::t_PipeHandle& pipe);
 
 // True when no process with this id runs (or it has ended) within `timeoutMs`.
 bool ProcessEnds(std::uint32_t processId, std::uint32_t timeoutMs);
@@ -28,7 +28,7 @@ bool MakeReadOnly(const std::wstring& path);  // a file or a folder
 bool Exists(const std::wstring& path);        // without following a final link
 
 // Reads `pipe` while `child` runs, until it has ended and the pipe is empty, or the time is up.
-std::string CollectOutput(n_system::ChildProcess& child, n_system::PipeHandle pipe,
+std::string CollectOutput(n_system::ChildProcess& child, n_system::t_PipeHandle pipe,
                           std::uint32_t timeoutMs);
 
 }  // namespace n_pov::n_test

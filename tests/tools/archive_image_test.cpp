@@ -25,18 +25,18 @@ bool Accepts(const t_Bytes& archive) {
 }
 
 TEST(ToolArchiveImage, RoundTripsAcrossTheLzmaPropertyRange) {
-  struct Case {
+  struct t_Case {
     unsigned lc, lp, pb;
     std::uint32_t dictionary;
   };
-  const Case cases[] = {
+  const t_Case cases[] = {
       {8, 0, 0, 1u << 20},  // the real archive's properties (smaller dictionary)
       {3, 0, 2, 1u << 16},  // the SDK's defaults
       {0, 4, 4, 1u << 12},
       {8, 4, 4, 3u << 20},  // lc + lp = 12, far beyond what liblzma takes
   };
   const std::vector<t_Bytes> sample = n_test::SampleTools();
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     SCOPED_TRACE("lc " + std::to_string(c.lc) + " lp " + std::to_string(c.lp) + " pb " +
                  std::to_string(c.pb));
     t_ArchiveOptions options = n_test::QuickOptions();

@@ -45,7 +45,7 @@ TEST(UnpackToolsBesideProgram, UserCopiesOfRowsZeroToFiveWinProxyAndLibrariesNev
     n_test::WriteBytes(placed.Add(program / kToolNames[i]), userCopy);
   }
 
-  n_test::ScratchFolder temp;
+  n_test::t_ScratchFolder temp;
   ToolSet tools;
   ASSERT_TRUE(UnpackTools(tools, temp.Wide()));
   ASSERT_EQ(tools.size(), kToolCount);

@@ -16,7 +16,7 @@ namespace n_pov {
 namespace {
 
 TEST(UnpackTools, UnpacksTheEmbeddedArchiveIntoTheFolder) {
-  n_test::ScratchFolder temp;
+  n_test::t_ScratchFolder temp;
   ToolSet tools(3, L"stale");
   ASSERT_TRUE(UnpackTools(tools, temp.Wide()));
   ASSERT_EQ(tools.size(), kToolCount);

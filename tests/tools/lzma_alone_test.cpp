@@ -56,7 +56,7 @@ TEST(PackedArchive, HeaderStatesTheDefaultProperties) {
 }
 
 TEST(PackedArchive, LzmaAloneDecodesTheStreamToTheImage) {
-  n_test::ScratchFolder scratch;
+  n_test::t_ScratchFolder scratch;
   for (const auto& packed : kArchives) {
     SCOPED_TRACE(packed.archive);
     const t_Bytes archive = n_test::ReadByteVector(packed.archive);

@@ -24,14 +24,14 @@ namespace n_pov {
 namespace {
 
 namespace fs = std::filesystem;
-using n_test::ScratchFolder;
 using n_test::t_Bytes;
+using n_test::t_ScratchFolder;
 
 n_system::t_ByteRange RangeOf(const t_Bytes& bytes) {
   return {bytes.data(), bytes.data() + bytes.size()};
 }
 
-fs::path Under(const ScratchFolder& folder, std::size_t row) {
+fs::path Under(const t_ScratchFolder& folder, std::size_t row) {
   return folder.Path() / kToolNames[row];
 }
 
@@ -39,8 +39,8 @@ class UnpackToolArchiveTest : public ::testing::Test {
  protected:
   const std::vector<t_Bytes> sample_ = n_test::SampleTools();
   const t_Bytes archive_ = n_test::MakeArchive(sample_);
-  ScratchFolder temp_;
-  ScratchFolder program_;
+  t_ScratchFolder temp_;
+  t_ScratchFolder program_;
 };
 
 TEST_F(UnpackToolArchiveTest, WritesEveryToolWithItsExactBytes) {

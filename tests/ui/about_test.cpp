@@ -16,8 +16,8 @@ TEST(About, AddressesCarryTheVisitQueryAndStayOnTheDocumentationDomain) {
 }
 
 TEST(About, TheVersionLineNamesTheEdition) {
-  EXPECT_EQ(VersionLine(Edition::k32Bit), L"Kivo Encoder 32 v1.4.6 (2015.12.27)");
-  EXPECT_EQ(VersionLine(Edition::k64Bit), L"Kivo Encoder 64 v1.4.6 (2015.12.27)");
+  EXPECT_EQ(VersionLine(t_Edition::k32Bit), L"Kivo Encoder 32 v1.4.6 (2015.12.27)");
+  EXPECT_EQ(VersionLine(t_Edition::k64Bit), L"Kivo Encoder 64 v1.4.6 (2015.12.27)");
 }
 
 }  // namespace

@@ -8,11 +8,11 @@ namespace n_pov {
 namespace {
 
 TEST(AfterQueue, OneActionPerRadioButton) {
-  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_NOTHING), AfterQueueAction::kNothing);
-  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_SOUND), AfterQueueAction::kPlaySound);
-  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_SLEEP), AfterQueueAction::kSleep);
-  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_LOGOFF), AfterQueueAction::kLogOff);
-  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_SHUTDOWN), AfterQueueAction::kShutDown);
+  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_NOTHING), t_AfterQueueAction::kNothing);
+  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_SOUND), t_AfterQueueAction::kPlaySound);
+  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_SLEEP), t_AfterQueueAction::kSleep);
+  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_LOGOFF), t_AfterQueueAction::kLogOff);
+  EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_SHUTDOWN), t_AfterQueueAction::kShutDown);
   EXPECT_EQ(AfterQueueActionFor(IDC_AFTER_GROUP), std::nullopt);
   EXPECT_EQ(AfterQueueActionFor(IDC_LOGGING), std::nullopt);
 }

@@ -6,10 +6,10 @@ namespace n_pov {
 namespace {
 
 TEST(Layout, WindowCentredOnCursorStaysInsideTheWorkArea) {
-  const Box work{0, 0, 1024, 740};
-  struct Case {
+  const t_Box work{0, 0, 1024, 740};
+  struct t_Case {
     int x, y, w, h;
-    Box expected;
+    t_Box expected;
   } cases[] = {
       {500, 400, 200, 100, {400, 350, 600, 450}},    // fits: centred
       {1000, 700, 200, 100, {824, 640, 1024, 740}},  // pushed left and up
@@ -17,23 +17,23 @@ TEST(Layout, WindowCentredOnCursorStaysInsideTheWorkArea) {
       {500, 400, 1500, 900, {0, 0, 1500, 900}},      // larger: top-left inside
       {501, 401, 201, 101, {401, 351, 602, 452}},    // halves truncate
   };
-  for (const Case& c : cases) {
-    Box b = CenterOnPointInside(c.x, c.y, c.w, c.h, work);
+  for (const t_Case& c : cases) {
+    t_Box b = CenterOnPointInside(c.x, c.y, c.w, c.h, work);
     EXPECT_EQ(b.left, c.expected.left);
     EXPECT_EQ(b.top, c.expected.top);
     EXPECT_EQ(b.right, c.expected.right);
     EXPECT_EQ(b.bottom, c.expected.bottom);
   }
-  Box offset = CenterOnPointInside(2000, 100, 300, 200, Box{1280, 0, 2560, 1000});
+  t_Box offset = CenterOnPointInside(2000, 100, 300, 200, t_Box{1280, 0, 2560, 1000});
   EXPECT_EQ(offset.left, 1850) << "a second monitor's work area is respected";
   EXPECT_EQ(offset.top, 0);
 }
 
 TEST(Layout, AboutBoxIsCentredOverItsOwnerEvenOffScreen) {
-  Box b = CenterOver(Box{-100, -50, 500, 350}, 400, 200);
+  t_Box b = CenterOver(t_Box{-100, -50, 500, 350}, 400, 200);
   EXPECT_EQ(b.left, 0);
   EXPECT_EQ(b.top, 50);
-  b = CenterOver(Box{0, 0, 101, 101}, 200, 200);
+  b = CenterOver(t_Box{0, 0, 101, 101}, 200, 200);
   EXPECT_EQ(b.left, -49);  // (101 - 200) / 2 truncates toward zero
 }
 

@@ -6,12 +6,12 @@ namespace n_pov {
 namespace {
 
 TEST(MainDialog, TimerSteps) {
-  EXPECT_EQ(DecideTimerStep(true, true, true), TimerStep::kWait);
-  EXPECT_EQ(DecideTimerStep(true, true, false), TimerStep::kWait);
-  EXPECT_EQ(DecideTimerStep(true, false, false), TimerStep::kTick);
-  EXPECT_EQ(DecideTimerStep(false, false, true), TimerStep::kRunDry);
-  EXPECT_EQ(DecideTimerStep(false, true, true), TimerStep::kRunDry);
-  EXPECT_EQ(DecideTimerStep(false, false, false), TimerStep::kNothing);
+  EXPECT_EQ(DecideTimerStep(true, true, true), t_TimerStep::kWait);
+  EXPECT_EQ(DecideTimerStep(true, true, false), t_TimerStep::kWait);
+  EXPECT_EQ(DecideTimerStep(true, false, false), t_TimerStep::kTick);
+  EXPECT_EQ(DecideTimerStep(false, false, true), t_TimerStep::kRunDry);
+  EXPECT_EQ(DecideTimerStep(false, true, true), t_TimerStep::kRunDry);
+  EXPECT_EQ(DecideTimerStep(false, false, false), t_TimerStep::kNothing);
 }
 
 }  // namespace

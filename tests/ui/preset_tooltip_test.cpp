@@ -6,7 +6,7 @@ namespace n_pov {
 namespace {
 
 TEST(PresetTooltip, MetricsAt96And120Dpi) {
-  HintMetrics m = HintMetricsFor(96, 96, 0);
+  t_HintMetrics m = HintMetricsFor(96, 96, 0);
   EXPECT_EQ(m.rowHeight, 18);
   EXPECT_EQ(m.labelWidth, 150);
   EXPECT_EQ(HintContentSize(m, false).width, 260);
@@ -24,28 +24,28 @@ TEST(PresetTooltip, MetricsAt96And120Dpi) {
 
 TEST(PresetTooltip, BarWidthIsFifteenStepsPlusOneSegment) {
   for (int c = 0; c < 4; ++c) {
-    HintMetrics m = HintMetricsFor(96, 96, c);
+    t_HintMetrics m = HintMetricsFor(96, 96, c);
     EXPECT_EQ(m.barWidth, 15 * m.segmentStep + m.segmentWidth) << c;
   }
   EXPECT_EQ(HintMetricsFor(192, 192, 3).iconSize, 24);
 }
 
 TEST(PresetTooltip, SegmentsFillLikeALevelMeter) {
-  auto count = [](int value, BarColour colour) {
+  auto count = [](int value, t_BarColour colour) {
     int n = 0;
     for (int p = 0; p < 16; ++p) n += SegmentColour(p, value) == colour;
     return n;
   };
-  EXPECT_EQ(count(0, BarColour::kGrey), 16);
-  EXPECT_EQ(count(16, BarColour::kRedOrange), 3);
-  EXPECT_EQ(count(16, BarColour::kAmber), 5);
-  EXPECT_EQ(count(16, BarColour::kGreen), 8);
-  EXPECT_EQ(count(10, BarColour::kGreen), 2);
-  EXPECT_EQ(count(10, BarColour::kGrey), 6);
-  EXPECT_EQ(ColourRef(BarColour::kRedOrange), 0x0033FFu);
-  EXPECT_EQ(ColourRef(BarColour::kAmber), 0x00CCFFu);
-  EXPECT_EQ(ColourRef(BarColour::kGreen), 0x009900u);
-  EXPECT_EQ(ColourRef(BarColour::kGrey), 0xCCCCCCu);
+  EXPECT_EQ(count(0, t_BarColour::kGrey), 16);
+  EXPECT_EQ(count(16, t_BarColour::kRedOrange), 3);
+  EXPECT_EQ(count(16, t_BarColour::kAmber), 5);
+  EXPECT_EQ(count(16, t_BarColour::kGreen), 8);
+  EXPECT_EQ(count(10, t_BarColour::kGreen), 2);
+  EXPECT_EQ(count(10, t_BarColour::kGrey), 6);
+  EXPECT_EQ(ColourRef(t_BarColour::kRedOrange), 0x0033FFu);
+  EXPECT_EQ(ColourRef(t_BarColour::kAmber), 0x00CCFFu);
+  EXPECT_EQ(ColourRef(t_BarColour::kGreen), 0x009900u);
+  EXPECT_EQ(ColourRef(t_BarColour::kGrey), 0xCCCCCCu);
 }
 
 TEST(PresetTooltip, ResolutionCapText) {

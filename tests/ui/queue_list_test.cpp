@@ -22,20 +22,20 @@ Task Sample(std::uint8_t state) {
 }
 
 TEST(QueueList, StatusShowsProgressOnlyForStartedUnfinishedOrFailedTasks) {
-  struct Case {
+  struct t_Case {
     std::uint8_t state;
     const wchar_t* expected;
   } cases[] = {
       {kPending, L"pending"}, {kPaused, L"paused ( 37% )"}, {kProcessing, L"processing ( 37% )"},
       {kDone, L"done"},       {kError, L"error ( 37% )"},
   };
-  for (const Case& c : cases) EXPECT_EQ(StatusText(Sample(c.state), kStates), c.expected);
+  for (const t_Case& c : cases) EXPECT_EQ(StatusText(Sample(c.state), kStates), c.expected);
   EXPECT_EQ(StatusText(Sample(7), kStates), L"") << "an unknown state shows nothing";
 }
 
 TEST(QueueList, DetailsFollowTheTaskState) {
-  DetailLabels l{L"Source:  \t", L"Result:  \t", L"Started: \t",
-                 L"Finished:\t", L"Stage:   \t", L"Error:   \t"};
+  t_DetailLabels l{L"Source:  \t", L"Result:  \t", L"Started: \t",
+                   L"Finished:\t", L"Stage:   \t", L"Error:   \t"};
   EXPECT_EQ(DetailsText(Sample(kPending), l, FakeTime), L"Source:  \t\"D:\\v\\clip.avi\"");
   EXPECT_EQ(DetailsText(Sample(kProcessing), l, FakeTime),
             L"Source:  \t\"D:\\v\\clip.avi\"\nStarted: \tT100\nStage:   \tEncoding video, pass "
@@ -71,7 +71,7 @@ TEST(QueueList, CopyToBufferTruncatesAndAlwaysTerminates) {
 }
 
 TEST(QueueList, ColumnsShareTheListWidth) {
-  ColumnWidths w = QueueColumnWidths(544, 17);
+  t_ColumnWidths w = QueueColumnWidths(544, 17);
   EXPECT_EQ(w.status, 174);  // 32 % of 544, truncated
   EXPECT_EQ(w.number, 48);   // 9 %
   EXPECT_EQ(w.file, 544 - 174 - 48 - 17);

@@ -6,16 +6,16 @@ namespace n_pov {
 namespace {
 
 TEST(SourceIntake, DropsReportCopyNeverMove) {
-  struct DropCase {
+  struct t_DropCase {
     bool accepted;
     std::uint32_t offered;  // DROPEFFECT_COPY 1, MOVE 2, LINK 4
     std::uint32_t reported;
   };
-  const DropCase cases[] = {
+  const t_DropCase cases[] = {
       {true, 1 | 2 | 4, 1},  {true, 1 | 2, 1}, {true, 1, 1},  {true, 2, 0}, {true, 2 | 4, 0},
       {false, 1 | 2 | 4, 0}, {false, 2, 0},    {false, 1, 0}, {true, 0, 0},
   };
-  for (const DropCase& c : cases) {
+  for (const t_DropCase& c : cases) {
     EXPECT_EQ(DropEffectFor(c.accepted, c.offered), c.reported) << c.accepted << " " << c.offered;
   }
 }

@@ -24,9 +24,9 @@ TEST(TaskMenu, ContextMenuFollowsTheTaskState) {
 }
 
 TEST(TaskMenu, CommandGuards) {
-  struct Case {
+  struct t_Case {
     unsigned id;
-    CommandContext context;
+    t_CommandContext context;
     bool allowed;
   } cases[] = {
       {IDM_PLAY_SOURCE, {false, false, kPending}, false},
@@ -48,11 +48,11 @@ TEST(TaskMenu, CommandGuards) {
       {IDM_REMOVE_ALL, {true, true, kPending}, false},
       {IDC_ADD_VIDEO, {false, true, kPending}, false},  // not a menu command
   };
-  for (const Case& c : cases) EXPECT_EQ(CommandAllowed(c.id, c.context), c.allowed) << c.id;
+  for (const t_Case& c : cases) EXPECT_EQ(CommandAllowed(c.id, c.context), c.allowed) << c.id;
 }
 
 TEST(TaskMenu, RemovalRanges) {
-  struct Case {
+  struct t_Case {
     unsigned id;
     int selected, cursor, count, first, last;
   } cases[] = {
@@ -62,20 +62,20 @@ TEST(TaskMenu, RemovalRanges) {
       {IDM_REMOVE_FOLLOWING, 3, 0, 9, 3, 9},
       {IDM_REMOVE_ALL, -1, 5, 9, 0, 9},
   };
-  for (const Case& c : cases) {
-    TaskRange r = RemovalRange(c.id, c.selected, c.cursor, c.count);
+  for (const t_Case& c : cases) {
+    t_TaskRange r = RemovalRange(c.id, c.selected, c.cursor, c.count);
     EXPECT_EQ(r.first, c.first) << c.id;
     EXPECT_EQ(r.last, c.last) << c.id;
   }
 }
 
 TEST(TaskMenu, DoubleClicks) {
-  EXPECT_EQ(DoubleClickAction(false, true, false, false, 0), DoubleClick::kBrowse);
-  EXPECT_EQ(DoubleClickAction(true, false, false, false, kProcessing), DoubleClick::kNothing);
-  EXPECT_EQ(DoubleClickAction(true, false, false, true, kProcessing), DoubleClick::kOpenSource);
-  EXPECT_EQ(DoubleClickAction(true, false, true, true, kProcessing), DoubleClick::kShowInFolder);
-  EXPECT_EQ(DoubleClickAction(true, false, false, false, kDone), DoubleClick::kOpenResult);
-  EXPECT_EQ(DoubleClickAction(false, false, false, false, kDone), DoubleClick::kNothing);
+  EXPECT_EQ(DoubleClickAction(false, true, false, false, 0), t_DoubleClick::kBrowse);
+  EXPECT_EQ(DoubleClickAction(true, false, false, false, kProcessing), t_DoubleClick::kNothing);
+  EXPECT_EQ(DoubleClickAction(true, false, false, true, kProcessing), t_DoubleClick::kOpenSource);
+  EXPECT_EQ(DoubleClickAction(true, false, true, true, kProcessing), t_DoubleClick::kShowInFolder);
+  EXPECT_EQ(DoubleClickAction(true, false, false, false, kDone), t_DoubleClick::kOpenResult);
+  EXPECT_EQ(DoubleClickAction(false, false, false, false, kDone), t_DoubleClick::kNothing);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The Windows calls of the proxy's AviSynth binding (win32_avisynth_platform.h). In 32-bit
-// builds the thunk: calls reach functions of either calling convention with their arguments
+// The Windows calls of the proxy's AviSynth binding (bundle/zizivav/win32/avisynth_platform.h). In
+// 32-bit builds the thunk: calls reach functions of either calling convention with their arguments
 // intact, 64-bit and 8-byte struct arguments included, results come back from EAX and
 // EDX:EAX, and the caller's stack is as it was afterwards, whichever side removed the
 // arguments. In 64-bit builds, where there is one convention, the same calls with AVS_Value

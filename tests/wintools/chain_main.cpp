@@ -29,16 +29,16 @@
 namespace n_pov {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using t_Clock = std::chrono::steady_clock;
 
 std::string Narrow(const std::wstring& text) { return n_system::ToUtf8(text); }
 
-long long MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+long long MillisecondsSince(t_Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t_Clock::now() - start).count();
 }
 
 // Tool output that nobody reads would fill its pipe and stall the tool.
-void Drain(n_system::PipeHandle pipe, std::string* keep) {
+void Drain(n_system::t_PipeHandle pipe, std::string* keep) {
   if (pipe == n_system::kNoPipe) return;
   if (std::uint32_t n = n_system::BytesWaiting(pipe)) {
     std::string bytes = n_system::ReadWaitingBytes(pipe, n);
@@ -46,15 +46,15 @@ void Drain(n_system::PipeHandle pipe, std::string* keep) {
   }
 }
 
-struct Outcome {
+struct t_Outcome {
   n_system::WaitResult result = n_system::WaitResult::Running;
   std::uint32_t exitCode = 0;
   std::string error;  // the tool's standard error, for the report
 };
 
 // Polls the proxy and the tool it feeds (either may be null) until both have ended.
-void RunTogether(n_system::ChildProcess* proxy, Outcome& proxyOutcome, n_system::ChildProcess* tool,
-                 Outcome& toolOutcome) {
+void RunTogether(n_system::ChildProcess* proxy, t_Outcome& proxyOutcome,
+                 n_system::ChildProcess* tool, t_Outcome& toolOutcome) {
   if (!proxy) proxyOutcome.result = n_system::WaitResult::Succeeded;
   if (!tool) toolOutcome.result = n_system::WaitResult::Succeeded;
   while (proxyOutcome.result == n_system::WaitResult::Running ||
@@ -92,7 +92,7 @@ std::unique_ptr<n_system::ChildProcess> LaunchProxy(const std::wstring& tools, s
 
 std::unique_ptr<n_system::ChildProcess> LaunchTool(const std::wstring& tools, std::size_t row,
                                                    const std::wstring& arguments,
-                                                   n_system::PipeHandle input) {
+                                                   n_system::t_PipeHandle input) {
   std::printf("command %u %s\n", static_cast<unsigned>(row), Narrow(arguments).c_str());
   n_system::LaunchOptions options;
   options.inputHandle = input;
@@ -100,7 +100,7 @@ std::unique_ptr<n_system::ChildProcess> LaunchTool(const std::wstring& tools, st
   return n_system::ChildProcess::Launch(tools + kToolNames[row], arguments, nullptr, options);
 }
 
-bool Report(const char* what, const Outcome& outcome) {
+bool Report(const char* what, const t_Outcome& outcome) {
   const bool ok = outcome.result == n_system::WaitResult::Succeeded && outcome.exitCode == 0;
   std::printf("exit %s %u\n", what, static_cast<unsigned>(outcome.exitCode));
   if (!ok) std::printf("stderr of %s:\n%s\n", what, outcome.error.c_str());
@@ -130,14 +130,14 @@ int Run(const std::vector<std::wstring>& args) {
 
   Preset preset;
   preset.name = L"wintools";
-  preset.encoderTool = static_cast<EncoderTool>(std::stoul(args[3]));
+  preset.encoderTool = static_cast<t_EncoderTool>(std::stoul(args[3]));
   preset.passCount = static_cast<std::uint8_t>(std::stoul(args[4]));
   preset.bitDepth = static_cast<std::uint8_t>(std::stoul(args[5]));
   preset.maxWidth = std::stoul(args[6]);
   preset.maxHeight = std::stoul(args[7]);
   preset.baseBitrate = 600;
   preset.maxBitrate = 1500;
-  preset.resizeMethod = ResizeMethod::kLanczos;
+  preset.resizeMethod = t_ResizeMethod::kLanczos;
   preset.muxerTool = kMuxerMp4;
   preset.audioCmd = L" -q 0.4";
   const bool x264 = IsX264Tool(preset.encoderTool);
@@ -150,12 +150,12 @@ int Run(const std::vector<std::wstring>& args) {
     std::printf("cannot launch the proxy: error %u\n", static_cast<unsigned>(proxy->lastError));
     return 1;
   }
-  Outcome probe, none;
+  t_Outcome probe, none;
   // The reply is a few dozen bytes: it waits in the pipe until the proxy has ended.
   RunTogether(proxy.get(), probe, nullptr, none);
   if (!Report("probe", probe)) return 1;
   const std::uint32_t waiting = n_system::BytesWaiting(proxy->stdoutRead);
-  MediaInfo media;
+  t_MediaInfo media;
   ParseMediaInfo(waiting ? n_system::ReadWaitingBytes(proxy->stdoutRead, waiting) : std::string(),
                  media);
   proxy.reset();
@@ -170,11 +170,11 @@ int Run(const std::vector<std::wstring>& args) {
   std::vector<std::wstring> audioFiles;
   for (std::size_t k = 0; k < media.audio.size(); ++k) {
     audioFiles.push_back(AudioFileName(work, k));
-    const auto start = Clock::now();
+    const auto start = t_Clock::now();
     proxy = LaunchProxy(tools, kTransferAudio, source, &media.audio[k], sizeof(AudioStreamInfo));
     auto tool = LaunchTool(tools, kToolAudioEncoder, AudioCommandLine(preset, audioFiles.back()),
                            proxy->stdoutRead);
-    Outcome feed, encode;
+    t_Outcome feed, encode;
     RunTogether(proxy.get(), feed, tool.get(), encode);
     std::printf("timing audio%u %llu %lld\n", static_cast<unsigned>(k),
                 static_cast<unsigned long long>(media.audio[k].sampleCount),
@@ -193,13 +193,13 @@ int Run(const std::vector<std::wstring>& args) {
     std::uint8_t payload[sizeof(VideoStreamInfo) + 16];
     std::memcpy(payload, &stream, sizeof(VideoStreamInfo));
     std::memcpy(payload + sizeof(VideoStreamInfo), &settings, 16);
-    const auto start = Clock::now();
+    const auto start = t_Clock::now();
     proxy = LaunchProxy(tools, kTransferVideo, source, payload, sizeof payload);
-    const VideoPass videoPass{pass, false, work + kStatsFileName, videoFiles.back(), L"NUL"};
+    const t_VideoPass videoPass{pass, false, work + kStatsFileName, videoFiles.back(), L"NUL"};
     auto tool =
         LaunchTool(tools, preset.encoderTool, VideoCommandLine(preset, settings, stream, videoPass),
                    proxy->stdoutRead);
-    Outcome feed, encode;
+    t_Outcome feed, encode;
     RunTogether(proxy.get(), feed, tool.get(), encode);
     std::printf("timing video-pass%u %llu %lld\n", static_cast<unsigned>(pass),
                 static_cast<unsigned long long>(stream.frameCount), MillisecondsSince(start));
@@ -212,7 +212,7 @@ int Run(const std::vector<std::wstring>& args) {
       LaunchTool(tools, kToolMuxer,
                  MuxCommandLine(preset, videoFiles, media.video, audioFiles, media.audio, output),
                  n_system::kNoPipe);
-  Outcome mux;
+  t_Outcome mux;
   RunTogether(nullptr, none, muxer.get(), mux);
   ok = Report("muxer", mux) && ok;
   std::printf("output %s\n", Narrow(output).c_str());

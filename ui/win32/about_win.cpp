@@ -20,8 +20,8 @@ void InitAboutBox(HWND box, HWND owner) {
   RECT o, b;
   GetWindowRect(owner, &o);
   GetWindowRect(box, &b);
-  Box placed =
-      CenterOver(Box{o.left, o.top, o.right, o.bottom}, b.right - b.left, b.bottom - b.top);
+  t_Box placed =
+      CenterOver(t_Box{o.left, o.top, o.right, o.bottom}, b.right - b.left, b.bottom - b.top);
   SetWindowPos(box, nullptr, placed.left, placed.top, placed.Width(), placed.Height(),
                kQuietPlacement);
   SetWindowTextW(box, UiText(IDS_ABOUT));

@@ -8,21 +8,21 @@
 
 namespace n_pov {
 
-void AfterQueue::CarryOut(HWND dialog) const {
+void t_AfterQueue::CarryOut(HWND dialog) const {
   FlashWindow(dialog, FALSE);
   switch (action_) {
-    case AfterQueueAction::kPlaySound:
+    case t_AfterQueueAction::kPlaySound:
       PlaySoundW(MAKEINTRESOURCEW(IDR_DONE_SOUND), ProgramInstance(), SND_RESOURCE | SND_ASYNC);
       break;
-    case AfterQueueAction::kSleep: SetSuspendState(FALSE, FALSE, FALSE); break;
-    case AfterQueueAction::kLogOff: ExitWindowsEx(EWX_LOGOFF, SHTDN_REASON_FLAG_PLANNED); break;
-    case AfterQueueAction::kShutDown:
+    case t_AfterQueueAction::kSleep: SetSuspendState(FALSE, FALSE, FALSE); break;
+    case t_AfterQueueAction::kLogOff: ExitWindowsEx(EWX_LOGOFF, SHTDN_REASON_FLAG_PLANNED); break;
+    case t_AfterQueueAction::kShutDown:
       InitiateShutdownW(
           nullptr, nullptr, 0,
           SHUTDOWN_FORCE_OTHERS | SHUTDOWN_POWEROFF | SHUTDOWN_INSTALL_UPDATES | SHUTDOWN_HYBRID,
           SHTDN_REASON_FLAG_PLANNED);
       break;
-    case AfterQueueAction::kNothing: break;
+    case t_AfterQueueAction::kNothing: break;
   }
 }
 

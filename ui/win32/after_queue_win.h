@@ -8,9 +8,9 @@
 
 namespace n_pov {
 
-class AfterQueue {
+class t_AfterQueue {
  public:
-  void Choose(AfterQueueAction action) { action_ = action; }
+  void Choose(t_AfterQueueAction action) { action_ = action; }
   void Arm() { armed_ = true; }
   // Returns whether it was armed.
   bool Disarm() {
@@ -22,7 +22,7 @@ class AfterQueue {
   void CarryOut(HWND dialog) const;
 
  private:
-  AfterQueueAction action_ = AfterQueueAction::kNothing;
+  t_AfterQueueAction action_ = t_AfterQueueAction::kNothing;
   bool armed_ = false;
 };
 

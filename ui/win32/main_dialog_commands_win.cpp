@@ -10,7 +10,7 @@
 namespace n_pov {
 
 void MainDialog::OnCommand(UINT code, UINT id, HWND control) {
-  if (const std::optional<AfterQueueAction> action = AfterQueueActionFor(id)) {
+  if (const std::optional<t_AfterQueueAction> action = AfterQueueActionFor(id)) {
     afterQueue_.Choose(*action);
     return;
   }
@@ -39,7 +39,7 @@ void MainDialog::OnCommand(UINT code, UINT id, HWND control) {
 
 void MainDialog::OnMenuCommand(UINT id) {
   const int selected = list_.SelectedTask();
-  CommandContext context;
+  t_CommandContext context;
   context.dragging = reorder_.Dragging();
   context.selectedValid = queue_.IsValidIndex(selected);
   context.selectedState = context.selectedValid ? queue_.TaskAt(selected).state : 0;
@@ -54,7 +54,7 @@ void MainDialog::OnMenuCommand(UINT id) {
       list_.AppendRow();
       break;
     default: {
-      TaskRange range = RemovalRange(id, selected, queue_.CursorIndex(), queue_.TaskCount());
+      t_TaskRange range = RemovalRange(id, selected, queue_.CursorIndex(), queue_.TaskCount());
       RemoveTasks(range.first, range.last);
       break;
     }
@@ -66,11 +66,11 @@ void MainDialog::OnDoubleClick(int item) {
   const std::uint8_t state = valid ? queue_.TaskAt(item).state : 0;
   switch (DoubleClickAction(valid, item == -1, GetKeyState(VK_CONTROL) < 0,
                             GetKeyState(VK_MENU) < 0, state)) {
-    case DoubleClick::kShowInFolder: ShowInFolder(queue_.TaskAt(item)); break;
-    case DoubleClick::kOpenSource: ShellOpen(queue_.TaskAt(item).sourcePath); break;
-    case DoubleClick::kOpenResult: ShellOpen(queue_.TaskAt(item).resultPath); break;
-    case DoubleClick::kBrowse: sources_.Browse(window_); break;
-    case DoubleClick::kNothing: break;
+    case t_DoubleClick::kShowInFolder: ShowInFolder(queue_.TaskAt(item)); break;
+    case t_DoubleClick::kOpenSource: ShellOpen(queue_.TaskAt(item).sourcePath); break;
+    case t_DoubleClick::kOpenResult: ShellOpen(queue_.TaskAt(item).resultPath); break;
+    case t_DoubleClick::kBrowse: sources_.Browse(window_); break;
+    case t_DoubleClick::kNothing: break;
   }
 }
 

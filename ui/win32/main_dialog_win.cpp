@@ -143,8 +143,8 @@ void MainDialog::CenterOnCursor() {
   MONITORINFO info = {};
   info.cbSize = sizeof info;
   GetMonitorInfoW(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &info);
-  Box work{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
-  Box placed = CenterOnPointInside(point.x, point.y, w, h, work);
+  t_Box work{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+  t_Box placed = CenterOnPointInside(point.x, point.y, w, h, work);
   SetWindowPos(window_, nullptr, placed.left, placed.top, w, h,
                SWP_NOZORDER | SWP_NOREDRAW | SWP_NOOWNERZORDER);
 }
@@ -184,7 +184,7 @@ bool MainDialog::ConfirmAbort() {
 // --- Messages
 
 INT_PTR MainDialog::OnNotify(NMHDR* header) {
-  QueueList::Request request;
+  t_QueueList::t_Request request;
   LRESULT result = list_.OnNotify(header, request);
   OnListRequest(request);
   if (result == 0) result = tooltip_.OnNotify(header);
@@ -221,17 +221,17 @@ void MainDialog::OnInitMenuPopup(HMENU menu) {
   if (!systemMenu_.OnInitPopup(window_, menu)) taskMenu_.OnInitPopup(menu);
 }
 
-void MainDialog::OnListRequest(const QueueList::Request& request) {
-  using Kind = QueueList::Request::Kind;
+void MainDialog::OnListRequest(const t_QueueList::t_Request& request) {
+  using t_Kind = t_QueueList::t_Request::t_Kind;
   switch (request.kind) {
-    case Kind::kBrowse: sources_.Browse(window_); break;
-    case Kind::kDoubleClick: OnDoubleClick(request.item); break;
-    case Kind::kContextMenu: taskMenu_.Show(window_, request.item, request.at); break;
-    case Kind::kRemoveSelected:
+    case t_Kind::kBrowse: sources_.Browse(window_); break;
+    case t_Kind::kDoubleClick: OnDoubleClick(request.item); break;
+    case t_Kind::kContextMenu: taskMenu_.Show(window_, request.item, request.at); break;
+    case t_Kind::kRemoveSelected:
       SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDM_REMOVE, 0), 0);
       break;
-    case Kind::kBeginDrag: reorder_.Begin(window_, request.item); break;
-    case Kind::kNone: break;
+    case t_Kind::kBeginDrag: reorder_.Begin(window_, request.item); break;
+    case t_Kind::kNone: break;
   }
 }
 
@@ -239,7 +239,7 @@ void MainDialog::OnListRequest(const QueueList::Request& request) {
 
 void MainDialog::OnTimer() {
   switch (DecideTimerStep(queue_.CursorIndex() != -1, queue_.IsPaused(), queueRunning_)) {
-    case TimerStep::kTick: {
+    case t_TimerStep::kTick: {
       if (!queueRunning_) StartRun();
       const int i = queue_.CursorIndex();
       queue_.Tick();
@@ -248,9 +248,9 @@ void MainDialog::OnTimer() {
       UpdateCaption();
       break;
     }
-    case TimerStep::kRunDry: EndRun(); break;
-    case TimerStep::kWait:
-    case TimerStep::kNothing: break;
+    case t_TimerStep::kRunDry: EndRun(); break;
+    case t_TimerStep::kWait:
+    case t_TimerStep::kNothing: break;
   }
 }
 
@@ -296,7 +296,7 @@ void MainDialog::ShowTaskProgress(int task) {
 }
 
 void MainDialog::UpdateCaption() {
-  CaptionFacts facts;
+  t_CaptionFacts facts;
   facts.active = queue_.IsActive();
   if (facts.active) {
     facts.activeIndex = queue_.ActiveIndex();

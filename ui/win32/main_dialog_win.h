@@ -68,7 +68,7 @@ class MainDialog : public IDropTarget {
   INT_PTR OnNcHitTest();
   void OnLeftButtonUp(int x, int y);
   void OnInitMenuPopup(HMENU menu);
-  void OnListRequest(const QueueList::Request& request);
+  void OnListRequest(const t_QueueList::t_Request& request);
 
   // The queue's run
   void OnTimer();
@@ -92,15 +92,15 @@ class MainDialog : public IDropTarget {
   // Declared first of the parts, so destroyed last: it aborts an active task and stops its
   // tools once the window's parts are gone.
   TaskQueue queue_;
-  QueueList list_;
+  t_QueueList list_;
   PresetTooltip tooltip_;
-  PresetBoxes presetBoxes_;
-  SourceIntake sources_;
-  RowReorder reorder_;
-  TaskMenu taskMenu_;
-  SystemMenu systemMenu_;
-  Taskbar taskbar_;
-  AfterQueue afterQueue_;
+  t_PresetBoxes presetBoxes_;
+  t_SourceIntake sources_;
+  t_RowReorder reorder_;
+  t_TaskMenu taskMenu_;
+  t_SystemMenu systemMenu_;
+  t_Taskbar taskbar_;
+  t_AfterQueue afterQueue_;
   IDropTargetHelper* dropHelper_ = nullptr;
   std::wstring captionText_;
   HWND loggingBox_ = nullptr, addButton_ = nullptr, pauseButton_ = nullptr;

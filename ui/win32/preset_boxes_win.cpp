@@ -6,18 +6,18 @@
 
 namespace n_pov {
 
-PresetBoxes::PresetBoxes(std::vector<Preset>& presets) : presets_(presets) {
+t_PresetBoxes::t_PresetBoxes(std::vector<Preset>& presets) : presets_(presets) {
   for (const Preset& p : presets_) checkedCount_ += p.on ? 1 : 0;
 }
 
-void PresetBoxes::Create(HWND dialog, PresetTooltip& tooltip) {
+void t_PresetBoxes::Create(HWND dialog, PresetTooltip& tooltip) {
   HWND first = GetDlgItem(dialog, IDC_FIRST_PRESET);
   boxes_.push_back(first);
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(first, WM_GETFONT, 0, 0));
   RECT r;
   GetWindowRect(first, &r);
   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-  const Shape shape = {r.left, r.right - r.left, r.bottom - r.top, font};
+  const t_Shape shape = {r.left, r.right - r.left, r.bottom - r.top, font};
   int y = r.top;
   const int step = PresetStep(shape.height);
 
@@ -33,8 +33,8 @@ void PresetBoxes::Create(HWND dialog, PresetTooltip& tooltip) {
   }
 }
 
-HWND PresetBoxes::CreateBox(HWND dialog, HWND above, std::size_t index, const Shape& shape,
-                            int y) const {
+HWND t_PresetBoxes::CreateBox(HWND dialog, HWND above, std::size_t index, const t_Shape& shape,
+                              int y) const {
   HWND box = CreateWindowExW(
       0, L"Button", presets_[index].name.c_str(),
       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, shape.x, y, shape.width, shape.height,
@@ -46,7 +46,7 @@ HWND PresetBoxes::CreateBox(HWND dialog, HWND above, std::size_t index, const Sh
   return box;
 }
 
-void PresetBoxes::MakeRoom(HWND dialog, HWND listView) const {
+void t_PresetBoxes::MakeRoom(HWND dialog, HWND listView) const {
   RECT r;
   GetWindowRect(boxes_.front(), &r);
   const int dy = PresetGrowth(boxes_.size(), PresetStep(r.bottom - r.top));
@@ -67,11 +67,11 @@ void PresetBoxes::MakeRoom(HWND dialog, HWND listView) const {
   }
 }
 
-int PresetBoxes::IndexFor(UINT controlId) const {
+int t_PresetBoxes::IndexFor(UINT controlId) const {
   return PresetIndexFor(controlId, static_cast<int>(boxes_.size()));
 }
 
-void PresetBoxes::Toggle(int index, HWND box) {
+void t_PresetBoxes::Toggle(int index, HWND box) {
   const bool checked = SendMessageW(box, BM_GETCHECK, 0, 0) != 0;
   presets_[static_cast<std::size_t>(index)].on = checked;
   if (checked) {

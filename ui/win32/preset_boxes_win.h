@@ -11,11 +11,11 @@
 
 namespace n_pov {
 
-class PresetBoxes {
+class t_PresetBoxes {
  public:
-  explicit PresetBoxes(std::vector<Preset>& presets);
-  PresetBoxes(const PresetBoxes&) = delete;
-  PresetBoxes& operator=(const PresetBoxes&) = delete;
+  explicit t_PresetBoxes(std::vector<Preset>& presets);
+  t_PresetBoxes(const t_PresetBoxes&) = delete;
+  t_PresetBoxes& operator=(const t_PresetBoxes&) = delete;
 
   // One box per preset, each with its tooltip entry.
   void Create(HWND dialog, PresetTooltip& tooltip);
@@ -31,11 +31,11 @@ class PresetBoxes {
   bool AnyChecked() const { return checkedCount_ > 0; }
 
  private:
-  struct Shape {  // of the template's box, which the made ones copy
+  struct t_Shape {  // of the template's box, which the made ones copy
     int x, width, height;
     HFONT font;
   };
-  HWND CreateBox(HWND dialog, HWND above, std::size_t index, const Shape& shape, int y) const;
+  HWND CreateBox(HWND dialog, HWND above, std::size_t index, const t_Shape& shape, int y) const;
 
   std::vector<Preset>& presets_;
   std::vector<HWND> boxes_;

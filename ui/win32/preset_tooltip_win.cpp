@@ -10,7 +10,8 @@ const UINT kTextFlags = DT_SINGLELINE | DT_VCENTER | DT_WORD_ELLIPSIS;
 }
 
 PresetTooltip::PresetTooltip(const DisplayMetrics& d) {
-  for (int c = 0; c < 4; ++c) brushes_[c] = CreateSolidBrush(ColourRef(static_cast<BarColour>(c)));
+  for (int c = 0; c < 4; ++c)
+    brushes_[c] = CreateSolidBrush(ColourRef(static_cast<t_BarColour>(c)));
   for (int i = 0; i < 5; ++i) labels_[i] = UiText(IDS_HINT_QUALITY + i);
   metrics_ = HintMetricsFor(d.dpiX, d.dpiY, d.dpiClass);
   // 32-bit images with their alpha channel: a DIB section keeps it for AlphaBlend.
@@ -56,7 +57,7 @@ LRESULT PresetTooltip::OnNotify(NMHDR* header) {
   if (header->code == TTN_SHOW) {
     const Preset* preset = PresetOf(header);
     if (preset == nullptr) return 0;
-    HintSize size =
+    t_HintSize size =
         HintContentSize(metrics_, HasResolutionCap(preset->maxWidth, preset->maxHeight));
     RECT r = {0, 0, size.width, size.height};
     SendMessageW(window_, TTM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&r));
@@ -77,7 +78,7 @@ LRESULT PresetTooltip::OnNotify(NMHDR* header) {
 }
 
 void PresetTooltip::Draw(HDC dc, const Preset& preset) {
-  const HintMetrics& m = metrics_;
+  const t_HintMetrics& m = metrics_;
   HDC memory = CreateCompatibleDC(dc);
   if (memory == nullptr) return;
   HGDIOBJ previous = SelectObject(memory, yesIcon_);
@@ -113,7 +114,7 @@ void PresetTooltip::Draw(HDC dc, const Preset& preset) {
 
 void PresetTooltip::DrawRow(HDC dc, RECT& labelRect, const wchar_t* label, int x, int y,
                             int value) {
-  const HintMetrics& m = metrics_;
+  const t_HintMetrics& m = metrics_;
   DrawTextW(dc, label, -1, &labelRect, kTextFlags);
   labelRect.top += m.rowHeight;
   labelRect.bottom += m.rowHeight;

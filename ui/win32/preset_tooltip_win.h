@@ -32,12 +32,12 @@ class PresetTooltip {
   void Draw(HDC dc, const Preset& preset);
   void DrawRow(HDC dc, RECT& labelRect, const wchar_t* label, int x, int y, int value);
 
-  HBRUSH brushes_[4] = {};  // by BarColour
+  HBRUSH brushes_[4] = {};  // by t_BarColour
   HBITMAP yesIcon_ = nullptr;
   HBITMAP noIcon_ = nullptr;
   const wchar_t* labels_[5] = {};
   std::wstring scratch_;
-  HintMetrics metrics_;
+  t_HintMetrics metrics_;
   HWND window_ = nullptr;
 };
 

@@ -13,16 +13,16 @@ namespace n_pov {
 
 namespace {
 
-const DetailLabels& Labels() {
-  static const DetailLabels labels{UiString(IDS_TIP_SOURCE),  UiString(IDS_TIP_RESULT),
-                                   UiString(IDS_TIP_STARTED), UiString(IDS_TIP_FINISHED),
-                                   UiString(IDS_TIP_STAGE),   UiString(IDS_TIP_ERROR)};
+const t_DetailLabels& Labels() {
+  static const t_DetailLabels labels{UiString(IDS_TIP_SOURCE),  UiString(IDS_TIP_RESULT),
+                                     UiString(IDS_TIP_STARTED), UiString(IDS_TIP_FINISHED),
+                                     UiString(IDS_TIP_STAGE),   UiString(IDS_TIP_ERROR)};
   return labels;
 }
 
 }  // namespace
 
-void QueueList::SetUp() {
+void t_QueueList::SetUp() {
   const DWORD styles =
       LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_LABELTIP | LVS_EX_DOUBLEBUFFER;
   SendMessageW(window_, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
@@ -32,10 +32,10 @@ void QueueList::SetUp() {
   InsertColumns();
 }
 
-void QueueList::InsertColumns() {
+void t_QueueList::InsertColumns() {
   RECT client;
   GetClientRect(window_, &client);
-  ColumnWidths widths =
+  t_ColumnWidths widths =
       QueueColumnWidths(client.right - client.left, GetSystemMetrics(SM_CXVSCROLL));
   const struct {
     int width;
@@ -56,7 +56,7 @@ void QueueList::InsertColumns() {
                reinterpret_cast<LPARAM>(order));
 }
 
-void QueueList::AppendRow() {
+void t_QueueList::AppendRow() {
   LVITEMW item = {};
   item.mask = LVIF_TEXT;
   item.iItem = queue_.TaskCount() - 1;
@@ -64,38 +64,38 @@ void QueueList::AppendRow() {
   SendMessageW(window_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
-void QueueList::UpdateRow(int index) { ListView_Update(window_, index); }
+void t_QueueList::UpdateRow(int index) { ListView_Update(window_, index); }
 
-void QueueList::DeleteRows(int first, int last) {
+void t_QueueList::DeleteRows(int first, int last) {
   for (int i = last - 1; i >= first; --i) SendMessageW(window_, LVM_DELETEITEM, i, 0);
 }
 
-void QueueList::DeleteAllRows() { ListView_DeleteAllItems(window_); }
+void t_QueueList::DeleteAllRows() { ListView_DeleteAllItems(window_); }
 
-void QueueList::SetRedraw(bool on) { SendMessageW(window_, WM_SETREDRAW, on ? TRUE : FALSE, 0); }
+void t_QueueList::SetRedraw(bool on) { SendMessageW(window_, WM_SETREDRAW, on ? TRUE : FALSE, 0); }
 
-void QueueList::Repaint() { InvalidateRect(window_, nullptr, TRUE); }
+void t_QueueList::Repaint() { InvalidateRect(window_, nullptr, TRUE); }
 
-int QueueList::SelectedTask() const {
+int t_QueueList::SelectedTask() const {
   return static_cast<int>(
       SendMessageW(window_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
-int QueueList::HitTest(POINT point) const {
+int t_QueueList::HitTest(POINT point) const {
   LVHITTESTINFO hit = {};
   hit.pt = point;
   hit.iItem = -1;
   return static_cast<int>(SendMessageW(window_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
 }
 
-void QueueList::ShowInsertMark(int index, unsigned flags) {
+void t_QueueList::ShowInsertMark(int index, unsigned flags) {
   LVINSERTMARK mark = {sizeof mark, flags, index, 0};
   SendMessageW(window_, LVM_SETINSERTMARK, 0, reinterpret_cast<LPARAM>(&mark));
 }
 
-void QueueList::HideInsertMark() { ShowInsertMark(-1, 0); }
+void t_QueueList::HideInsertMark() { ShowInsertMark(-1, 0); }
 
-LRESULT QueueList::OnNotify(NMHDR* header, Request& request) const {
+LRESULT t_QueueList::OnNotify(NMHDR* header, t_Request& request) const {
   if (header->hwndFrom != window_) return 0;
   switch (header->code) {
     case LVN_GETDISPINFOW: FillCell(reinterpret_cast<NMLVDISPINFOW*>(header)->item); return 0;
@@ -109,29 +109,29 @@ LRESULT QueueList::OnNotify(NMHDR* header, Request& request) const {
   }
 }
 
-void QueueList::FillCell(LVITEMW& item) const {
+void t_QueueList::FillCell(LVITEMW& item) const {
   if (!queue_.IsValidIndex(item.iItem) || !(item.mask & LVIF_TEXT)) return;
   const Task& task = queue_.TaskAt(item.iItem);
-  switch (static_cast<QueueColumn>(item.iSubItem)) {
-    case QueueColumn::kFile: CopyToBuffer(task.outputName, item.pszText, item.cchTextMax); break;
-    case QueueColumn::kStatus:
+  switch (static_cast<t_QueueColumn>(item.iSubItem)) {
+    case t_QueueColumn::kFile: CopyToBuffer(task.outputName, item.pszText, item.cchTextMax); break;
+    case t_QueueColumn::kStatus:
       CopyToBuffer(StatusText(task, queue_.Texts().stateNames), item.pszText, item.cchTextMax);
       break;
-    case QueueColumn::kNumber:
+    case t_QueueColumn::kNumber:
       CopyToBuffer(std::to_wstring(item.iItem + 1), item.pszText, item.cchTextMax);
       break;
     default: break;
   }
 }
 
-void QueueList::FillInfoTip(NMLVGETINFOTIPW& tip) const {
+void t_QueueList::FillInfoTip(NMLVGETINFOTIPW& tip) const {
   if (queue_.IsValidIndex(tip.iItem)) {
     CopyToBuffer(DetailsText(queue_.TaskAt(tip.iItem), Labels(), &FormatTime), tip.pszText,
                  tip.cchTextMax);
   }
 }
 
-LRESULT QueueList::PaintStripes(NMLVCUSTOMDRAW& draw) {
+LRESULT t_QueueList::PaintStripes(NMLVCUSTOMDRAW& draw) {
   if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
   if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
     draw.clrTextBk = RowBackground(draw.nmcd.dwItemSpec);
@@ -140,31 +140,31 @@ LRESULT QueueList::PaintStripes(NMLVCUSTOMDRAW& draw) {
   return CDRF_SKIPPOSTPAINT;
 }
 
-void QueueList::FillEmptyMarkup(NMLVEMPTYMARKUP& markup) {
+void t_QueueList::FillEmptyMarkup(NMLVEMPTYMARKUP& markup) {
   markup.dwFlags = EMF_CENTERED;
   CopyToBuffer(UiString(IDS_EMPTY_LIST), markup.szMarkup, L_MAX_URL_LENGTH);
 }
 
-QueueList::Request QueueList::RequestFromClick(const NMHDR& header) const {
-  Request request;
+t_QueueList::t_Request t_QueueList::RequestFromClick(const NMHDR& header) const {
+  t_Request request;
   switch (header.code) {
     case NM_CLICK:
       if (ClickOpensBrowse(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem,
                            queue_.TaskCount())) {
-        request.kind = Request::Kind::kBrowse;
+        request.kind = t_Request::t_Kind::kBrowse;
       }
       break;
     case NM_DBLCLK:
-      request.kind = Request::Kind::kDoubleClick;
+      request.kind = t_Request::t_Kind::kDoubleClick;
       request.item = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem;
       break;
     case NM_RCLICK:
-      request.kind = Request::Kind::kContextMenu;
+      request.kind = t_Request::t_Kind::kContextMenu;
       request.item = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem;
       GetCursorPos(&request.at);
       break;
     case LVN_BEGINDRAG:
-      request.kind = Request::Kind::kBeginDrag;
+      request.kind = t_Request::t_Kind::kBeginDrag;
       request.item = reinterpret_cast<const NMLISTVIEW&>(header).iItem;
       break;
     default: break;
@@ -172,10 +172,10 @@ QueueList::Request QueueList::RequestFromClick(const NMHDR& header) const {
   return request;
 }
 
-QueueList::Request QueueList::RequestFromKey(WORD key) const {
-  Request request;
+t_QueueList::t_Request t_QueueList::RequestFromKey(WORD key) const {
+  t_Request request;
   if (key == VK_DELETE) {
-    request.kind = Request::Kind::kRemoveSelected;
+    request.kind = t_Request::t_Kind::kRemoveSelected;
   } else if (key == VK_APPS) {
     const int selected = SelectedTask();
     if (queue_.IsValidIndex(selected)) {
@@ -183,7 +183,7 @@ QueueList::Request QueueList::RequestFromKey(WORD key) const {
       RECT r = {};
       r.left = LVIR_BOUNDS;
       SendMessageW(window_, LVM_GETITEMRECT, selected, reinterpret_cast<LPARAM>(&r));
-      request.kind = Request::Kind::kContextMenu;
+      request.kind = t_Request::t_Kind::kContextMenu;
       request.item = selected;
       request.at = {r.left, r.bottom};
       ClientToScreen(window_, &request.at);

@@ -10,11 +10,11 @@
 
 namespace n_pov {
 
-class QueueList {
+class t_QueueList {
  public:
-  explicit QueueList(const TaskQueue& queue) : queue_(queue) {}
-  QueueList(const QueueList&) = delete;
-  QueueList& operator=(const QueueList&) = delete;
+  explicit t_QueueList(const TaskQueue& queue) : queue_(queue) {}
+  t_QueueList(const t_QueueList&) = delete;
+  t_QueueList& operator=(const t_QueueList&) = delete;
 
   // The list's notifications are answered from here on.
   void Attach(HWND listView) { window_ = listView; }
@@ -34,15 +34,15 @@ class QueueList {
   void ShowInsertMark(int index, unsigned flags);
   void HideInsertMark();
 
-  struct Request {
-    enum class Kind { kNone, kBrowse, kDoubleClick, kContextMenu, kRemoveSelected, kBeginDrag };
-    Kind kind = Kind::kNone;
+  struct t_Request {
+    enum class t_Kind { kNone, kBrowse, kDoubleClick, kContextMenu, kRemoveSelected, kBeginDrag };
+    t_Kind kind = t_Kind::kNone;
     int item = -1;
     POINT at = {0, 0};  // screen position of a context menu
   };
   // The list's notifications; returns the message result (0 when not handled or when the
   // notification is a request).
-  LRESULT OnNotify(NMHDR* header, Request& request) const;
+  LRESULT OnNotify(NMHDR* header, t_Request& request) const;
 
  private:
   void InsertColumns();
@@ -50,8 +50,8 @@ class QueueList {
   void FillInfoTip(NMLVGETINFOTIPW& tip) const;
   static LRESULT PaintStripes(NMLVCUSTOMDRAW& draw);
   static void FillEmptyMarkup(NMLVEMPTYMARKUP& markup);
-  Request RequestFromClick(const NMHDR& header) const;
-  Request RequestFromKey(WORD key) const;
+  t_Request RequestFromClick(const NMHDR& header) const;
+  t_Request RequestFromKey(WORD key) const;
 
   const TaskQueue& queue_;
   HWND window_ = nullptr;

@@ -4,7 +4,7 @@
 
 namespace n_pov {
 
-void RowReorder::Begin(HWND dialog, int item) {
+void t_RowReorder::Begin(HWND dialog, int item) {
   if (!queue_.IsValidIndex(item) || queue_.TaskAt(item).state != kPending) return;
   dragging_ = true;
   fromIndex_ = item;
@@ -15,7 +15,7 @@ void RowReorder::Begin(HWND dialog, int item) {
   ClipCursor(&r);
 }
 
-void RowReorder::Track(HWND dialog, int x, int y) {
+void t_RowReorder::Track(HWND dialog, int x, int y) {
   if (!dragging_) return;
   POINT p = {x, y};
   MapWindowPoints(dialog, list_.Window(), &p, 1);
@@ -27,7 +27,7 @@ void RowReorder::Track(HWND dialog, int x, int y) {
   list_.ShowInsertMark(t, InsertMarkFlags(fromIndex_, t));
 }
 
-void RowReorder::End() {
+void t_RowReorder::End() {
   if (!dragging_) return;
   ClipCursor(nullptr);
   list_.HideInsertMark();

@@ -9,11 +9,11 @@
 
 namespace n_pov {
 
-class RowReorder {
+class t_RowReorder {
  public:
-  RowReorder(TaskQueue& queue, QueueList& list) : queue_(queue), list_(list) {}
-  RowReorder(const RowReorder&) = delete;
-  RowReorder& operator=(const RowReorder&) = delete;
+  t_RowReorder(TaskQueue& queue, t_QueueList& list) : queue_(queue), list_(list) {}
+  t_RowReorder(const t_RowReorder&) = delete;
+  t_RowReorder& operator=(const t_RowReorder&) = delete;
 
   bool Dragging() const { return dragging_; }
   // Only a pending task's row can be dragged.
@@ -24,7 +24,7 @@ class RowReorder {
 
  private:
   TaskQueue& queue_;
-  QueueList& list_;
+  t_QueueList& list_;
   int fromIndex_ = -1;
   int toIndex_ = -1;
   bool dragging_ = false;

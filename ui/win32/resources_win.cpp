@@ -22,8 +22,8 @@ std::wstring UiString(UINT id) {
   return s;
 }
 
-const DisplayTexts& UiDisplayTexts() {
-  static const DisplayTexts texts = {
+const t_DisplayTexts& UiDisplayTexts() {
+  static const t_DisplayTexts texts = {
       UiText(IDS_STAGE_PREPARING),
       UiText(IDS_STAGE_VIDEO),
       UiText(IDS_STAGE_PASS),

@@ -17,6 +17,6 @@ HINSTANCE ProgramInstance();
 const wchar_t* UiText(UINT id);
 std::wstring UiString(UINT id);  // the same without the stored terminating NUL
 // The engine's stage and state names in the interface language.
-const DisplayTexts& UiDisplayTexts();
+const t_DisplayTexts& UiDisplayTexts();
 
 }  // namespace n_pov

@@ -11,7 +11,7 @@
 
 namespace n_pov {
 
-void SourceIntake::DescribeDrop(IDataObject* data) const {
+void t_SourceIntake::DescribeDrop(IDataObject* data) const {
   UINT format = RegisterClipboardFormatW(L"DropDescription");
   if (format == 0) return;
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPDESCRIPTION));
@@ -36,7 +36,7 @@ void SourceIntake::DescribeDrop(IDataObject* data) const {
   if (FAILED(data->SetData(&formatEtc, &medium, TRUE))) GlobalFree(memory);
 }
 
-void SourceIntake::AddDropped(IDataObject* data) {
+void t_SourceIntake::AddDropped(IDataObject* data) {
   if (!Accepting()) return;
   FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   if (FAILED(data->QueryGetData(&format))) return;
@@ -61,7 +61,7 @@ void SourceIntake::AddDropped(IDataObject* data) {
   ReleaseStgMedium(&medium);
 }
 
-void SourceIntake::Browse(HWND dialog) {
+void t_SourceIntake::Browse(HWND dialog) {
   if (!Accepting()) {
     MessageBeep(MB_ICONEXCLAMATION);
     return;
@@ -81,7 +81,7 @@ void SourceIntake::Browse(HWND dialog) {
   open->Release();
 }
 
-bool SourceIntake::PrepareOpenDialog(IFileOpenDialog* dialog) {
+bool t_SourceIntake::PrepareOpenDialog(IFileOpenDialog* dialog) {
   // Ctrl held: folders instead of files.
   if (GetKeyState(VK_CONTROL) < 0) {
     return SUCCEEDED(dialog->SetOptions(FOS_STRICTFILETYPES | FOS_PICKFOLDERS |
@@ -100,7 +100,7 @@ bool SourceIntake::PrepareOpenDialog(IFileOpenDialog* dialog) {
          SUCCEEDED(dialog->SetFileTypes(ARRAYSIZE(types), types));
 }
 
-void SourceIntake::AddChosen(IShellItemArray* items, DWORD count) {
+void t_SourceIntake::AddChosen(IShellItemArray* items, DWORD count) {
   list_.SetRedraw(false);
   for (DWORD i = 0; i < count; ++i) {
     IShellItem* item = nullptr;
@@ -115,20 +115,20 @@ void SourceIntake::AddChosen(IShellItemArray* items, DWORD count) {
   list_.SetRedraw(true);
 }
 
-void SourceIntake::AddCommandLine() {
+void t_SourceIntake::AddCommandLine() {
   std::vector<std::wstring> arguments = n_system::CommandLineArguments();
   for (std::size_t i = 1; i < arguments.size(); ++i) AddPath(arguments[i]);
 }
 
-void SourceIntake::AddPath(const std::wstring& path) {
+void t_SourceIntake::AddPath(const std::wstring& path) {
   // Earlier results of any loaded preset are left out of a dropped folder, not of a file.
-  const SourceWalk walk = WalkSources({path}, ResultEndingsOf(presets_));
+  const t_SourceWalk walk = WalkSources({path}, ResultEndingsOf(presets_));
   for (const std::wstring& source : walk.sources) AddFile(source);
   // The window has no console to name them in: their tasks fail at once and say why.
   for (const std::wstring& source : walk.notRegular) AddFile(source);
 }
 
-void SourceIntake::AddFile(const std::wstring& path) {
+void t_SourceIntake::AddFile(const std::wstring& path) {
   if (!IsSourceName(path)) return;
   for (const Preset& preset : presets_) {
     if (!preset.on) continue;

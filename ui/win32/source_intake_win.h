@@ -16,13 +16,13 @@
 
 namespace n_pov {
 
-class SourceIntake {
+class t_SourceIntake {
  public:
-  SourceIntake(TaskQueue& queue, QueueList& list, const std::vector<Preset>& presets,
-               const PresetBoxes& boxes)
+  t_SourceIntake(TaskQueue& queue, t_QueueList& list, const std::vector<Preset>& presets,
+                 const t_PresetBoxes& boxes)
       : queue_(queue), list_(list), presets_(presets), boxes_(boxes) {}
-  SourceIntake(const SourceIntake&) = delete;
-  SourceIntake& operator=(const SourceIntake&) = delete;
+  t_SourceIntake(const t_SourceIntake&) = delete;
+  t_SourceIntake& operator=(const t_SourceIntake&) = delete;
 
   // Sources are taken only while a preset is ticked.
   bool Accepting() const { return boxes_.AnyChecked(); }
@@ -40,9 +40,9 @@ class SourceIntake {
   void AddFile(const std::wstring& path);
 
   TaskQueue& queue_;
-  QueueList& list_;
+  t_QueueList& list_;
   const std::vector<Preset>& presets_;
-  const PresetBoxes& boxes_;
+  const t_PresetBoxes& boxes_;
 };
 
 }  // namespace n_pov

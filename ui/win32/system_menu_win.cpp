@@ -9,7 +9,7 @@
 
 namespace n_pov {
 
-void SystemMenu::Extend(HWND dialog) {
+void t_SystemMenu::Extend(HWND dialog) {
   HMENU menu = GetSystemMenu(dialog, FALSE);
   MENUITEMINFOW item = {};
   item.cbSize = sizeof item;
@@ -31,13 +31,13 @@ void SystemMenu::Extend(HWND dialog) {
   }
 }
 
-bool SystemMenu::OnInitPopup(HWND dialog, HMENU menu) const {
+bool t_SystemMenu::OnInitPopup(HWND dialog, HMENU menu) const {
   if (menu != GetSystemMenu(dialog, FALSE)) return false;
   CheckMenuItem(menu, IDM_STAY_ON_TOP, MF_BYCOMMAND | (stayOnTop_ ? MF_CHECKED : MF_UNCHECKED));
   return true;
 }
 
-bool SystemMenu::OnCommand(HWND dialog, HWND listView, WPARAM command) {
+bool t_SystemMenu::OnCommand(HWND dialog, HWND listView, WPARAM command) {
   switch (command) {
     case IDM_STAY_ON_TOP: {
       stayOnTop_ = !stayOnTop_;

@@ -5,7 +5,7 @@
 
 namespace n_pov {
 
-class SystemMenu {
+class t_SystemMenu {
  public:
   void Extend(HWND dialog);
   // Shows the "Stay on top" check when the system menu opens; false for any other menu.

@@ -6,7 +6,7 @@
 
 namespace n_pov {
 
-void TaskMenu::Show(HWND dialog, int index, POINT at) {
+void t_TaskMenu::Show(HWND dialog, int index, POINT at) {
   int state = queue_.IsValidIndex(index) ? queue_.TaskAt(index).state : 0;
   int popup = ContextPopupFor(queue_.TaskCount(), index, static_cast<std::uint8_t>(state));
   if (popup < 0) return;
@@ -18,7 +18,7 @@ void TaskMenu::Show(HWND dialog, int index, POINT at) {
   taskIndex_ = -1;
 }
 
-void TaskMenu::OnInitPopup(HMENU menu) const {
+void t_TaskMenu::OnInitPopup(HMENU menu) const {
   if (taskIndex_ != -1 && queue_.IsValidIndex(taskIndex_)) {
     bool logged = queue_.TaskAt(taskIndex_).logRequested != 0;
     EnableMenuItem(menu, IDM_OPEN_LOG,

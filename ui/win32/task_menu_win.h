@@ -7,11 +7,11 @@
 
 namespace n_pov {
 
-class TaskMenu {
+class t_TaskMenu {
  public:
-  explicit TaskMenu(const TaskQueue& queue) : queue_(queue) {}
-  TaskMenu(const TaskMenu&) = delete;
-  TaskMenu& operator=(const TaskMenu&) = delete;
+  explicit t_TaskMenu(const TaskQueue& queue) : queue_(queue) {}
+  t_TaskMenu(const t_TaskMenu&) = delete;
+  t_TaskMenu& operator=(const t_TaskMenu&) = delete;
 
   // The popup for the task at `index` (or the empty area) at a screen point; returns once
   // the menu has closed (its command arrives as WM_COMMAND).

@@ -21,19 +21,19 @@ THUMBBUTTON PauseThumbButton(bool paused) {
 
 }  // namespace
 
-Taskbar::Taskbar() : buttonCreatedMessage_(RegisterWindowMessageW(L"TaskbarButtonCreated")) {}
+t_Taskbar::t_Taskbar() : buttonCreatedMessage_(RegisterWindowMessageW(L"TaskbarButtonCreated")) {}
 
-Taskbar::~Taskbar() {
+t_Taskbar::~t_Taskbar() {
   if (list_) list_->Release();
   list_ = nullptr;
 }
 
-void Taskbar::Attach(HWND dialog) {
+void t_Taskbar::Attach(HWND dialog) {
   window_ = dialog;
   ChangeWindowMessageFilterEx(dialog, buttonCreatedMessage_, MSGFLT_ALLOW, nullptr);
 }
 
-void Taskbar::OnButtonCreated(int smallIconWidth) {
+void t_Taskbar::OnButtonCreated(int smallIconWidth) {
   if (list_) list_->Release();
   list_ = nullptr;
   void* created = nullptr;
@@ -42,7 +42,7 @@ void Taskbar::OnButtonCreated(int smallIconWidth) {
     return;
   list_ = static_cast<ITaskbarList3*>(created);
 
-  ThumbImages images = ThumbImagesFor(smallIconWidth);
+  t_ThumbImages images = ThumbImagesFor(smallIconWidth);
   HIMAGELIST list = ImageList_Create(images.size, images.size, ILC_COLOR32, 2, 0);
   if (list == nullptr) return;
   HBITMAP strip = static_cast<HBITMAP>(
@@ -58,21 +58,21 @@ void Taskbar::OnButtonCreated(int smallIconWidth) {
   list_->ThumbBarAddButtons(window_, 1, &button);
 }
 
-void Taskbar::SetProgressState(TBPFLAG state) {
+void t_Taskbar::SetProgressState(TBPFLAG state) {
   if (list_) list_->SetProgressState(window_, state);
 }
 
-void Taskbar::ShowQueueState(bool active, bool paused) {
+void t_Taskbar::ShowQueueState(bool active, bool paused) {
   SetProgressState(static_cast<TBPFLAG>(TaskbarProgressState(active, paused)));
 }
 
-void Taskbar::ShowPauseButton(bool paused) {
+void t_Taskbar::ShowPauseButton(bool paused) {
   if (!list_) return;
   THUMBBUTTON button = PauseThumbButton(paused);
   list_->ThumbBarUpdateButtons(window_, 1, &button);
 }
 
-void Taskbar::ShowProgress(unsigned progress) {
+void t_Taskbar::ShowProgress(unsigned progress) {
   if (list_) list_->SetProgressValue(window_, progress, 100);
 }
 

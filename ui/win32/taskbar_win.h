@@ -7,12 +7,12 @@
 
 namespace n_pov {
 
-class Taskbar {
+class t_Taskbar {
  public:
-  Taskbar();
-  ~Taskbar();
-  Taskbar(const Taskbar&) = delete;
-  Taskbar& operator=(const Taskbar&) = delete;
+  t_Taskbar();
+  ~t_Taskbar();
+  t_Taskbar(const t_Taskbar&) = delete;
+  t_Taskbar& operator=(const t_Taskbar&) = delete;
 
   // Lets the shell's announcement through to the dialog (it may run with higher rights).
   void Attach(HWND dialog);

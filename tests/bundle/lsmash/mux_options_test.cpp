@@ -29,7 +29,7 @@ TEST(MuxCommandLine, SplitsTheRateFromThePath) {
   EXPECT_FALSE(o.inputs[2].defaultTrack);
   EXPECT_EQ(o.output, "/t/out.mp4");
   // An audio track's language and default flag; a "?" that opens no option is the name's.
-  struct Track {
+  struct t_Track {
     const char* argument;
     const char* path;
     const char* language;
@@ -39,7 +39,7 @@ TEST(MuxCommandLine, SplitsTheRateFromThePath) {
                 {"/t/a1.aac?lang=jpn", "/t/a1.aac", "jpn", false},
                 {"/t/what?lang.aac", "/t/what?lang.aac", "", false},
                 {"/t/a?b.aac?default=0", "/t/a?b.aac", "", false}};
-  for (const Track& t : tracks) {
+  for (const t_Track& t : tracks) {
     n_mux::t_MuxInput input;
     ASSERT_TRUE(n_mux::ParseMuxInput(t.argument, input, error)) << t.argument << ": " << error;
     EXPECT_EQ(input.path, t.path) << t.argument;

@@ -10,7 +10,7 @@
 using namespace n_pov;
 
 TEST(MuxPictureTimes, DecodingNeverFollowsPresentation) {
-  struct Case {
+  struct t_Case {
     std::vector<std::int64_t> display;
     std::int64_t delay;
   } cases[] = {
@@ -37,10 +37,10 @@ TEST(MuxPictureTimes, DecodingNeverFollowsPresentation) {
 }
 
 TEST(MuxPictureTimes, DisplayOrderFromOrderCounts) {
-  using C = n_mux::t_PictureCount;
-  struct Case {
+  using t_Count = n_mux::t_PictureCount;
+  struct t_Case {
     const char* name;
-    std::vector<C> counts;
+    std::vector<t_Count> counts;
     std::vector<std::int64_t> display;
   } cases[] = {
       {"I P B B", {{0, true}, {6, false}, {2, false}, {4, false}}, {0, 3, 1, 2}},
@@ -64,7 +64,7 @@ TEST(MuxPictureTimes, DisplayOrderFromOrderCounts) {
 }
 
 TEST(MuxPictureTimes, OrderCountRestartsOnlyAtIdrAndBlaPictures) {
-  struct Case {
+  struct t_Case {
     std::vector<std::uint8_t> unit;
     bool hevc, restarts;
   } cases[] = {

@@ -10,32 +10,32 @@
 using namespace n_pov;
 
 TEST(AacCommandLine, ParsesThePresetOptionsAndRefusesTheRest) {
-  using R = n_aac::t_AacOptions::t_Rate;
-  struct Case {
+  using t_Rate = n_aac::t_AacOptions::t_Rate;
+  struct t_Case {
     std::vector<std::string> args;
     bool ok;
-    R rate;
+    t_Rate rate;
     double q;
     std::uint32_t br;
     bool ignore;
   } cases[] = {
-      {{"-q", "0.5", "-if", "-", "-of", "a.aac"}, true, R::kQuality, 0.5, 0, false},
-      {{"-br", "60000", "-if", "-", "-of", "a.aac"}, true, R::kAverage, 0.5, 60000, false},
+      {{"-q", "0.5", "-if", "-", "-of", "a.aac"}, true, t_Rate::kQuality, 0.5, 0, false},
+      {{"-br", "60000", "-if", "-", "-of", "a.aac"}, true, t_Rate::kAverage, 0.5, 60000, false},
       {{"-cbr", "96000", "-lc", "-ignorelength", "-if", "x.wav", "-of", "a.aac"},
        true,
-       R::kConstant,
+       t_Rate::kConstant,
        0.5,
        96000,
        true},
-      {{"-q", "1.0", "-if", "-", "-of", "a.aac"}, true, R::kQuality, 1.0, 0, false},
-      {{"-q", "1.5", "-if", "-", "-of", "a.aac"}, false, R::kQuality, 0, 0, false},
-      {{"-q", "abc", "-if", "-", "-of", "a.aac"}, false, R::kQuality, 0, 0, false},
-      {{"-br", "-5", "-if", "-", "-of", "a.aac"}, false, R::kQuality, 0, 0, false},
-      {{"-he", "-if", "-", "-of", "a.aac"}, false, R::kQuality, 0, 0, false},
-      {{"-hev2", "-if", "-", "-of", "a.aac"}, false, R::kQuality, 0, 0, false},
-      {{"-x", "-if", "-", "-of", "a.aac"}, false, R::kQuality, 0, 0, false},
-      {{"-if", "-"}, false, R::kQuality, 0, 0, false},
-      {{"-if", "-", "-of"}, false, R::kQuality, 0, 0, false},
+      {{"-q", "1.0", "-if", "-", "-of", "a.aac"}, true, t_Rate::kQuality, 1.0, 0, false},
+      {{"-q", "1.5", "-if", "-", "-of", "a.aac"}, false, t_Rate::kQuality, 0, 0, false},
+      {{"-q", "abc", "-if", "-", "-of", "a.aac"}, false, t_Rate::kQuality, 0, 0, false},
+      {{"-br", "-5", "-if", "-", "-of", "a.aac"}, false, t_Rate::kQuality, 0, 0, false},
+      {{"-he", "-if", "-", "-of", "a.aac"}, false, t_Rate::kQuality, 0, 0, false},
+      {{"-hev2", "-if", "-", "-of", "a.aac"}, false, t_Rate::kQuality, 0, 0, false},
+      {{"-x", "-if", "-", "-of", "a.aac"}, false, t_Rate::kQuality, 0, 0, false},
+      {{"-if", "-"}, false, t_Rate::kQuality, 0, 0, false},
+      {{"-if", "-", "-of"}, false, t_Rate::kQuality, 0, 0, false},
   };
   for (const auto& c : cases) {
     n_aac::t_AacOptions o;
@@ -46,7 +46,7 @@ TEST(AacCommandLine, ParsesThePresetOptionsAndRefusesTheRest) {
       continue;
     }
     EXPECT_EQ(o.rate, c.rate);
-    if (c.rate == R::kQuality) {
+    if (c.rate == t_Rate::kQuality) {
       EXPECT_DOUBLE_EQ(o.quality, c.q);
     } else {
       EXPECT_EQ(o.bitrate, c.br);

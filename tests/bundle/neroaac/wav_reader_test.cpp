@@ -14,20 +14,20 @@ using n_test::ReaderOver;
 
 // What the proxy writes, the AAC encoder must read back: same format, same samples.
 TEST(WavStream, ProxyOutputReadsBackInTheEncoder) {
-  struct Case {
+  struct t_Case {
     AVSampleFormat fmt;
     int rawBits;
     int channels;
     std::uint8_t bits;
-    SampleKind kind;
+    t_SampleKind kind;
   } cases[] = {
-      {AV_SAMPLE_FMT_U8, 0, 1, 8, SampleKind::kInteger},
-      {AV_SAMPLE_FMT_S16P, 0, 2, 16, SampleKind::kInteger},
-      {AV_SAMPLE_FMT_S32, 24, 2, 24, SampleKind::kInteger},
-      {AV_SAMPLE_FMT_S32P, 0, 3, 32, SampleKind::kInteger},
-      {AV_SAMPLE_FMT_FLTP, 0, 6, 32, SampleKind::kFloat},
-      {AV_SAMPLE_FMT_DBL, 0, 2, 32, SampleKind::kFloat},
-      {AV_SAMPLE_FMT_S64P, 0, 1, 32, SampleKind::kInteger},
+      {AV_SAMPLE_FMT_U8, 0, 1, 8, t_SampleKind::kInteger},
+      {AV_SAMPLE_FMT_S16P, 0, 2, 16, t_SampleKind::kInteger},
+      {AV_SAMPLE_FMT_S32, 24, 2, 24, t_SampleKind::kInteger},
+      {AV_SAMPLE_FMT_S32P, 0, 3, 32, t_SampleKind::kInteger},
+      {AV_SAMPLE_FMT_FLTP, 0, 6, 32, t_SampleKind::kFloat},
+      {AV_SAMPLE_FMT_DBL, 0, 2, 32, t_SampleKind::kFloat},
+      {AV_SAMPLE_FMT_S64P, 0, 1, 32, t_SampleKind::kInteger},
   };
   for (const auto& c : cases) {
     auto layout = n_proxy::SampleLayoutFor(c.fmt, c.rawBits);
@@ -84,7 +84,7 @@ TEST(WavStream, ProxyOutputReadsBackInTheEncoder) {
     EXPECT_EQ(reader.Format().channels, c.channels);
     EXPECT_EQ(reader.Format().sampleRate, 44100);
     EXPECT_EQ(reader.Format().bitsPerSample, c.bits);
-    EXPECT_EQ(reader.Format().isFloat, c.kind == SampleKind::kFloat);
+    EXPECT_EQ(reader.Format().isFloat, c.kind == t_SampleKind::kFloat);
     std::vector<std::vector<float>> planes;
     ASSERT_EQ(reader.ReadFloat(100, planes), static_cast<std::size_t>(count))
         << av_get_sample_fmt_name(c.fmt);
@@ -98,7 +98,7 @@ TEST(WavStream, ProxyOutputReadsBackInTheEncoder) {
 }
 
 TEST(WavStream, HonoursAKnownLengthAndSkipsUnknownChunks) {
-  n_proxy::t_SampleLayout layout{16, SampleKind::kInteger};
+  n_proxy::t_SampleLayout layout{16, t_SampleKind::kInteger};
   auto header = n_proxy::StreamingWavHeader(1, 8000, layout, 0);
   // Replace the unknown data length by 4 bytes (2 samples) and put a chunk before it.
   std::vector<std::uint8_t> stream(header.begin(), header.end() - 8);

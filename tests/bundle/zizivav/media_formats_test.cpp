@@ -12,7 +12,7 @@ using namespace n_pov;
 using n_test::Block;
 
 TEST(ProxyFormats, FrameSizesMatchTheEncodersInputLayouts) {
-  struct Case {
+  struct t_Case {
     std::uint32_t w, h;
     std::uint8_t depth, cs, ss;
     std::size_t size;
@@ -26,7 +26,7 @@ TEST(ProxyFormats, FrameSizesMatchTheEncodersInputLayouts) {
       {321, 241, 10, 0, 2, 321 * 241 * 6, AV_PIX_FMT_GBRP10LE},  // RGB ignores the subsampling
   };
   for (const auto& c : cases) {
-    const VideoSettingsBlock s = Block(c.w, c.h, c.depth, c.cs, c.ss, 0, 0, 0, 6);
+    const t_VideoSettingsBlock s = Block(c.w, c.h, c.depth, c.cs, c.ss, 0, 0, 0, 6);
     auto layout = n_proxy::FrameLayoutFor(s);
     EXPECT_EQ(layout.frameSize, c.size) << c.w << "x" << c.h;
     EXPECT_EQ(layout.scaleFormat, c.fmt);
@@ -46,7 +46,7 @@ TEST(ProxyFormats, PacksPlanarGbrIntoRgbWords) {
 }
 
 TEST(ProxyFormats, ClassifiesDecodedPictures) {
-  struct Case {
+  struct t_Case {
     AVPixelFormat fmt;
     std::uint8_t bits, cs, ss;
   } cases[] = {

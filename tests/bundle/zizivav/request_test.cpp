@@ -32,7 +32,8 @@ std::vector<std::uint8_t> RequestBytes(std::uint8_t kind, const std::u16string& 
   return out;
 }
 
-std::vector<std::uint8_t> VideoPayload(const VideoStreamInfo& stream, const VideoSettingsBlock& s) {
+std::vector<std::uint8_t> VideoPayload(const VideoStreamInfo& stream,
+                                       const t_VideoSettingsBlock& s) {
   std::vector<std::uint8_t> out(sizeof stream + 16);
   std::memcpy(out.data(), &stream, sizeof stream);
   std::memcpy(out.data() + sizeof stream, &s, 16);
@@ -40,7 +41,7 @@ std::vector<std::uint8_t> VideoPayload(const VideoStreamInfo& stream, const Vide
 }
 
 VideoStreamInfo SomeVideo() {
-  return n_test::VideoStream()
+  return n_test::t_VideoStream()
       .Number(3)
       .Size(640, 480)
       .Rate(30000, 1001)
@@ -49,17 +50,17 @@ VideoStreamInfo SomeVideo() {
       .Frames(250);
 }
 
-VideoSettingsBlock SomeSettings() { return Block(640, 480, 8, 1, 2, 1, 0, 0, 6); }
+t_VideoSettingsBlock SomeSettings() { return Block(640, 480, 8, 1, 2, 1, 0, 0, 6); }
 
 }  // namespace
 
 TEST(ProxyRequest, ReadsEveryKindAndKeepsTheBytes) {
   std::u16string path = u"C:\\TEMP Kivo Encoder\\src.avi \u00e9\U0001F600";
-  AudioStreamInfo audio{44100, {'d', 'e', 'u', 0}, 2, SampleKind::kInteger,
+  AudioStreamInfo audio{44100, {'d', 'e', 'u', 0}, 2, t_SampleKind::kInteger,
                         16,    kAudioDefaultTrack, 5, 123456789012ull};
   std::vector<std::uint8_t> audioBytes(24);
   std::memcpy(audioBytes.data(), &audio, 24);
-  struct Case {
+  struct t_Case {
     std::uint8_t kind;
     std::vector<std::uint8_t> payload;
   } cases[] = {{kProbe, {}},
@@ -116,8 +117,8 @@ TEST(ProxyRequest, RejectsTruncatedAndMalformedRecords) {
 }
 
 TEST(ProxyRequest, ChecksTheVideoSettings) {
-  struct Case {
-    VideoSettingsBlock s;
+  struct t_Case {
+    t_VideoSettingsBlock s;
     std::uint64_t frames;
     bool ok;
     std::uint16_t rotation = 0;
@@ -143,7 +144,7 @@ TEST(ProxyRequest, ChecksTheVideoSettings) {
     stream.frameCount = c.frames;
     stream.rotation = c.rotation;
     VideoStreamInfo outStream;
-    VideoSettingsBlock outSettings;
+    t_VideoSettingsBlock outSettings;
     std::string error;
     EXPECT_EQ(n_proxy::DecodeVideoPayload(VideoPayload(stream, c.s), outStream, outSettings, error),
               c.ok)

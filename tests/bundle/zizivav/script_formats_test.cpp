@@ -7,7 +7,7 @@
 #include "bundle/zizivav/script_formats.h"
 
 using namespace n_pov::n_proxy;
-using n_pov::SampleKind;
+using n_pov::t_SampleKind;
 
 namespace {
 
@@ -95,14 +95,14 @@ TEST(ScriptFormats, SampleTypes) {
   const struct {
     int sampleType;
     std::uint8_t bits;
-    SampleKind kind;
-  } cases[] = {{AVS_SAMPLE_INT8, 8, SampleKind::kInteger},
-               {AVS_SAMPLE_INT16, 16, SampleKind::kInteger},
-               {AVS_SAMPLE_INT24, 24, SampleKind::kInteger},
-               {AVS_SAMPLE_INT32, 32, SampleKind::kInteger},
-               {AVS_SAMPLE_FLOAT, 32, SampleKind::kFloat},
-               {0, 0, SampleKind::kNone},
-               {AVS_SAMPLE_INT16 | AVS_SAMPLE_FLOAT, 0, SampleKind::kNone}};
+    t_SampleKind kind;
+  } cases[] = {{AVS_SAMPLE_INT8, 8, t_SampleKind::kInteger},
+               {AVS_SAMPLE_INT16, 16, t_SampleKind::kInteger},
+               {AVS_SAMPLE_INT24, 24, t_SampleKind::kInteger},
+               {AVS_SAMPLE_INT32, 32, t_SampleKind::kInteger},
+               {AVS_SAMPLE_FLOAT, 32, t_SampleKind::kFloat},
+               {0, 0, t_SampleKind::kNone},
+               {AVS_SAMPLE_INT16 | AVS_SAMPLE_FLOAT, 0, t_SampleKind::kNone}};
   for (const auto& c : cases) {
     const t_SampleLayout layout = ScriptSampleLayout(c.sampleType);
     EXPECT_EQ(layout.bitsPerSample, c.bits) << c.sampleType;

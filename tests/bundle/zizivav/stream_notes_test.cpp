@@ -9,12 +9,12 @@ using namespace n_pov;
 
 // The code travels to the muxer's command line: only plain ISO 639-2 letters are kept.
 TEST(ProxyStreamNotes, LanguageCodesArePlainLettersOrNothing) {
-  struct Case {
+  struct t_Case {
     const char* tag;
     const char* code;
   } cases[] = {{"eng", "eng"}, {"DEU", "deu"}, {"und", ""},    {"en", ""},    {"engl", ""},
                {"e g", ""},    {"d\"u", ""},   {"\xe9ng", ""}, {nullptr, ""}, {"", ""}};
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     char code[4] = {'x', 'x', 'x', 'x'};
     n_proxy::CopyLanguage(c.tag, code);
     EXPECT_EQ(code[3], '\0') << (c.tag ? c.tag : "(none)");
@@ -23,7 +23,7 @@ TEST(ProxyStreamNotes, LanguageCodesArePlainLettersOrNothing) {
 }
 
 TEST(ProxyStreamNotes, ASourceIsCutShortOnlyWhenClearlyLessThanDeclaredCanBeRead) {
-  struct Case {
+  struct t_Case {
     std::int64_t declared, read;
     bool cutShort;
   } cases[] = {
@@ -36,7 +36,7 @@ TEST(ProxyStreamNotes, ASourceIsCutShortOnlyWhenClearlyLessThanDeclaredCanBeRead
       {4000000, INT64_MIN, false},  // nothing was read: the probe finds no stream instead
       {4000000, 4100000, false},
   };
-  for (const Case& c : cases) {
+  for (const t_Case& c : cases) {
     EXPECT_EQ(n_proxy::SeemsCutShort(c.declared, c.read), c.cutShort)
         << c.declared << " " << c.read;
   }

@@ -45,21 +45,21 @@ namespace {
 
 using n_pov::n_system::ToUtf8;
 
-enum class Stream { In = 0, Out = 1, Err = 2 };
+enum class t_Stream { kIn = 0, kOut = 1, kErr = 2 };
 
 #ifdef _WIN32
-HANDLE StreamHandle(Stream s) {
+HANDLE StreamHandle(t_Stream s) {
   static const DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   return GetStdHandle(ids[static_cast<int>(s)]);
 }
 long ReadSome(void* buffer, std::size_t size) {
   DWORD got = 0;
-  if (!ReadFile(StreamHandle(Stream::In), buffer, static_cast<DWORD>(size), &got, nullptr)) {
+  if (!ReadFile(StreamHandle(t_Stream::kIn), buffer, static_cast<DWORD>(size), &got, nullptr)) {
     return -1;
   }
   return static_cast<long>(got);
 }
-bool WriteAll(Stream s, const void* data, std::size_t size) {
+bool WriteAll(t_Stream s, const void* data, std::size_t size) {
   const char* next = static_cast<const char*>(data);
   while (size > 0) {
     DWORD put = 0;
@@ -81,7 +81,7 @@ long ReadSome(void* buffer, std::size_t size) {
   }
   return static_cast<long>(got);
 }
-bool WriteAll(Stream s, const void* data, std::size_t size) {
+bool WriteAll(t_Stream s, const void* data, std::size_t size) {
   const char* next = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t put = write(static_cast<int>(s), next, size);
@@ -114,14 +114,14 @@ void Cat() {
   std::vector<char> buffer(1 << 16);
   long got;
   while ((got = ReadSome(buffer.data(), buffer.size())) > 0) {
-    if (!WriteAll(Stream::Out, buffer.data(), static_cast<std::size_t>(got))) return;
+    if (!WriteAll(t_Stream::kOut, buffer.data(), static_cast<std::size_t>(got))) return;
   }
 }
 
 void WriteUntilStopped() {
   for (unsigned long line = 0;; ++line) {
     const std::string text = "line " + std::to_string(line) + "\n";
-    if (!WriteAll(Stream::Out, text.data(), text.size())) return;
+    if (!WriteAll(t_Stream::kOut, text.data(), text.size())) return;
     SleepMs(5);
   }
 }
@@ -132,17 +132,17 @@ int SpawnSleeper() {
                                                        L" sleep 60000", nullptr, options);
   if (!sleeper->HasProcess()) return 3;
   const std::string line = std::to_string(sleeper->processId) + "\n";
-  WriteAll(Stream::Out, line.data(), line.size());
+  WriteAll(t_Stream::kOut, line.data(), line.size());
   SleepMs(60000);
   return 0;
 }
 
 void Claim(const std::wstring& base) {
   // Held to the end on purpose: the tests kill this program and look at what it left.
-  static n_pov::TempFolderClaim claim;
+  static n_pov::t_TempFolderClaim claim;
   const bool held = claim.Claim(base + n_pov::n_system::kPathSeparator);
   const std::string line = (held ? ToUtf8(claim.Folder()) : std::string("failed")) + "\n";
-  WriteAll(Stream::Out, line.data(), line.size());
+  WriteAll(t_Stream::kOut, line.data(), line.size());
 }
 
 std::vector<std::wstring> DefaultCommands() {
@@ -182,7 +182,7 @@ int Run(std::vector<std::wstring> words) {
       Cat();
     } else if (word == L"out" || word == L"err") {
       const std::string bytes = FromHex(next);
-      WriteAll(word == L"out" ? Stream::Out : Stream::Err, bytes.data(), bytes.size());
+      WriteAll(word == L"out" ? t_Stream::kOut : t_Stream::kErr, bytes.data(), bytes.size());
       ++i;
     } else if (word == L"sleep") {
       SleepMs(std::wcstol(next.c_str(), nullptr, 10));
@@ -194,11 +194,11 @@ int Run(std::vector<std::wstring> words) {
     } else if (word == L"args") {
       for (++i; i < words.size(); ++i) {
         const std::string line = ToUtf8(words[i]) + "\n";
-        WriteAll(Stream::Out, line.data(), line.size());
+        WriteAll(t_Stream::kOut, line.data(), line.size());
       }
     } else if (word == L"cwd") {
       const std::string line = ToUtf8(CurrentFolder()) + "\n";
-      WriteAll(Stream::Out, line.data(), line.size());
+      WriteAll(t_Stream::kOut, line.data(), line.size());
     } else if (word == L"claim") {
       Claim(next);
       ++i;

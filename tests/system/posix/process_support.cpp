@@ -40,7 +40,7 @@ std::uint32_t OpenHandleCount() {
   return count - 1;  // the listing's own descriptor
 }
 
-void ClosePipe(n_system::PipeHandle& pipe) {
+void ClosePipe(n_system::t_PipeHandle& pipe) {
   if (pipe != n_system::kNoPipe) close(static_cast<int>(pipe));
   pipe = n_system::kNoPipe;
 }

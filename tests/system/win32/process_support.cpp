@@ -20,7 +20,7 @@ std::uint32_t OpenHandleCount() {
   return count;
 }
 
-void ClosePipe(n_system::PipeHandle& pipe) {
+void ClosePipe(n_system::t_PipeHandle& pipe) {
   if (pipe != n_system::kNoPipe) CloseHandle(reinterpret_cast<HANDLE>(pipe));
   pipe = n_system::kNoPipe;
 }

@@ -89,7 +89,7 @@ long RssAnonKiB() {
 // Nested folders can make paths of PATH_MAX bytes and more, which no single system call
 // takes; every file call here works on them all the same.
 TEST(PosixLongPathTest, PathsLongerThanPathMaxWork) {
-  n_test::ScratchFolder temp;
+  n_test::t_ScratchFolder temp;
   const std::wstring base = ResolvedPath(temp.Wide());
   ASSERT_FALSE(base.empty());
   const std::wstring step(200, L'd');
@@ -153,7 +153,7 @@ TEST(PosixPageBufferTest, DiscardedPagesLeaveTheProcessAndReadAsZero) {
 
 // Only regular files can be mapped; anything else fails in Open, without blocking.
 TEST(PosixFileTest, OpenRefusesWhatCannotBeMapped) {
-  n_test::ScratchFolder temp;
+  n_test::t_ScratchFolder temp;
   const std::wstring fifo = temp.File(L"pipe");
   ASSERT_EQ(mkfifo(ToUtf8(fifo).c_str(), 0600), 0);
   for (const std::wstring& name : {fifo, std::wstring(kNullDevice)}) {
@@ -173,7 +173,7 @@ TEST(PosixFileTest, OpenRefusesWhatCannotBeMapped) {
 // A file system that runs out of room must fail the length change, not kill the program
 // with SIGBUS when the mapped pages are written. Needs a small tmpfs, so root.
 TEST(PosixFileTest, FullDiskFailsTheLengthChangeInsteadOfCrashing) {
-  n_test::ScratchFolder temp;
+  n_test::t_ScratchFolder temp;
   const std::string mountPoint = ToUtf8(temp.File(L"small"));
   ASSERT_EQ(mkdir(mountPoint.c_str(), 0700), 0);
   if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {

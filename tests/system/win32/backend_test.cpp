@@ -39,7 +39,7 @@ TEST(Win32CommandLineTest, ComesFromTheSystem) {
 
 // Another letter case or an 8.3 short name must not hide which file a path names.
 TEST(Win32ResolvedPathTest, CaseAndShortNamesResolveToTheLongName) {
-  n_test::ScratchFolder temp;
+  n_test::t_ScratchFolder temp;
   const std::wstring folder = temp.File(L"TEMP Kivo Encoder");
   ASSERT_TRUE(CreateFolder(folder));
   const std::wstring file = folder + L"\\clip.avi";
@@ -62,7 +62,7 @@ TEST(Win32ResolvedPathTest, CaseAndShortNamesResolveToTheLongName) {
 }
 
 TEST(Win32ShareTest, OpenForWriteDeniesOtherWriters) {
-  n_test::ScratchFolder temp;
+  n_test::t_ScratchFolder temp;
   const std::wstring path = temp.File(L"held.txt");
   std::FILE* stream = OpenExclusiveForWrite(path);
   ASSERT_NE(stream, nullptr);

@@ -84,27 +84,27 @@ TEST(PosixChildProcess, ToolRunsAtIdlePriorityWithOnlyItsStandardStreams) {
   sigaction(SIGPIPE, nullptr, &own);
   EXPECT_EQ(own.sa_handler, SIG_IGN);
 
-  for (PipeHandle pipe : {child->stdinWrite, child->stdoutRead, child->stderrRead}) {
+  for (t_PipeHandle pipe : {child->stdinWrite, child->stdoutRead, child->stderrRead}) {
     EXPECT_EQ(fcntl(static_cast<int>(pipe), F_GETPIPE_SZ), static_cast<int>(kPipeSize));
     EXPECT_EQ(fcntl(static_cast<int>(pipe), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
   }
 }
 
 TEST(PosixChildProcess, LaunchFailuresReportTheSystemCode) {
-  n_test::ScratchFolder scratch;
+  n_test::t_ScratchFolder scratch;
   const std::wstring notExecutable = scratch.File(L"plain.txt");
   ASSERT_TRUE(n_test::WriteBytes(notExecutable, "not a program"));
   const std::wstring missingFolder = scratch.File(L"gone");
   const std::uint32_t before = n_test::OpenHandleCount();
 
-  struct Case {
+  struct t_Case {
     std::wstring tool;
     const std::wstring* folder;
     std::uint32_t error;
   };
-  for (const Case& c :
-       {Case{notExecutable, nullptr, EACCES}, Case{n_test::TestChildPath(), &missingFolder, ENOENT},
-        Case{L"", nullptr, ENOENT}}) {
+  for (const t_Case& c :
+       {t_Case{notExecutable, nullptr, EACCES},
+        t_Case{n_test::TestChildPath(), &missingFolder, ENOENT}, t_Case{L"", nullptr, ENOENT}}) {
     SCOPED_TRACE(ToUtf8(c.tool));
     LaunchOptions options;
     options.inputPipeSize = options.outputPipeSize = kPipeSize;
@@ -116,7 +116,7 @@ TEST(PosixChildProcess, LaunchFailuresReportTheSystemCode) {
 }
 
 TEST(PosixDeleteFolder, NeverFollowsALinkOutOfTheFolder) {
-  n_test::ScratchFolder scratch;
+  n_test::t_ScratchFolder scratch;
   const std::wstring outside = scratch.File(L"outside/");
   ASSERT_TRUE(n_test::MakeFolder(outside));
   ASSERT_TRUE(n_test::WriteBytes(outside + L"keep.txt", "keep"));
@@ -144,7 +144,7 @@ TEST(PosixDeleteFolder, NeverFollowsALinkOutOfTheFolder) {
 }
 
 // A made-up tree of mounts: folder -> device, and the folders the user may write.
-struct FakeFileSystems {
+struct t_FakeFileSystems {
   std::map<std::string, std::uint64_t> devices;
   std::set<std::string> writable;
   t_FolderFacts Facts() const {
@@ -161,21 +161,21 @@ struct FakeFileSystems {
 };
 
 TEST(PosixTempFolder, GoesToTheTopOfTheSourcesFileSystemWhenWritable) {
-  FakeFileSystems fs;
+  t_FakeFileSystems fs;
   fs.devices = {{"/", 1},      {"/home", 1},    {"/home/u", 1},        {"/home/u/v", 1},
                 {"/media", 1}, {"/media/d", 2}, {"/media/d/clips", 2}, {"/media/d/clips/a", 2},
                 {"/mnt", 1},   {"/mnt/ro", 3},  {"/mnt/ro/x", 3}};
   fs.writable = {"/home/u", "/home/u/v", "/media/d", "/media/d/clips/a", "/mnt/ro/x"};
-  struct Case {
+  struct t_Case {
     const char* folder;
     const char* parent;
   };
-  for (const Case& c :
-       {Case{"/home/u/v", "/home/u/v"},                 // "/" not writable: stay beside the source
-        Case{"/media/d/clips/a", "/media/d"},           // the mount point of the source's disk
-        Case{"/media/d", "/media/d"},                   // the source at the top already
-        Case{"/mnt/ro/x", "/mnt/ro/x"},                 // mount point not writable
-        Case{"/nowhere/at/all", "/nowhere/at/all"}}) {  // cannot look: stay put
+  for (const t_Case& c :
+       {t_Case{"/home/u/v", "/home/u/v"},        // "/" not writable: stay beside the source
+        t_Case{"/media/d/clips/a", "/media/d"},  // the mount point of the source's disk
+        t_Case{"/media/d", "/media/d"},          // the source at the top already
+        t_Case{"/mnt/ro/x", "/mnt/ro/x"},        // mount point not writable
+        t_Case{"/nowhere/at/all", "/nowhere/at/all"}}) {  // cannot look: stay put
     EXPECT_EQ(TempFolderParent(c.folder, fs.Facts()), c.parent) << c.folder;
   }
   fs.writable.insert("/");
@@ -185,21 +185,21 @@ TEST(PosixTempFolder, GoesToTheTopOfTheSourcesFileSystemWhenWritable) {
 // A bind mount has its file system's device number, so only the mount table shows it; hard
 // links cannot cross it.
 TEST(PosixTempFolder, TheMountTableDecidesWhereItIsKnown) {
-  FakeFileSystems fs;
+  t_FakeFileSystems fs;
   fs.devices = {
       {"/", 1}, {"/home", 1}, {"/home/u", 1}, {"/home/u/bound", 1}, {"/home/u/bound/x", 1}};
   fs.writable = {"/", "/home/u", "/home/u/bound", "/media/d"};
   t_FolderFacts facts = fs.Facts();
   facts.mountPoints = {"/", "/home/u/bound", "/media/d", "/media/dd", "/proc"};
-  struct Case {
+  struct t_Case {
     const char* folder;
     const char* parent;
   };
-  for (const Case& c : {Case{"/home/u/bound/x", "/home/u/bound"},  // the bind mount, not "/"
-                        Case{"/home/u/bound", "/home/u/bound"}, Case{"/home/u", "/"},
-                        Case{"/media/d/clips", "/media/d"},
-                        Case{"/media/dd/clips", "/media/dd/clips"},  // "/media/dd" not writable
-                        Case{"/media/dx", "/"}}) {
+  for (const t_Case& c : {t_Case{"/home/u/bound/x", "/home/u/bound"},  // the bind mount, not "/"
+                          t_Case{"/home/u/bound", "/home/u/bound"}, t_Case{"/home/u", "/"},
+                          t_Case{"/media/d/clips", "/media/d"},
+                          t_Case{"/media/dd/clips", "/media/dd/clips"},  // "/media/dd" not writable
+                          t_Case{"/media/dx", "/"}}) {
     EXPECT_EQ(TempFolderParent(c.folder, facts), c.parent) << c.folder;
   }
 }
@@ -219,7 +219,7 @@ TEST(PosixTempFolder, MountPointsComeFromTheMountInfoText) {
 }
 
 TEST(PosixTempFolder, RealFolderLiesOnTheSourcesFileSystem) {
-  n_test::ScratchFolder scratch;
+  n_test::t_ScratchFolder scratch;
   const std::wstring source = scratch.File(L"clip.avi");
   ASSERT_TRUE(n_test::WriteBytes(source, "RIFF"));
   const std::wstring temp = TempFolderFor(source);

@@ -20,20 +20,20 @@ namespace n_pov::n_system {
 namespace {
 
 TEST(Win32TempFolder, LiesInTheRootOfTheSourcesDrive) {
-  struct Case {
+  struct t_Case {
     const wchar_t* source;
     const wchar_t* folder;
   };
-  for (const Case& c :
-       {Case{L"E:\\a\\b.avi", L"E:\\TEMP Kivo Encoder\\"},
-        Case{L"D:\\clip.avi", L"D:\\TEMP Kivo Encoder\\"}, Case{L"b.avi", L"TEMP Kivo Encoder\\"},
-        Case{L"\\\\server\\share\\c.avs", L"\\TEMP Kivo Encoder\\"}}) {
+  for (const t_Case& c : {t_Case{L"E:\\a\\b.avi", L"E:\\TEMP Kivo Encoder\\"},
+                          t_Case{L"D:\\clip.avi", L"D:\\TEMP Kivo Encoder\\"},
+                          t_Case{L"b.avi", L"TEMP Kivo Encoder\\"},
+                          t_Case{L"\\\\server\\share\\c.avs", L"\\TEMP Kivo Encoder\\"}}) {
     EXPECT_EQ(TempFolderFor(c.source), c.folder) << testing::PrintToString(std::wstring(c.source));
   }
 }
 
 TEST(Win32DeleteFolder, KeepsTryingWhileAFileIsHeldOpen) {
-  n_test::ScratchFolder scratch;
+  n_test::t_ScratchFolder scratch;
   const std::wstring root = scratch.File(L"TEMP Kivo Encoder\\");
   ASSERT_TRUE(n_test::MakeFolder(root));
   ASSERT_TRUE(n_test::WriteBytes(root + L"busy.bin", "busy"));

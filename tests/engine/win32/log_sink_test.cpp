@@ -12,7 +12,7 @@ namespace n_pov {
 namespace {
 
 TEST(LogSinkWin32Test, FileHeldElsewhereGivesAClosedSink) {
-  n_test::ScratchFolder temp;
+  n_test::t_ScratchFolder temp;
   const std::wstring path = temp.File(L"held.log.txt");
   n_test::WriteBytes(path, "other program's data");
   HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -27,7 +27,7 @@ TEST(LogSinkWin32Test, FileHeldElsewhereGivesAClosedSink) {
 }
 
 TEST(LogSinkWin32Test, OpenLogDeniesOtherWriters) {
-  n_test::ScratchFolder temp;
+  n_test::t_ScratchFolder temp;
   const std::wstring path = temp.File(L"mine.log.txt");
   LogSink sink;
   ASSERT_TRUE(OpenLog(sink, path));

@@ -1,5 +1,5 @@
 // Windows side of the AviSynth binding: loading the library through the normal DLL search,
-// and the 32-bit call thunk described in win32_avisynth_platform.h.
+// and the 32-bit call thunk described in avisynth_platform.h.
 #include "bundle/zizivav/avisynth_api.h"
 
 namespace n_pov::n_proxy {

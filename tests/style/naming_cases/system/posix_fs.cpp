@@ -1,0 +1,1 @@
+// A platform backend named by a prefix instead of its folder.
