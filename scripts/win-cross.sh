@@ -49,12 +49,15 @@ endian = 'little'
 EOF
 }
 
-# check_dll_imports DIR FILE...: each FILE in DIR must be built for the selected
+# check_dll_imports [--alone] DIR FILE...: each FILE in DIR must be built for the selected
 # architecture, and whatever it imports beyond Windows itself (a compiler runtime, zlib or
-# another lib*.dll) must lie beside it in DIR: the files travel alone into a temporary
-# folder, or into Windows' system folder. Lists each file's imports.
+# another lib*.dll) must lie beside it in DIR, as AviSynth+'s runtime DLLs travel with it.
+# --alone: the files travel alone into a temporary folder, so they may import no such DLL at
+# all. Lists each file's imports.
 check_dll_imports() {
-  local dir=$1 f imports name bad=0
+  local alone=0 dir f imports name bad=0
+  [ "$1" = --alone ] && { alone=1; shift; }
+  dir=$1
   shift
   for f in "$@"; do
     [ -f "$dir/$f" ] || { echo "missing: $f"; bad=1; continue; }
@@ -64,7 +67,12 @@ check_dll_imports() {
     echo "$f: $(echo $imports)"
     for name in $imports; do
       case ${name,,} in
-        lib* | zlib*) [ -f "$dir/$name" ] || { echo "$f imports $name, which does not lie beside it"; bad=1; } ;;
+        lib* | zlib*)
+          if [ $alone = 1 ]; then
+            echo "$f imports $name, but it travels alone"; bad=1
+          elif [ ! -f "$dir/$name" ]; then
+            echo "$f imports $name, which does not lie beside it"; bad=1
+          fi ;;
       esac
     done
   done

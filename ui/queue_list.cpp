@@ -5,10 +5,6 @@
 
 namespace n_pov {
 
-const int kQueueColumnDisplayOrder[kQueueColumnCount] = {static_cast<int>(t_QueueColumn::kNumber),
-                                                         static_cast<int>(t_QueueColumn::kFile),
-                                                         static_cast<int>(t_QueueColumn::kStatus)};
-
 t_ColumnWidths QueueColumnWidths(int clientWidth, int scrollBarWidth) {
   t_ColumnWidths w;
   w.status = 32 * clientWidth / 100;

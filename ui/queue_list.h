@@ -12,7 +12,6 @@ namespace n_pov {
 // The list's columns in the order they are inserted; the "#" column is shown first.
 enum class t_QueueColumn { kFile = 0, kStatus = 1, kNumber = 2 };
 constexpr int kQueueColumnCount = 3;
-extern const int kQueueColumnDisplayOrder[kQueueColumnCount];
 
 struct t_ColumnWidths {
   int file = 0, status = 0, number = 0;

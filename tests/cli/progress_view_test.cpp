@@ -11,16 +11,13 @@
 #include "engine/task_queue_test_access.h"
 #include "system/fs.h"
 #include "system/text.h"
+#include "tests/cli/captured_output.h"
 #include "tests/support/presets.h"
 
 namespace n_pov {
 namespace {
 
-struct t_Captured : t_CliOutput {
-  void Out(const std::string& text) override { out += text; }
-  void Err(const std::string& text) override { err += text; }
-  std::string out, err;
-};
+using n_test::t_Captured;
 
 TEST(ProgressView, PlainLinesOnStageOrTenthChangesAndOneFinalLine) {
   const Preset preset = n_test::t_TestPreset(L"fast");

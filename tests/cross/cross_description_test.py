@@ -2,7 +2,8 @@
 """The description of each Windows architecture (cmake/mingw.cmake) as the tool builds take
 it through scripts/win-cross.sh: meson builds with the cross file written from it for that
 architecture, and the one import check lets through only files of that architecture whose
-non-system DLLs lie beside them. Skipped (77) where the cross compilers or meson are missing.
+non-system DLLs lie beside them (or, for a file that travels alone, that have none). Skipped
+(77) where the cross compilers or meson are missing.
 Usage: cross_description_test.py --source-dir DIR [unittest arguments]
 """
 import argparse
@@ -78,20 +79,24 @@ class CrossDescriptionTest(unittest.TestCase):
             self.build_program(arch, built[arch])
         for arch, (pe_format, _) in ARCHS.items():
             other = next(a for a in ARCHS if a != arch)
-            # (files in the folder, files checked, passes, a line of the output)
+            # (options, files in the folder, files checked, passes, a line of the output)
             cases = [
-                (["program.exe", "libkivo-probe.dll"], ["program.exe", "libkivo-probe.dll"], True,
+                ([], ["program.exe", "libkivo-probe.dll"], ["program.exe", "libkivo-probe.dll"], True,
                  r"program\.exe: .*\blibkivo-probe\.dll\b"),
-                (["program.exe"], ["program.exe"], False,
+                ([], ["program.exe"], ["program.exe"], False,
                  r"program\.exe imports libkivo-probe\.dll, which does not lie beside it"),
-                (["program.exe", "libkivo-probe.dll"], ["program.exe", "absent.dll"], False, r"missing: absent\.dll"),
+                ([], ["program.exe", "libkivo-probe.dll"], ["program.exe", "absent.dll"], False,
+                 r"missing: absent\.dll"),
+                # A tool that travels alone may not lean on a DLL, even one lying beside it.
+                (["--alone"], ["program.exe", "libkivo-probe.dll"], ["program.exe"], False,
+                 r"program\.exe imports libkivo-probe\.dll, but it travels alone"),
             ]
-            for present, checked, passes, says in cases:
-                with self.subTest(arch=arch, present=present, checked=checked):
-                    folder = self.folder(f"case-{arch}-{len(present)}-{checked[-1]}")
+            for options, present, checked, passes, says in cases:
+                with self.subTest(arch=arch, options=options, present=present, checked=checked):
+                    folder = self.folder(f"case-{arch}-{len(options)}-{len(present)}-{checked[-1]}")
                     for name in present:
                         shutil.copy(os.path.join(built[arch], name), folder)
-                    done = cross(arch, 'check_dll_imports "$@"', folder, *checked)
+                    done = cross(arch, 'check_dll_imports "$@"', *options, folder, *checked)
                     self.assertEqual(done.returncode == 0, passes, done.stdout + done.stderr)
                     self.assertRegex(done.stdout, re.compile("^" + says + "$", re.MULTILINE))
             with self.subTest(arch=arch, built_for=other):

@@ -75,8 +75,8 @@ def main(argv):
     if argv[:1] == ['--expect']:
         expect, argv = argv[1], argv[2:]
     root = argv[0]
-    given = set(open(os.path.join(HERE, 'given_names.txt')).read().split('\n'))
-    given = {line.split('#')[0].strip() for line in given} - {''}
+    with open(os.path.join(HERE, 'given_names.txt')) as f:
+        given = {line.split('#')[0].strip() for line in f} - {''}
     found = offences(root, given)
     if expect is not None:
         wanted = {tuple(line.split()) for line in open(expect) if line.strip()}

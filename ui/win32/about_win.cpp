@@ -1,13 +1,13 @@
 #include "ui/win32/about_win.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include "resources/resource_ids.h"
 #include "ui/about.h"
 #include "ui/layout.h"
 #include "ui/win32/callback_guard.h"
 #include "ui/win32/resources_win.h"
+#include "ui/win32/shell_commands_win.h"
 
 namespace n_pov {
 
@@ -67,10 +67,6 @@ INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
 void ShowAbout(HWND owner) {
   DialogBoxParamW(ProgramInstance(), MAKEINTRESOURCEW(IDD_ABOUT), owner, &AboutProc,
                   reinterpret_cast<LPARAM>(owner));
-}
-
-void OpenPage(const std::wstring& address) {
-  ShellExecuteW(GetDesktopWindow(), L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace n_pov

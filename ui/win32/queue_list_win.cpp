@@ -2,7 +2,6 @@
 
 #include <uxtheme.h>
 
-#include <algorithm>
 #include <string>
 
 #include "resources/resource_ids.h"
@@ -50,8 +49,9 @@ void t_QueueList::InsertColumns() {
     column.pszText = const_cast<wchar_t*>(UiText(columns[i].text));
     SendMessageW(window_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
   }
-  int order[kQueueColumnCount];
-  std::copy(kQueueColumnDisplayOrder, kQueueColumnDisplayOrder + kQueueColumnCount, order);
+  int order[kQueueColumnCount] = {static_cast<int>(t_QueueColumn::kNumber),
+                                  static_cast<int>(t_QueueColumn::kFile),
+                                  static_cast<int>(t_QueueColumn::kStatus)};
   SendMessageW(window_, LVM_SETCOLUMNORDERARRAY, kQueueColumnCount,
                reinterpret_cast<LPARAM>(order));
 }

@@ -35,4 +35,8 @@ void ShowInFolder(const Task& task) {
                 SW_SHOWNORMAL);
 }
 
+void OpenPage(const std::wstring& address) {
+  ShellExecuteW(GetDesktopWindow(), L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
 }  // namespace n_pov

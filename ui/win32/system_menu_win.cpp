@@ -6,6 +6,7 @@
 #include "ui/about.h"
 #include "ui/win32/about_win.h"
 #include "ui/win32/resources_win.h"
+#include "ui/win32/shell_commands_win.h"
 
 namespace n_pov {
 
